@@ -1,0 +1,31 @@
+# The two commands every newcomer runs: `make run` and `make test`.
+JOBS ?= $(shell nproc)
+ARGS ?=
+
+.PHONY: deps run build test bench format clean
+
+deps:
+	@bash scripts/install-deps.sh
+
+build: deps
+	cmake -S . -B build/dev -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTB_BUILD_TESTS=OFF
+	cmake --build build/dev -j $(JOBS)
+
+run: build
+	./build/dev/app/talebound/talebound $(ARGS)
+
+test: deps
+	cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTB_SANITIZE=ON
+	cmake --build build/asan -j $(JOBS)
+	bash scripts/run-tests.sh build/asan
+
+bench: deps
+	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTB_BUILD_TESTS=OFF -DTB_BUILD_BENCH=ON
+	cmake --build build/release -j $(JOBS)
+	bash scripts/run-benches.sh build/release
+
+format:
+	git ls-files '*.h' '*.cpp' | xargs clang-format -i
+
+clean:
+	rm -rf build
