@@ -1,0 +1,133 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+
+namespace cloud {
+
+// Why an operation of the backend failed. The HTTP front sends ErrorCodeName() as the error's code.
+enum class ErrorCode {
+    None,
+    EmailInUse,
+    InvalidEmail,
+    WrongPassword,
+    UserNotFound,
+    WeakPassword,
+    MissingEmail,
+    MissingPassword,
+    InvalidToken,
+    TokenExpired,
+    Forbidden,
+    BadPath,
+    BadJson,
+    TooLarge,
+    TooManyAttempts,
+    Internal,
+};
+
+// The wire name of a code ("EMAIL_IN_USE", "WRONG_PASSWORD", ...), and back; unknown names give Internal.
+const char* ErrorCodeName(ErrorCode code);
+ErrorCode ErrorCodeFromName(std::string_view name);
+// The HTTP status that goes with a code (400, 401, 403, 404, 409, 413, 429, 500).
+int HttpStatusOf(ErrorCode code);
+
+struct ApiError {
+    ErrorCode code = ErrorCode::Internal;
+    int httpStatus = 500;
+    std::string message;
+};
+
+ApiError MakeError(ErrorCode code, std::string message);
+
+// A value or an ApiError.
+template <typename T>
+class Outcome {
+public:
+    Outcome(T value) : _state(std::in_place_index<0>, std::move(value)) {}
+    Outcome(ApiError error) : _state(std::in_place_index<1>, std::move(error)) {}
+
+    bool Ok() const { return _state.index() == 0; }
+    explicit operator bool() const { return Ok(); }
+    T& Value() & { return std::get<0>(_state); }
+    const T& Value() const& { return std::get<0>(_state); }
+    T&& Value() && { return std::get<0>(std::move(_state)); }
+    T* operator->() { return &Value(); }
+    const T* operator->() const { return &Value(); }
+    const ApiError& Error() const { return std::get<1>(_state); }
+    ErrorCode Code() const { return Ok() ? ErrorCode::None : Error().code; }
+
+private:
+    std::variant<T, ApiError> _state;
+};
+
+// The value of operations that only succeed or fail.
+struct Done {};
+using Ack = Outcome<Done>;
+
+// A signed-in account: what sign-up, sign-in and refresh give back.
+struct Session {
+    std::string uid;
+    std::string email;
+    std::string idToken;
+    std::string refreshToken;
+    int expiresIn = 0;  // seconds until idToken expires
+};
+
+struct UserInfo {
+    std::string uid;
+    std::string email;
+    std::string displayName;  // empty: the account has none
+};
+
+struct CloudOptions {
+    // "sqlite:PATH", "postgresql://..." (or "postgres://..."); empty means sqlite:{dataDir}/cloud.db.
+    std::string store;
+    // File holding the token signing key; empty means {dataDir}/token-secret, created with mode 0600.
+    std::string secretFile;
+    std::string dataDir;
+    int tokenTtlSeconds = 3600;
+    int64_t refreshTtlSeconds = int64_t{365} * 24 * 3600;
+    // Largest JSON text a single set accepts.
+    std::size_t maxValueBytes = 1 << 20;
+    // Password hashes that may run at once (each takes 64 MiB); 0 picks from the core count.
+    int maxConcurrentHashes = 0;
+    // Failed sign-ins for one address within the window before further attempts are refused.
+    int maxFailedSignIns = 5;
+    int signInWindowSeconds = 300;
+    // Database connections for reads (SQLite readers or PostgreSQL connections).
+    int readConnections = 8;
+    // Unix seconds; tests replace it to move time.
+    std::function<int64_t()> now;
+};
+
+// The backend in-process: accounts, tokens, access rules and the tree store. Both the HTTP server and
+// the game's embedded mode call it. Every operation may be called from several threads at once; each
+// returns once the result is durable (writes are committed before they are acknowledged).
+class CloudCore {
+public:
+    static Outcome<std::unique_ptr<CloudCore>> Open(const CloudOptions& options);
+    virtual ~CloudCore() = default;
+
+    virtual Outcome<Session> SignUp(std::string_view email, std::string_view password) = 0;
+    virtual Outcome<Session> SignIn(std::string_view email, std::string_view password) = 0;
+    // Trades a refresh token for a new session; the old refresh token stops working.
+    virtual Outcome<Session> Refresh(std::string_view refreshToken) = 0;
+    virtual Outcome<UserInfo> Me(std::string_view idToken) = 0;
+    // Removes the account, its refresh tokens and its whole users/{uid} tree.
+    virtual Ack DeleteAccount(std::string_view idToken) = 0;
+
+    // Paths are slash-separated and must lie under users/{uid of the token}.
+    // Get gives the subtree as JSON text, "null" when nothing is there.
+    virtual Outcome<std::string> Get(std::string_view idToken, std::string_view path) = 0;
+    // Replaces the value or subtree at path; a null or empty-object value removes it.
+    virtual Ack Set(std::string_view idToken, std::string_view path, std::string_view jsonText) = 0;
+    virtual Ack Remove(std::string_view idToken, std::string_view path) = 0;
+};
+
+}  // namespace cloud
