@@ -1,0 +1,50 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/Engine.h"
+#include "tests/support/TempDir.h"
+
+namespace testing_support {
+
+// A whole engine for a test: a virtual clock, a fresh data directory, the project's assets as the
+// content root, and frames advanced on demand. Log lines are captured, not printed.
+class EngineHarness {
+public:
+    static constexpr engine::Micros FrameMicros = 33'333;
+
+    EngineHarness();
+    ~EngineHarness();
+
+    engine::Engine& Engine() { return *_engine; }
+    engine::VirtualClock& Clock() { return *_clock; }
+    const std::filesystem::path& DataDir() const { return _dataDir.Path(); }
+
+    // Runs round(seconds × 30) frames of 1/30 s (at least one).
+    void Advance(double seconds);
+    void Frames(int count);
+    // Runs frames until the condition holds; false if it still does not after maxSeconds.
+    bool AdvanceUntil(const std::function<bool()>& condition, double maxSeconds = 10.0);
+    std::string LogText() const;
+
+private:
+    void StepOneFrame();
+
+    TempDir _dataDir;
+    long long _framesRun = 0;
+    engine::VirtualClock* _clock = nullptr;
+    std::unique_ptr<engine::Engine> _engine;
+};
+
+// A fixture for tests that need an engine.
+class EngineTest : public ::testing::Test {
+protected:
+    EngineHarness harness;
+    engine::Engine& engine() { return harness.Engine(); }
+    void Advance(double seconds) { harness.Advance(seconds); }
+};
+
+}  // namespace testing_support
