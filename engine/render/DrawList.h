@@ -1,0 +1,88 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+namespace engine {
+
+// Where a text block sits inside its rectangle.
+enum class TextAlign {
+    UpperLeft, UpperCenter, UpperRight,
+    MiddleLeft, MiddleCenter, MiddleRight,
+    LowerLeft, LowerCenter, LowerRight,
+};
+
+// How a text is set. `font` is a fontconfig family ("DejaVu Sans", "Noto Sans"); size is in
+// canvas units (the 1080×1920 reference canvas). Texts may carry the rich-text subset
+// <b>, <i>, <color=#RRGGBB[AA]>, <size=N>.
+struct TextStyle {
+    std::string font = "DejaVu Sans";
+    float size = 40;
+    Color color = Color::Black();
+    TextAlign align = TextAlign::UpperLeft;
+    bool wrap = true;
+    bool bold = false;
+    bool italic = false;
+    bool richText = true;
+    float lineSpacing = 1.0f;
+};
+
+// How an image fills its rectangle when fillAmount < 1.
+enum class FillMethod { Horizontal, Vertical, Radial360 };
+
+// One frame's drawing, in painter's order, in canvas coordinates (y up, origin lower-left).
+// The UI layer fills it from the node tree; the renderer draws it, windowed or offscreen.
+struct DrawCommand {
+    enum class Kind {
+        Rect,        // a filled rectangle of `color`
+        Gradient,    // a rectangle shaded from `color` (bottom or left) to `color2` (top or right)
+        Image,       // `image` (a path under the content root, .svg or .png) tinted by `color`
+        Text,        // `text` set in `style` inside `rect`
+        PushClip,    // later commands are clipped to `rect` (intersected with the current clip)
+        PopClip,
+        BeginLayer,  // later commands are composed apart and drawn with `color.a` as one alpha
+        EndLayer,
+        CutOut,      // `image` drawn everywhere in `rect` except where `mask` (an image at `maskRect`) is opaque
+    };
+    Kind kind = Kind::Rect;
+    Rect rect;
+    Color color = Color::White();
+    Color color2 = Color::White();
+    bool horizontal = false;  // Gradient: left→right instead of bottom→top
+    std::string image;
+    std::string mask;
+    Rect maskRect;
+    float fillAmount = 1.0f;
+    FillMethod fillMethod = FillMethod::Horizontal;
+    bool preserveAspect = false;
+    std::string text;
+    TextStyle style;
+};
+
+class DrawList {
+public:
+    void Clear() { _commands.clear(); }
+    const std::vector<DrawCommand>& Commands() const { return _commands; }
+    DrawCommand& Add(DrawCommand command) {
+        _commands.push_back(std::move(command));
+        return _commands.back();
+    }
+    void AddRect(Rect rect, Color color) { Add({.kind = DrawCommand::Kind::Rect, .rect = rect, .color = color}); }
+    void AddImage(Rect rect, std::string image, Color tint = Color::White()) {
+        Add({.kind = DrawCommand::Kind::Image, .rect = rect, .color = tint, .image = std::move(image)});
+    }
+    void AddText(Rect rect, std::string text, TextStyle style) {
+        Add({.kind = DrawCommand::Kind::Text, .rect = rect, .text = std::move(text), .style = std::move(style)});
+    }
+    void PushClip(Rect rect) { Add({.kind = DrawCommand::Kind::PushClip, .rect = rect}); }
+    void PopClip() { Add({.kind = DrawCommand::Kind::PopClip}); }
+    void BeginLayer(float alpha) { Add({.kind = DrawCommand::Kind::BeginLayer, .color = {1, 1, 1, alpha}}); }
+    void EndLayer() { Add({.kind = DrawCommand::Kind::EndLayer}); }
+
+private:
+    std::vector<DrawCommand> _commands;
+};
+
+}  // namespace engine
