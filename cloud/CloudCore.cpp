@@ -1,0 +1,307 @@
+#include "cloud/CloudCore.h"
+
+#include "cloud/PasswordHasher.h"
+#include "cloud/PathRules.h"
+#include "cloud/SecretKey.h"
+#include "cloud/SignInThrottle.h"
+#include "cloud/Store.h"
+#include "cloud/TokenSigner.h"
+#include "cloud/TreeJson.h"
+#include "cloud/WriteQueue.h"
+
+#include <engine/core/Log.h>
+
+#include <sodium.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+namespace cloud {
+
+namespace {
+
+struct CodeInfo {
+    ErrorCode code;
+    const char* name;
+    int status;
+};
+
+constexpr CodeInfo kCodes[] = {
+    {ErrorCode::None, "NONE", 200},
+    {ErrorCode::EmailInUse, "EMAIL_IN_USE", 409},
+    {ErrorCode::InvalidEmail, "INVALID_EMAIL", 400},
+    {ErrorCode::WrongPassword, "WRONG_PASSWORD", 400},
+    {ErrorCode::UserNotFound, "USER_NOT_FOUND", 404},
+    {ErrorCode::WeakPassword, "WEAK_PASSWORD", 400},
+    {ErrorCode::MissingEmail, "MISSING_EMAIL", 400},
+    {ErrorCode::MissingPassword, "MISSING_PASSWORD", 400},
+    {ErrorCode::InvalidToken, "INVALID_TOKEN", 401},
+    {ErrorCode::TokenExpired, "TOKEN_EXPIRED", 401},
+    {ErrorCode::Forbidden, "FORBIDDEN", 403},
+    {ErrorCode::BadPath, "BAD_PATH", 400},
+    {ErrorCode::BadJson, "BAD_JSON", 400},
+    {ErrorCode::TooLarge, "TOO_LARGE", 413},
+    {ErrorCode::TooManyAttempts, "TOO_MANY_ATTEMPTS", 429},
+    {ErrorCode::Internal, "INTERNAL", 500},
+};
+
+const CodeInfo& InfoOf(ErrorCode code) {
+    for (const auto& info : kCodes)
+        if (info.code == code) return info;
+    return kCodes[std::size(kCodes) - 1];
+}
+
+constexpr std::size_t kMinPassword = 6;
+constexpr std::size_t kMaxPassword = 1024;
+constexpr std::size_t kMaxEmail = 254;
+
+std::string NormaliseEmail(std::string_view email) {
+    auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!email.empty() && isSpace(email.front())) email.remove_prefix(1);
+    while (!email.empty() && isSpace(email.back())) email.remove_suffix(1);
+    std::string out(email);
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    return out;
+}
+
+// One "@", a non-empty local part, a domain with a dot that neither starts nor ends it, and no
+// spaces or control characters.
+bool LooksLikeEmail(const std::string& email) {
+    if (email.size() > kMaxEmail) return false;
+    for (unsigned char c : email)
+        if (c <= ' ' || c == 0x7f) return false;
+    auto at = email.find('@');
+    if (at == std::string::npos || at == 0 || email.find('@', at + 1) != std::string::npos) return false;
+    std::string domain = email.substr(at + 1);
+    auto dot = domain.find('.');
+    return dot != std::string::npos && dot != 0 && domain.back() != '.' && domain.find("..") == std::string::npos;
+}
+
+// Checks shared by sign-up and sign-in, in the order the client reports them.
+std::optional<ApiError> CheckCredentials(const std::string& email, std::string_view password) {
+    if (email.empty()) return MakeError(ErrorCode::MissingEmail, "an e-mail address is required");
+    if (password.empty()) return MakeError(ErrorCode::MissingPassword, "a password is required");
+    if (!LooksLikeEmail(email)) return MakeError(ErrorCode::InvalidEmail, "the e-mail address is not valid");
+    if (password.size() > kMaxPassword)
+        return MakeError(ErrorCode::TooLarge, "the password is longer than 1024 bytes");
+    return std::nullopt;
+}
+
+class CloudCoreImpl : public CloudCore {
+public:
+    CloudCoreImpl(const CloudOptions& options, std::unique_ptr<Store> store, std::string key)
+        : _options(options),
+          _store(std::move(store)),
+          _writes(*_store),
+          _signer(std::move(key)),
+          _hasher(options.maxConcurrentHashes > 0
+                      ? options.maxConcurrentHashes
+                      : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u))),
+          _throttle(options.maxFailedSignIns, options.signInWindowSeconds) {
+        if (!_options.now)
+            _options.now = [] {
+                return std::chrono::duration_cast<std::chrono::seconds>(
+                           std::chrono::system_clock::now().time_since_epoch())
+                    .count();
+            };
+    }
+
+    Outcome<Session> SignUp(std::string_view emailText, std::string_view password) override {
+        std::string email = NormaliseEmail(emailText);
+        if (auto error = CheckCredentials(email, password)) return *error;
+        if (password.size() < kMinPassword)
+            return MakeError(ErrorCode::WeakPassword, "the password must have at least 6 characters");
+        // Refuse a taken address before spending a hash on it; the insert below still decides.
+        auto existing = _store->FindAccountByEmail(email);
+        if (!existing) return existing.Error();
+        if (existing.Value()) return EmailInUse();
+        auto hash = _hasher.Hash(password);
+        if (!hash) return MakeError(ErrorCode::Internal, "cannot hash the password");
+        Account account{NewUid(), email, *hash, "", _options.now()};
+        Session session = NewSession(account);
+        Ack written = _writes.Submit([&](StoreWriter& w) -> Ack {
+            if (!w.InsertAccount(account)) return EmailInUse();
+            w.InsertRefreshToken(HashToken(session.refreshToken), account.uid, RefreshExpiry());
+            return Done{};
+        });
+        if (!written) return written.Error();
+        return session;
+    }
+
+    Outcome<Session> SignIn(std::string_view emailText, std::string_view password) override {
+        std::string email = NormaliseEmail(emailText);
+        if (auto error = CheckCredentials(email, password)) return *error;
+        int64_t now = _options.now();
+        if (!_throttle.Allowed(email, now))
+            return MakeError(ErrorCode::TooManyAttempts, "too many failed sign-ins for this address; try later");
+        auto found = _store->FindAccountByEmail(email);
+        if (!found) return found.Error();
+        if (!found.Value()) {
+            _throttle.RecordFailure(email, now);
+            return MakeError(ErrorCode::UserNotFound, "there is no account with this e-mail address");
+        }
+        const Account& account = *found.Value();
+        if (!_hasher.Verify(account.passwordHash, password)) {
+            _throttle.RecordFailure(email, now);
+            return MakeError(ErrorCode::WrongPassword, "the password is wrong");
+        }
+        _throttle.Clear(email);
+        Session session = NewSession(account);
+        Ack written = _writes.Submit([&](StoreWriter& w) -> Ack {
+            if (!w.AccountExists(account.uid)) return NoAccount();
+            w.InsertRefreshToken(HashToken(session.refreshToken), account.uid, RefreshExpiry());
+            return Done{};
+        });
+        if (!written) return written.Error();
+        return session;
+    }
+
+    Outcome<Session> Refresh(std::string_view refreshToken) override {
+        if (refreshToken.empty() || refreshToken.size() > 256)
+            return MakeError(ErrorCode::InvalidToken, "the refresh token is not valid");
+        std::string uid;
+        std::string next = RandomToken(32);
+        Ack rotated = _writes.Submit([&](StoreWriter& w) -> Ack {
+            auto owner = w.TakeRefreshToken(HashToken(refreshToken), _options.now());
+            if (!owner || !w.AccountExists(*owner))
+                return MakeError(ErrorCode::InvalidToken, "the refresh token is not valid");
+            uid = *owner;
+            w.InsertRefreshToken(HashToken(next), uid, RefreshExpiry());
+            return Done{};
+        });
+        if (!rotated) return rotated.Error();
+        auto account = _store->FindAccountByUid(uid);
+        if (!account) return account.Error();
+        if (!account.Value()) return NoAccount();
+        Session session = NewSession(*account.Value());
+        session.refreshToken = next;
+        return session;
+    }
+
+    Outcome<UserInfo> Me(std::string_view idToken) override {
+        auto uid = Verify(idToken);
+        if (!uid) return uid.Error();
+        auto account = _store->FindAccountByUid(uid.Value());
+        if (!account) return account.Error();
+        if (!account.Value()) return NoAccount();
+        return UserInfo{account.Value()->uid, account.Value()->email, account.Value()->displayName};
+    }
+
+    Ack DeleteAccount(std::string_view idToken) override {
+        auto uid = Verify(idToken);
+        if (!uid) return uid.Error();
+        return _writes.Submit([&](StoreWriter& w) -> Ack {
+            if (!w.AccountExists(uid.Value())) return NoAccount();
+            w.DeleteAccount(uid.Value());
+            return Done{};
+        });
+    }
+
+    Outcome<std::string> Get(std::string_view idToken, std::string_view path) override {
+        auto uid = Verify(idToken);
+        if (!uid) return uid.Error();
+        auto sub = OwnedSubpath(path, uid.Value());
+        if (!sub) return sub.Error();
+        auto leaves = _store->ReadSubtree(uid.Value(), sub.Value());
+        if (!leaves) return leaves.Error();
+        return AssembleJson(sub.Value(), leaves.Value());
+    }
+
+    Ack Set(std::string_view idToken, std::string_view path, std::string_view jsonText) override {
+        auto uid = Verify(idToken);
+        if (!uid) return uid.Error();
+        if (jsonText.size() > _options.maxValueBytes)
+            return MakeError(ErrorCode::TooLarge, "the value is larger than the limit");
+        auto sub = OwnedSubpath(path, uid.Value());
+        if (!sub) return sub.Error();
+        std::size_t depth = 2 + static_cast<std::size_t>(std::count(sub.Value().begin(), sub.Value().end(), '/'));
+        auto leaves = FlattenJson(jsonText, sub.Value(), depth);
+        if (!leaves) return leaves.Error();
+        return _writes.Submit([&](StoreWriter& w) -> Ack {
+            // A token outlives a deleted account by up to its lifetime; it must not plant a new tree.
+            if (!w.AccountExists(uid.Value())) return NoAccount();
+            w.ReplaceSubtree(uid.Value(), sub.Value(), leaves.Value());
+            return Done{};
+        });
+    }
+
+    Ack Remove(std::string_view idToken, std::string_view path) override {
+        auto uid = Verify(idToken);
+        if (!uid) return uid.Error();
+        auto sub = OwnedSubpath(path, uid.Value());
+        if (!sub) return sub.Error();
+        return _writes.Submit([&](StoreWriter& w) -> Ack {
+            w.RemoveSubtree(uid.Value(), sub.Value());
+            return Done{};
+        });
+    }
+
+private:
+    static ApiError EmailInUse() {
+        return MakeError(ErrorCode::EmailInUse, "an account with this e-mail address already exists");
+    }
+    static ApiError NoAccount() { return MakeError(ErrorCode::UserNotFound, "the account no longer exists"); }
+
+    Outcome<std::string> Verify(std::string_view idToken) { return _signer.Verify(idToken, _options.now()); }
+    int64_t RefreshExpiry() { return _options.now() + _options.refreshTtlSeconds; }
+
+    Session NewSession(const Account& account) {
+        int64_t now = _options.now();
+        Session session;
+        session.uid = account.uid;
+        session.email = account.email;
+        session.idToken = _signer.Sign(account.uid, now, now + _options.tokenTtlSeconds);
+        session.refreshToken = RandomToken(32);
+        session.expiresIn = _options.tokenTtlSeconds;
+        return session;
+    }
+
+    CloudOptions _options;
+    std::unique_ptr<Store> _store;
+    WriteQueue _writes;
+    TokenSigner _signer;
+    PasswordHasher _hasher;
+    SignInThrottle _throttle;
+};
+
+}  // namespace
+
+const char* ErrorCodeName(ErrorCode code) { return InfoOf(code).name; }
+
+ErrorCode ErrorCodeFromName(std::string_view name) {
+    for (const auto& info : kCodes)
+        if (name == info.name) return info.code;
+    return ErrorCode::Internal;
+}
+
+int HttpStatusOf(ErrorCode code) { return InfoOf(code).status; }
+
+ApiError MakeError(ErrorCode code, std::string message) { return {code, HttpStatusOf(code), std::move(message)}; }
+
+Outcome<std::unique_ptr<CloudCore>> CloudCore::Open(const CloudOptions& options) {
+    if (sodium_init() < 0) return MakeError(ErrorCode::Internal, "libsodium cannot start");
+    std::error_code ec;
+    if (!options.dataDir.empty()) {
+        std::filesystem::create_directories(options.dataDir, ec);
+        if (ec) return MakeError(ErrorCode::Internal, "cannot create the data directory " + options.dataDir);
+    }
+    if ((options.store.empty() || options.secretFile.empty()) && options.dataDir.empty())
+        return MakeError(ErrorCode::Internal, "a data directory is needed for the default store and key file");
+    std::string url = options.store.empty()
+                          ? "sqlite:" + (std::filesystem::path(options.dataDir) / "cloud.db").string()
+                          : options.store;
+    bool generated = options.secretFile.empty();
+    auto keyFile = generated ? std::filesystem::path(options.dataDir) / "token-secret"
+                             : std::filesystem::path(options.secretFile);
+    auto key = LoadSecretKey(keyFile, generated);
+    if (!key) return key.Error();
+    auto store = OpenStore(url, options.readConnections);
+    if (!store) return store.Error();
+    return std::unique_ptr<CloudCore>(
+        std::make_unique<CloudCoreImpl>(options, std::move(store.Value()), std::move(key.Value())));
+}
+
+}  // namespace cloud

@@ -1,0 +1,242 @@
+#include "cloud/Store.h"
+
+#include <pqxx/pqxx>
+
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace cloud {
+namespace {
+
+constexpr const char* kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS accounts (
+  uid TEXT PRIMARY KEY,
+  email TEXT NOT NULL UNIQUE,
+  password_hash TEXT NOT NULL,
+  display_name TEXT NOT NULL DEFAULT '',
+  created_at BIGINT NOT NULL
+);
+CREATE TABLE IF NOT EXISTS refresh_tokens (
+  token_hash TEXT PRIMARY KEY,
+  uid TEXT NOT NULL,
+  expires_at BIGINT NOT NULL
+);
+CREATE INDEX IF NOT EXISTS refresh_tokens_uid ON refresh_tokens(uid);
+CREATE TABLE IF NOT EXISTS leaves (
+  uid TEXT NOT NULL,
+  path TEXT COLLATE "C" NOT NULL,
+  value TEXT NOT NULL,
+  PRIMARY KEY (uid, path)
+);
+)sql";
+
+// Prepares every statement a connection of this store uses.
+void PrepareAll(pqxx::connection& c) {
+    c.prepare("account_by_email",
+              "SELECT uid, email, password_hash, display_name, created_at FROM accounts WHERE email = $1");
+    c.prepare("account_by_uid",
+              "SELECT uid, email, password_hash, display_name, created_at FROM accounts WHERE uid = $1");
+    // $2: the path and its ancestors joined by newlines; $3, $4: the bounds of what lies below.
+    c.prepare("read_subtree",
+              "SELECT path, value FROM leaves WHERE uid = $1 AND "
+              "(path = ANY(string_to_array($2, E'\\n')) OR (path > $3 AND path < $4)) ORDER BY path");
+    c.prepare("delete_exact", "DELETE FROM leaves WHERE uid = $1 AND path = ANY(string_to_array($2, E'\\n'))");
+    c.prepare("delete_below", "DELETE FROM leaves WHERE uid = $1 AND path > $2 AND path < $3");
+    c.prepare("insert_leaf", "INSERT INTO leaves(uid, path, value) VALUES ($1, $2, $3)");
+    c.prepare("insert_account",
+              "INSERT INTO accounts(uid, email, password_hash, display_name, created_at) "
+              "VALUES ($1, $2, $3, $4, $5) ON CONFLICT (email) DO NOTHING RETURNING uid");
+    c.prepare("account_exists", "SELECT 1 FROM accounts WHERE uid = $1");
+    c.prepare("delete_leaves_of", "DELETE FROM leaves WHERE uid = $1");
+    c.prepare("delete_tokens_of", "DELETE FROM refresh_tokens WHERE uid = $1");
+    c.prepare("delete_account", "DELETE FROM accounts WHERE uid = $1");
+    c.prepare("insert_token", "INSERT INTO refresh_tokens(token_hash, uid, expires_at) VALUES ($1, $2, $3)");
+    c.prepare("take_token", "DELETE FROM refresh_tokens WHERE token_hash = $1 RETURNING uid, expires_at");
+}
+
+std::unique_ptr<pqxx::connection> Connect(const std::string& url) {
+    auto c = std::make_unique<pqxx::connection>(url);
+    PrepareAll(*c);
+    return c;
+}
+
+// The list that "= ANY(string_to_array(...))" matches: the path itself and every ancestor.
+std::string ExactList(const std::string& path) {
+    std::string list;
+    auto ancestors = AncestorsOf(path);
+    ancestors.push_back(path);
+    for (size_t i = 0; i < ancestors.size(); ++i) {
+        if (i) list += '\n';
+        list += ancestors[i];
+    }
+    // string_to_array gives an empty array for the empty text; the root needs one empty element.
+    return list.empty() ? std::string("\n") : list;
+}
+
+std::optional<Account> ToAccount(const pqxx::result& r) {
+    if (r.empty()) return std::nullopt;
+    const auto& row = r[0];
+    return Account{row[0].as<std::string>(), row[1].as<std::string>(), row[2].as<std::string>(),
+                   row[3].as<std::string>(), row[4].as<int64_t>()};
+}
+
+class PostgresWriter : public StoreWriter {
+public:
+    explicit PostgresWriter(pqxx::work& w) : _w(w) {}
+
+    void ReplaceSubtree(const std::string& uid, const std::string& path,
+                        const std::vector<Leaf>& leaves) override {
+        _w.exec_prepared("delete_exact", uid, ExactList(path));
+        _w.exec_prepared("delete_below", uid, path + "/", path + "0");
+        for (const auto& leaf : leaves) _w.exec_prepared("insert_leaf", uid, leaf.path, leaf.json);
+    }
+    void RemoveSubtree(const std::string& uid, const std::string& path) override {
+        _w.exec_prepared("delete_exact", uid, path.empty() ? std::string("\n") : path);
+        _w.exec_prepared("delete_below", uid, path + "/", path + "0");
+    }
+    bool InsertAccount(const Account& a) override {
+        auto r = _w.exec_prepared("insert_account", a.uid, a.email, a.passwordHash, a.displayName,
+                                  a.createdAt);
+        return !r.empty();
+    }
+    bool AccountExists(const std::string& uid) override {
+        return !_w.exec_prepared("account_exists", uid).empty();
+    }
+    void DeleteAccount(const std::string& uid) override {
+        _w.exec_prepared("delete_leaves_of", uid);
+        _w.exec_prepared("delete_tokens_of", uid);
+        _w.exec_prepared("delete_account", uid);
+    }
+    void InsertRefreshToken(const std::string& hash, const std::string& uid, int64_t expiresAt) override {
+        _w.exec_prepared("insert_token", hash, uid, expiresAt);
+    }
+    std::optional<std::string> TakeRefreshToken(const std::string& hash, int64_t now) override {
+        auto r = _w.exec_prepared("take_token", hash);
+        if (r.empty() || r[0][1].as<int64_t>() <= now) return std::nullopt;
+        return r[0][0].as<std::string>();
+    }
+
+private:
+    pqxx::work& _w;
+};
+
+class PostgresStore : public Store {
+public:
+    PostgresStore(const std::string& url, int readConnections) : _url(url) {
+        {
+            pqxx::connection c(url);
+            pqxx::work w(c);
+            // Several server nodes may start at once; one of them creates the schema.
+            w.exec("SELECT pg_advisory_xact_lock(727361)");
+            w.exec(kSchema);
+            w.commit();
+        }
+        _writer = Connect(url);
+        for (int i = 0; i < std::max(1, readConnections); ++i) _idle.push_back(Connect(url));
+    }
+
+    Outcome<std::optional<Account>> FindAccountByEmail(const std::string& email) override {
+        return Read<std::optional<Account>>([&](pqxx::connection& c) {
+            pqxx::nontransaction n(c);
+            return ToAccount(n.exec_prepared("account_by_email", email));
+        });
+    }
+    Outcome<std::optional<Account>> FindAccountByUid(const std::string& uid) override {
+        return Read<std::optional<Account>>([&](pqxx::connection& c) {
+            pqxx::nontransaction n(c);
+            return ToAccount(n.exec_prepared("account_by_uid", uid));
+        });
+    }
+    Outcome<std::vector<Leaf>> ReadSubtree(const std::string& uid, const std::string& path) override {
+        return Read<std::vector<Leaf>>([&](pqxx::connection& c) {
+            pqxx::nontransaction n(c);
+            // One statement, one snapshot: the leaf at or above path and the rows below agree.
+            auto r = n.exec_prepared("read_subtree", uid, ExactList(path), path + "/", path + "0");
+            std::vector<Leaf> exact, below;
+            for (const auto& row : r) {
+                Leaf leaf{row[0].as<std::string>(), row[1].as<std::string>()};
+                bool under = leaf.path.size() > path.size() && leaf.path.compare(0, path.size(), path) == 0 &&
+                             leaf.path[path.size()] == '/';
+                (under ? below : exact).push_back(std::move(leaf));
+            }
+            return exact.empty() ? below : exact;
+        });
+    }
+
+    std::vector<Ack> RunBatch(const std::vector<WriteOperation>& operations) override {
+        std::vector<Ack> results;
+        results.reserve(operations.size());
+        try {
+            if (!_writer || !_writer->is_open()) _writer = Connect(_url);
+            pqxx::work w(*_writer);
+            PostgresWriter writer(w);
+            for (const auto& operation : operations) {
+                try {
+                    pqxx::subtransaction sub(w, "op");
+                    Ack result = operation(writer);
+                    if (result.Ok()) sub.commit();
+                    results.push_back(std::move(result));
+                } catch (const pqxx::broken_connection&) {
+                    throw;
+                } catch (const std::exception& e) {
+                    results.push_back(MakeError(ErrorCode::Internal, std::string("store: ") + e.what()));
+                }
+            }
+            w.commit();
+        } catch (const std::exception& e) {
+            _writer.reset();
+            return std::vector<Ack>(operations.size(),
+                                    Ack(MakeError(ErrorCode::Internal, std::string("store: ") + e.what())));
+        }
+        return results;
+    }
+
+private:
+    template <typename T, typename F>
+    Outcome<T> Read(F&& body) {
+        std::unique_ptr<pqxx::connection> c;
+        {
+            std::unique_lock lock(_mutex);
+            _available.wait(lock, [&] { return !_idle.empty(); });
+            c = std::move(_idle.back());
+            _idle.pop_back();
+        }
+        std::optional<Outcome<T>> result;
+        try {
+            if (!c) c = Connect(_url);
+            result.emplace(body(*c));
+        } catch (const std::exception& e) {
+            // A broken connection is replaced on its next use.
+            if (c && !c->is_open()) c.reset();
+            result.emplace(MakeError(ErrorCode::Internal, std::string("store: ") + e.what()));
+        }
+        {
+            std::lock_guard lock(_mutex);
+            _idle.push_back(std::move(c));
+        }
+        _available.notify_one();
+        return std::move(*result);
+    }
+
+    std::string _url;
+    std::unique_ptr<pqxx::connection> _writer;
+    std::mutex _mutex;
+    std::condition_variable _available;
+    std::vector<std::unique_ptr<pqxx::connection>> _idle;
+};
+
+}  // namespace
+
+std::unique_ptr<Store> OpenPostgresStore(const std::string& url, int readConnections, ApiError& error) {
+    try {
+        return std::make_unique<PostgresStore>(url, readConnections);
+    } catch (const std::exception& e) {
+        // The message of a failed connection never holds the URL's password.
+        error = MakeError(ErrorCode::Internal, "cannot open the PostgreSQL store: " + std::string(e.what()));
+        return nullptr;
+    }
+}
+
+}  // namespace cloud

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "cloud/CloudCore.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace cloud {
+
+struct Account {
+    std::string uid;
+    std::string email;  // normalised: trimmed, lower case
+    std::string passwordHash;
+    std::string displayName;
+    int64_t createdAt = 0;
+};
+
+// One stored leaf of a user's tree: its path below users/{uid} ("/data/diamonds"; "" is the
+// user's root) and the JSON text of its scalar or array value.
+struct Leaf {
+    std::string path;
+    std::string json;
+};
+
+// Write access to the store; valid only inside Store::RunBatch, on the thread that runs it.
+class StoreWriter {
+public:
+    virtual ~StoreWriter() = default;
+    // Removes what is at or below path and every leaf on its way up, then inserts the leaves.
+    virtual void ReplaceSubtree(const std::string& uid, const std::string& path,
+                                const std::vector<Leaf>& leaves) = 0;
+    virtual void RemoveSubtree(const std::string& uid, const std::string& path) = 0;
+    // False when the address is already taken.
+    virtual bool InsertAccount(const Account& account) = 0;
+    virtual bool AccountExists(const std::string& uid) = 0;
+    // Removes the account, its refresh tokens and its whole tree.
+    virtual void DeleteAccount(const std::string& uid) = 0;
+    virtual void InsertRefreshToken(const std::string& tokenHash, const std::string& uid,
+                                    int64_t expiresAt) = 0;
+    // Deletes the token and gives its uid when it existed and had not expired at `now`.
+    virtual std::optional<std::string> TakeRefreshToken(const std::string& tokenHash, int64_t now) = 0;
+};
+
+// One unit of a batch: it runs inside the batch's transaction and its own savepoint, so a
+// failing operation is rolled back alone. Exceptions thrown by the writer count as failures.
+using WriteOperation = std::function<Ack(StoreWriter&)>;
+
+// Accounts, refresh tokens and trees of JSON leaves. Reads may run on many threads at once;
+// RunBatch is called by one writer thread at a time.
+class Store {
+public:
+    virtual ~Store() = default;
+
+    virtual Outcome<std::optional<Account>> FindAccountByEmail(const std::string& email) = 0;
+    virtual Outcome<std::optional<Account>> FindAccountByUid(const std::string& uid) = 0;
+    // The leaves at or below path, and any leaf above it (whose presence means path reads null).
+    virtual Outcome<std::vector<Leaf>> ReadSubtree(const std::string& uid, const std::string& path) = 0;
+
+    // Runs every operation in one transaction and commits once; results[i] is the outcome of
+    // operations[i]. When the commit itself fails, every result is that failure.
+    virtual std::vector<Ack> RunBatch(const std::vector<WriteOperation>& operations) = 0;
+};
+
+// Opens "sqlite:PATH" or "postgresql://..." and creates the schema when missing.
+Outcome<std::unique_ptr<Store>> OpenStore(const std::string& url, int readConnections);
+
+std::unique_ptr<Store> OpenSqliteStore(const std::string& path, int readConnections, ApiError& error);
+std::unique_ptr<Store> OpenPostgresStore(const std::string& url, int readConnections, ApiError& error);
+
+// The ancestors of a leaf path, nearest last: "/a/b/c" gives "", "/a", "/a/b".
+std::vector<std::string> AncestorsOf(const std::string& path);
+
+}  // namespace cloud
