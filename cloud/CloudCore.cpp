@@ -285,7 +285,10 @@ Outcome<std::unique_ptr<CloudCore>> CloudCore::Open(const CloudOptions& options)
     if (sodium_init() < 0) return MakeError(ErrorCode::Internal, "libsodium cannot start");
     std::error_code ec;
     if (!options.dataDir.empty()) {
-        std::filesystem::create_directories(options.dataDir, ec);
+        bool created = std::filesystem::create_directories(options.dataDir, ec);
+        if (created)
+            std::filesystem::permissions(options.dataDir, std::filesystem::perms::owner_all,
+                                         std::filesystem::perm_options::replace, ec);
         if (ec) return MakeError(ErrorCode::Internal, "cannot create the data directory " + options.dataDir);
     }
     if ((options.store.empty() || options.secretFile.empty()) && options.dataDir.empty())

@@ -2,6 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <condition_variable>
 #include <mutex>
 #include <stdexcept>
@@ -318,6 +321,10 @@ private:
 }  // namespace
 
 std::unique_ptr<Store> OpenSqliteStore(const std::string& path, int readConnections, ApiError& error) {
+    // The file holds password hashes: only its owner may read it (SQLite gives its -wal and -shm
+    // files the same mode).
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0) ::close(fd);
     try {
         return std::make_unique<SqliteStore>(path, readConnections);
     } catch (const std::exception& e) {
