@@ -1,0 +1,305 @@
+#include "game/data/DBController.h"
+
+#include <charconv>
+#include <fmt/format.h>
+#include <limits>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Log.h"
+
+namespace talebound {
+
+namespace {
+
+// A stored integer: a JSON integer, or a text that is a whole decimal number. Values beyond the
+// 32-bit range are clamped; anything else is not an integer.
+std::optional<int> IntegerOf(const services::DataSnapshot& snapshot) {
+    const auto& json = snapshot.Json();
+    long long value = 0;
+    if (json.is_number_integer()) {
+        if (json.is_number_unsigned()) {
+            auto u = json.get<unsigned long long>();
+            value = u > static_cast<unsigned long long>(std::numeric_limits<long long>::max())
+                        ? std::numeric_limits<long long>::max()
+                        : static_cast<long long>(u);
+        } else {
+            value = json.get<long long>();
+        }
+    } else if (json.is_string()) {
+        const auto& text = json.get_ref<const std::string&>();
+        auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (text.empty() || error == std::errc::result_out_of_range) {
+            if (error != std::errc::result_out_of_range) {
+                return std::nullopt;
+            }
+            value = text[0] == '-' ? std::numeric_limits<long long>::min() : std::numeric_limits<long long>::max();
+        } else if (error != std::errc() || end != text.data() + text.size()) {
+            return std::nullopt;
+        }
+    } else {
+        return std::nullopt;
+    }
+    if (value < std::numeric_limits<int>::min()) {
+        return std::numeric_limits<int>::min();
+    }
+    if (value > std::numeric_limits<int>::max()) {
+        return std::numeric_limits<int>::max();
+    }
+    return static_cast<int>(value);
+}
+
+}  // namespace
+
+DBController::DBController(engine::Component& owner, AuthController& auth,
+                           std::shared_ptr<services::RealtimeDatabase> database, engine::PreferenceStore& preferences)
+    : _owner(&owner),
+      _auth(&auth),
+      _database(std::move(database)),
+      _preferences(&preferences),
+      _loadRoutine(owner, [this] { return LoadRoutine(); }) {
+    _loginSubscription =
+        _auth->OnCompleteLogin.Subscribe([this](const AuthMessageData&, const std::optional<AuthUserData>&) {
+            UpdateUserData();
+        });
+    _deleteSubscription = _auth->OnDeleteAccount.Subscribe([this] { DeleteData(); });
+    if (_database) {
+        _db = _database->RootReference();
+    }
+    _diamondHandler = CreateIntegerHandler("diamonds", 100);
+    _cardHandler = CreateIntegerHandler("cards", 2);
+    _lastBonusRewardHandler = CreateIntegerHandler("bonus_rew", 0);
+    _lastBonusRewardTimeHandler = CreateStringHandler("bonus_rew_t", "");
+    _lastRewardHandler = CreateIntegerHandler("rew", 0);
+    _lastRewardTimeHandler = CreateStringHandler("rew_t", "");
+}
+
+DBController::~DBController() { _owner->CancelInvoke("RetryFailedReads"); }
+
+std::unique_ptr<IntegerHandler> DBController::CreateIntegerHandler(const std::string& name, int defaultValue) {
+    return std::make_unique<IntegerHandler>(
+        name, defaultValue, [this](const std::string& key, int value) { SaveIntResource(key, value); },
+        [this](const std::string& key, std::function<void(LoadedValue<int>)> done, int fallback) {
+            LoadInt(key, std::move(done), fallback);
+        });
+}
+
+std::unique_ptr<StringHandler> DBController::CreateStringHandler(const std::string& name,
+                                                                 const std::string& defaultValue) {
+    return std::make_unique<StringHandler>(
+        name, defaultValue,
+        [this](const std::string& key, const std::string& value) { SaveStringResource(key, value); },
+        [this](const std::string& key, std::function<void(LoadedValue<std::string>)> done,
+               const std::string& fallback) { LoadString(key, std::move(done), fallback); });
+}
+
+StoryDataAccess DBController::StoryAccess() {
+    return StoryDataAccess{
+        [this] { return IsLogginMode(); },
+        [this](const std::string& storyID) { return GetStoryDataReference(storyID); },
+        [this](const std::string& storyID, int series) { return GetSeriesDataReference(storyID, series); },
+    };
+}
+
+bool DBController::IsLogginMode() const { return _auth->IsLoggin(); }
+
+std::string DBController::UserId() const {
+    // The service's signed-in user, which is AuthUserData.ID once its data has arrived and is
+    // still right when that data could not be fetched.
+    std::string uid = _auth->CurrentUserId();
+    if (uid.empty() && !_auth->AuthUserData.ID.empty() && _auth->AuthUserData.ID != "none") {
+        uid = _auth->AuthUserData.ID;
+    }
+    return uid;
+}
+
+services::DatabaseReference DBController::UserRoot() const { return _db.Child("users").Child(UserId()); }
+
+services::DatabaseReference DBController::GetUserDataReference() const { return UserRoot().Child("data"); }
+
+services::DatabaseReference DBController::GetStoryDataReference(const std::string& storyID) const {
+    return UserRoot().Child(storyID);
+}
+
+services::DatabaseReference DBController::GetSeriesDataReference(const std::string& storyID, int series) const {
+    return GetStoryDataReference(storyID).Child(fmt::format("s{0}", series));
+}
+
+void DBController::SaveIntResource(const std::string& name, int value) {
+    if (IsLogginMode() && _database) {
+        GetUserDataReference().Child(name).SetValueAsync(value);
+    } else {
+        _preferences->SetInt(name, value);
+    }
+}
+
+void DBController::SaveStringResource(const std::string& name, const std::string& value) {
+    if (IsLogginMode() && _database) {
+        GetUserDataReference().Child(name).SetValueAsync(value);
+    } else {
+        _preferences->SetString(name, value);
+    }
+}
+
+void DBController::LoadIntResource(const std::string& name, std::function<void(int)> callback, int defaultValue) {
+    LoadInt(name, [callback = std::move(callback)](LoadedValue<int> loaded) { callback(loaded.value); }, defaultValue);
+}
+
+void DBController::LoadStringResource(const std::string& name, std::function<void(const std::string&)> callback,
+                                      const std::string& defaultValue) {
+    LoadString(
+        name, [callback = std::move(callback)](LoadedValue<std::string> loaded) { callback(loaded.value); },
+        defaultValue);
+}
+
+void DBController::LoadInt(const std::string& name, std::function<void(LoadedValue<int>)> done, int defaultValue) {
+    if (!IsLogginMode() || !_database) {
+        done(LoadedValue<int>{_preferences->GetInt(name, defaultValue), true, {}});
+        return;
+    }
+    std::string uid = UserId();
+    std::weak_ptr<int> alive = _alive;
+    GetUserDataReference().Child(name).GetValueAsync(
+        [this, alive, uid, name, defaultValue, done = std::move(done)](const services::ReadAnswer& answer) {
+            if (alive.expired()) {
+                return;
+            }
+            if (!IsLogginMode() || UserId() != uid) {
+                // The player changed accounts meanwhile: this value belongs to another store.
+                engine::Log::Warning("[DB] Dropped a late answer for " + name + " of another account");
+                return;
+            }
+            if (answer.IsFaulted) {
+                engine::Log::Error("Не получилось прочитать данные" + answer.Error);
+                done(LoadedValue<int>{0, false, uid});
+                return;
+            }
+            int value = defaultValue;
+            if (answer.Snapshot.Exists()) {
+                if (auto parsed = IntegerOf(answer.Snapshot)) {
+                    value = *parsed;
+                } else {
+                    engine::Log::Error("Не получилось прочитать данные: " + name + " is not an integer: " +
+                                       answer.Snapshot.GetRawJsonValue());
+                    SaveIntResource(name, defaultValue);
+                }
+            } else {
+                SaveIntResource(name, defaultValue);
+            }
+            done(LoadedValue<int>{value, true, uid});
+        });
+}
+
+void DBController::LoadString(const std::string& name, std::function<void(LoadedValue<std::string>)> done,
+                              const std::string& defaultValue) {
+    if (!IsLogginMode() || !_database) {
+        done(LoadedValue<std::string>{_preferences->GetString(name, defaultValue), true, {}});
+        return;
+    }
+    std::string uid = UserId();
+    std::weak_ptr<int> alive = _alive;
+    GetUserDataReference().Child(name).GetValueAsync(
+        [this, alive, uid, name, defaultValue, done = std::move(done)](const services::ReadAnswer& answer) {
+            if (alive.expired()) {
+                return;
+            }
+            if (!IsLogginMode() || UserId() != uid) {
+                engine::Log::Warning("[DB] Dropped a late answer for " + name + " of another account");
+                return;
+            }
+            if (answer.IsFaulted) {
+                engine::Log::Error("Не получилось прочитать данные" + answer.Error);
+                done(LoadedValue<std::string>{std::string(), false, uid});
+                return;
+            }
+            if (auto text = answer.Snapshot.ValueText()) {
+                done(LoadedValue<std::string>{*text, true, uid});
+                return;
+            }
+            SaveStringResource(name, defaultValue);
+            done(LoadedValue<std::string>{defaultValue, true, uid});
+        });
+}
+
+void DBController::UpdateUserData() { _loadRoutine.Start(); }
+
+engine::Routine DBController::LoadRoutine() {
+    _isLoaded = false;
+    ++_retryGeneration;
+    _retriesInFlight = 0;
+    _owner->CancelInvoke("RetryFailedReads");
+    _diamondHandler->Load();
+    _cardHandler->Load();
+    _lastBonusRewardHandler->Load();
+    _lastBonusRewardTimeHandler->Load();
+    _lastRewardHandler->Load();
+    _lastRewardTimeHandler->Load();
+    for (auto& store : _storyDataHandlers) {
+        store->LoadAll();
+    }
+    co_await engine::WaitUntil([this] { return _diamondHandler->IsLoaded(); });
+    co_await engine::WaitUntil([this] { return _cardHandler->IsLoaded(); });
+    co_await engine::WaitUntil([this] { return _lastBonusRewardHandler->IsLoaded(); });
+    co_await engine::WaitUntil([this] { return _lastBonusRewardTimeHandler->IsLoaded(); });
+    co_await engine::WaitUntil([this] { return _lastRewardHandler->IsLoaded(); });
+    co_await engine::WaitUntil([this] { return _lastRewardTimeHandler->IsLoaded(); });
+    for (size_t i = 0; i < _storyDataHandlers.size(); ++i) {
+        co_await engine::WaitUntil([this, i] { return _storyDataHandlers[i]->IsLoaded(); });
+    }
+    _isLoaded = true;
+    ScheduleRetry();
+}
+
+void DBController::ScheduleRetry() {
+    bool anyPlaceholder = _diamondHandler->IsPlaceholder() || _cardHandler->IsPlaceholder() ||
+                          _lastBonusRewardHandler->IsPlaceholder() || _lastBonusRewardTimeHandler->IsPlaceholder() ||
+                          _lastRewardHandler->IsPlaceholder() || _lastRewardTimeHandler->IsPlaceholder();
+    if (anyPlaceholder && IsLogginMode() && !_owner->IsInvoking("RetryFailedReads")) {
+        _owner->Invoke("RetryFailedReads", RetryReadSeconds, [this] { RetryFailedReads(); });
+    }
+}
+
+void DBController::RetryFailedReads() {
+    if (!IsLogginMode() || _retriesInFlight > 0) {
+        ScheduleRetry();
+        return;
+    }
+    auto retry = [this](auto& handler) {
+        if (!handler.IsPlaceholder()) {
+            return;
+        }
+        ++_retriesInFlight;
+        std::weak_ptr<int> alive = _alive;
+        using Loaded = std::remove_cvref_t<decltype(handler.Value())>;
+        auto deliver = [this, alive, &handler, generation = _retryGeneration](LoadedValue<Loaded> loaded) {
+            if (alive.expired() || generation != _retryGeneration) {
+                return;
+            }
+            --_retriesInFlight;
+            handler.OnValueLoaded(std::move(loaded));
+            if (_retriesInFlight == 0) {
+                ScheduleRetry();
+            }
+        };
+        if constexpr (std::is_same_v<Loaded, int>) {
+            LoadInt(handler.Name(), deliver, handler.DefaultValue());
+        } else {
+            LoadString(handler.Name(), deliver, handler.DefaultValue());
+        }
+    };
+    retry(*_diamondHandler);
+    retry(*_cardHandler);
+    retry(*_lastBonusRewardHandler);
+    retry(*_lastBonusRewardTimeHandler);
+    retry(*_lastRewardHandler);
+    retry(*_lastRewardTimeHandler);
+}
+
+void DBController::DeleteData() {
+    if (IsLogginMode() && _database) {
+        UserRoot().RemoveValueAsync();
+    } else {
+        _preferences->DeleteAll();
+    }
+}
+
+}  // namespace talebound
