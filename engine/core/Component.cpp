@@ -1,5 +1,7 @@
 #include "engine/core/Component.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "engine/core/Engine.h"
@@ -42,7 +44,11 @@ RoutineHandle Component::StartRoutine(Routine routine) {
         return {};
     }
     auto& scheduler = GetEngine().Routines();
-    std::erase_if(_routines, [&](RoutineHandle h) { return !scheduler.IsRunning(h); });
+    // Finished routines are forgotten in batches, so starting many stays linear.
+    if (_routines.size() >= _pruneAt) {
+        std::erase_if(_routines, [&](RoutineHandle h) { return !scheduler.IsRunning(h); });
+        _pruneAt = std::max<size_t>(16, _routines.size() * 2);
+    }
     RoutineHandle handle = scheduler.Start(std::move(routine), Life());
     if (scheduler.IsRunning(handle)) {
         _routines.push_back(handle);

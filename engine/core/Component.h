@@ -67,6 +67,7 @@ private:
     bool _destroyed = false;
     bool _destroyPending = false;
     std::vector<RoutineHandle> _routines;
+    size_t _pruneAt = 16;
 };
 
 }  // namespace engine
