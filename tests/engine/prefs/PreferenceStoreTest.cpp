@@ -31,7 +31,7 @@ TEST_F(PreferenceStoreTest, ValuesOfEachKindSurviveReopening) {
     const std::string withNul("a\0b", 3);
     const std::string longText(100'000, 'x');
     const int ints[] = {0, 1, -1, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()};
-    const float floats[] = {0.0f, 1.5f, -2.25e-7f, std::numeric_limits<float>::max(),
+    const float floats[] = {0.0f, -0.0f, 1.5f, -2.25e-7f, std::numeric_limits<float>::max(),
                             std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::infinity(),
                             -std::numeric_limits<float>::infinity()};
     const std::string texts[] = {"", "plain", "Привет, мир", withNul, longText, "'); DROP TABLE prefs; --"};
