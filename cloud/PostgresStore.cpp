@@ -173,16 +173,18 @@ public:
             pqxx::work w(*_writer);
             PostgresWriter writer(w);
             for (const auto& operation : operations) {
+                w.exec("SAVEPOINT op");
+                bool ok = false;
                 try {
-                    pqxx::subtransaction sub(w, "op");
                     Ack result = operation(writer);
-                    if (result.Ok()) sub.commit();
+                    ok = result.Ok();
                     results.push_back(std::move(result));
                 } catch (const pqxx::broken_connection&) {
                     throw;
                 } catch (const std::exception& e) {
                     results.push_back(MakeError(ErrorCode::Internal, std::string("store: ") + e.what()));
                 }
+                w.exec(ok ? "RELEASE SAVEPOINT op" : "ROLLBACK TO SAVEPOINT op");
             }
             w.commit();
         } catch (const std::exception& e) {
