@@ -29,7 +29,7 @@ bool SequenceCore::Place(Micros at, const std::shared_ptr<TweenCore>& tween) {
         Log::Error("Tween sequence: the tween to add is no longer active");
         return false;
     }
-    if (tween->IsNested() || tween.get() == this) {
+    if (tween->IsNested()) {
         Log::Error("Tween sequence: a tween can be in one sequence only, once");
         return false;
     }
