@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
+#include "engine/runtime/StandardServices.h"
 
 namespace testing_support {
 
@@ -20,6 +21,11 @@ EngineHarness::EngineHarness() {
 EngineHarness::~EngineHarness() {
     _engine.reset();
     engine::Log::StopCapture();
+}
+
+void EngineHarness::InstallStandardServices() {
+    auto status = engine::InstallStandardServices(*_engine);
+    EXPECT_TRUE(status.Ok()) << status.Message();
 }
 
 void EngineHarness::StepOneFrame() {

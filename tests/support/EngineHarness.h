@@ -20,6 +20,9 @@ public:
     ~EngineHarness();
 
     engine::Engine& Engine() { return *_engine; }
+    // Provides the preference store (in this harness's data directory), the asset loader and the
+    // tween manager, as the game has them.
+    void InstallStandardServices();
     engine::VirtualClock& Clock() { return *_clock; }
     const std::filesystem::path& DataDir() const { return _dataDir.Path(); }
 
