@@ -28,6 +28,6 @@ Status InstallStandardServices(Engine& engine) {
     return Status::Success();
 }
 
-TweenManager& Tweens() { return Engine::Current().Service<TweenManager>(); }
+TweenManager& GetTweens() { return Engine::Current().Service<TweenManager>(); }
 
 }  // namespace engine

@@ -14,6 +14,6 @@ class TweenManager;
 Status InstallStandardServices(Engine& engine);
 
 // The running engine's tween manager.
-TweenManager& Tweens();
+TweenManager& GetTweens();
 
 }  // namespace engine

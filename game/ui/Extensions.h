@@ -61,11 +61,11 @@ struct Extansions {
     // A difference equal to the tolerance counts as equal.
     static bool IsEqFloat(float a, float b, float tolerance) { return std::fabs(a - b) <= tolerance; }
 
-    // Kills the tween without completing it; an absent tween is ignored.
-    template <typename TweenPtr>
-    static void SafeKill(TweenPtr&& tween) {
+    // Kills the tween without completing it; an absent (empty or already killed) tween is ignored.
+    template <typename TweenHandle>
+    static void SafeKill(TweenHandle& tween) {
         if (tween) {
-            tween->Kill(false);
+            tween.Kill();
         }
     }
 

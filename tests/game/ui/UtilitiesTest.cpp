@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
+#include "engine/tween/TweenManager.h"
 #include "game/ui/DebugX.h"
 #include "game/ui/DestroyedMonoBehaviour.h"
 #include "game/ui/Extensions.h"
@@ -100,21 +101,20 @@ TEST(Extansions, SetBottomMovesOnlyTheLowerEdge) {
     EXPECT_EQ(rect.OffsetMax(), (engine::Vec2{-5, -40}));
 }
 
-struct FakeTween {
-    int killed = 0;
+TEST_F(EngineTest, SafeKillKillsWithoutCompletingAndIgnoresAbsentTweens) {
+    engine::TweenManager tweens;
+    float value = 0;
     bool completed = false;
-    void Kill(bool complete) {
-        ++killed;
-        completed = complete;
-    }
-};
-
-TEST(Extansions, SafeKillKillsWithoutCompletingAndIgnoresAbsentTweens) {
-    auto tween = std::make_shared<FakeTween>();
+    auto tween = tweens.To<float>([&] { return value; }, [&](float v) { value = v; }, 1.0f, 1.0);
+    tween.OnComplete([&] { completed = true; });
+    tweens.Update(100'000, 100'000);
     Extansions::SafeKill(tween);
-    EXPECT_EQ(tween->killed, 1);
-    EXPECT_FALSE(tween->completed);
-    std::shared_ptr<FakeTween> none;
+    tweens.Update(2'000'000, 2'000'000);
+    EXPECT_FALSE(completed);
+    EXPECT_LT(value, 1.0f);
+    EXPECT_FALSE(tween.IsActive());
+    Extansions::SafeKill(tween);  // already killed: nothing happens
+    engine::Tween none;
     Extansions::SafeKill(none);
 }
 
