@@ -8,6 +8,7 @@
 #include "engine/prefs/PreferenceStore.h"
 #include "game/data/PPSave/BasePlayerPrefsHandler.h"
 #include "game/data/PPSave/PPSaveLog.h"
+#include "game/ui/DebugX.h"
 
 namespace Nivrel::GameData::PPSave {
 
@@ -47,8 +48,8 @@ public:
             SetValue(_lastValue);
         }
         OnCheckUpdateValue().Raise(PlayerPrefName(), _lastValue);
-        ColorLine(fmt::format("{} save value {}!", PlayerPrefName(), ShownValue(_lastValue)), 1.0f, 0.92156863f,
-                  0.015686275f);
+        talebound::DebugX::ColorMessage(fmt::format("{} save value {}!", PlayerPrefName(), ShownValue(_lastValue)),
+                                        engine::Color{1.0f, 0.92156863f, 0.015686275f, 1.0f});
     }
 
     void OnSave() override { SetValue(_lastValue); }
@@ -85,8 +86,8 @@ protected:
         SubscribeToClearAll();
         TypeCode(TypeCodeOf<T>());
         if (TypeCode() == -1) {
-            ColorLine(TypeName<T>() +
-                      " is wrong type for PlayerPrefs! Если так задумано и нет конфликтов - все нормально, забей");
+            talebound::DebugX::ColorMessage(
+                TypeName<T>() + " is wrong type for PlayerPrefs! Если так задумано и нет конфликтов - все нормально, забей");
         }
         _isFirstInit = _dontLoadOldData || !Store().HasKey(PlayerPrefName());
         _lastValue = _dontLoadOldData ? _defaultValue : GetValue();

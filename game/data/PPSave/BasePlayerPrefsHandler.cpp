@@ -2,12 +2,9 @@
 
 #include <cstdlib>
 
-#include <fmt/format.h>
-
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/PreferenceStore.h"
-#include "game/data/PPSave/PPSaveLog.h"
 
 namespace Nivrel::GameData::PPSave {
 namespace {
@@ -39,14 +36,6 @@ engine::PreferenceStore& BasePlayerPrefsHandler::Store() {
 
 void BasePlayerPrefsHandler::SubscribeToClearAll() {
     _clearAllSubscription = OnClearAll().Subscribe([this] { Clear(); });
-}
-
-void ColorLine(std::string_view message, float r, float g, float b) {
-    auto channel = [](float value) {
-        float scaled = value * 255.0f;
-        return scaled <= 0.0f ? 0u : scaled >= 255.0f ? 255u : static_cast<unsigned>(scaled);
-    };
-    engine::Log::Info(fmt::format("<color=#{:02X}{:02X}{:02X}>{}</color>", channel(r), channel(g), channel(b), message));
 }
 
 }  // namespace Nivrel::GameData::PPSave

@@ -53,8 +53,4 @@ constexpr int TypeCodeOf() {
     }
 }
 
-// Writes one coloured line "<color=#RRGGBB>message</color>" to the engine's log; each channel is
-// scaled to 0..255 and truncated. Without a colour, the log's grey (7F7F7F).
-void ColorLine(std::string_view message, float r = 0.5f, float g = 0.5f, float b = 0.5f);
-
 }  // namespace Nivrel::GameData::PPSave

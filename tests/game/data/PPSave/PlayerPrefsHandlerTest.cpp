@@ -6,6 +6,7 @@
 #include "game/data/PPSave/BoolPlayerPrefsHandler.h"
 #include "game/data/PPSave/IntPlayerPrefsHandler.h"
 #include "tests/game/data/PPSave/PPSaveFixture.h"
+#include "tests/support/EngineHarness.h"
 
 namespace {
 
@@ -243,6 +244,19 @@ TEST_F(PlayerPrefsHandler, AValueOnAKeyOfAnotherKindStartsFromItsDefault) {
     EXPECT_FALSE(value.IsFirstInit()) << "the key exists, only as text";
     EXPECT_EQ(value.Value(), 3);
     EXPECT_EQ(_store->GetInt("mixed"), 3) << "the default replaced the text";
+}
+
+// Without a store of their own, values use the running engine's.
+TEST(PlayerPrefsHandlerInEngine, ValuesUseTheEnginesStore) {
+    testing_support::EngineHarness harness;
+    harness.InstallStandardServices();
+    BasePlayerPrefsHandler::UseStore(nullptr);
+    auto& store = harness.Engine().Service<engine::PreferenceStore>();
+    ASSERT_TRUE(store.SetInt("Analityc.Event_5", 2));
+    IntPlayerPrefsHandler value("Analityc.Event_5", 0);
+    EXPECT_EQ(value.Value(), 2);
+    value.Value(3);
+    EXPECT_EQ(store.GetInt("Analityc.Event_5"), 3);
 }
 
 }  // namespace
