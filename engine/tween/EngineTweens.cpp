@@ -19,6 +19,8 @@ TweenManager& TweensOf(Engine& engine) {
     return tweens;
 }
 
-TweenManager& CurrentTweens() { return TweensOf(Engine::Current()); }
+TweenManager& CurrentTweens() {
+    return TweensOf(Engine::Current());
+}
 
 }  // namespace engine

@@ -18,8 +18,8 @@ float PunchOffset(float t, int vibrato, float elasticity);
 template <Punchable T>
 class PunchTweenCore final : public TweenCore {
 public:
-    PunchTweenCore(TweenManager* manager, std::function<T()> getter, std::function<void(T)> setter, T punch,
-                   Micros duration, int vibrato, float elasticity)
+    PunchTweenCore(TweenManager* manager, std::function<T()> getter, std::function<void(T)> setter,
+                   T punch, Micros duration, int vibrato, float elasticity)
         : TweenCore(manager),
           _getter(std::move(getter)),
           _setter(std::move(setter)),

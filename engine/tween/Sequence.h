@@ -42,7 +42,8 @@ public:
         return Edit([&](auto& s) { s.AppendCallback(Wrap(std::move(fn))); });
     }
     Sequence& InsertCallback(double seconds, std::function<void()> fn) {
-        return Edit([&](auto& s) { s.InsertCallback(SecondsToMicros(seconds), Wrap(std::move(fn))); });
+        return Edit(
+            [&](auto& s) { s.InsertCallback(SecondsToMicros(seconds), Wrap(std::move(fn))); });
     }
 
     size_t ItemCount() const {

@@ -13,13 +13,16 @@ bool SequenceCore::CanChange(const char* what) const {
         return false;
     }
     if (Started()) {
-        Log::Error(fmt::format("Tween sequence: cannot {} after the sequence has started; build it first", what));
+        Log::Error(fmt::format(
+            "Tween sequence: cannot {} after the sequence has started; build it first", what));
         return false;
     }
     return true;
 }
 
-void SequenceCore::Lengthen(Micros end) { SetDuration(std::max(Duration(), end)); }
+void SequenceCore::Lengthen(Micros end) {
+    SetDuration(std::max(Duration(), end));
+}
 
 bool SequenceCore::Place(Micros at, const std::shared_ptr<TweenCore>& tween) {
     if (!CanChange("add a tween")) {
@@ -59,11 +62,17 @@ bool SequenceCore::Place(Micros at, const std::shared_ptr<TweenCore>& tween) {
     return true;
 }
 
-bool SequenceCore::Append(const std::shared_ptr<TweenCore>& tween) { return Place(Duration(), tween); }
+bool SequenceCore::Append(const std::shared_ptr<TweenCore>& tween) {
+    return Place(Duration(), tween);
+}
 
-bool SequenceCore::Join(const std::shared_ptr<TweenCore>& tween) { return Place(_lastStart, tween); }
+bool SequenceCore::Join(const std::shared_ptr<TweenCore>& tween) {
+    return Place(_lastStart, tween);
+}
 
-bool SequenceCore::Insert(Micros at, const std::shared_ptr<TweenCore>& tween) { return Place(at, tween); }
+bool SequenceCore::Insert(Micros at, const std::shared_ptr<TweenCore>& tween) {
+    return Place(at, tween);
+}
 
 bool SequenceCore::AppendInterval(Micros interval) {
     if (!CanChange("add an interval")) {
@@ -86,7 +95,9 @@ bool SequenceCore::PrependInterval(Micros interval) {
     return true;
 }
 
-bool SequenceCore::AppendCallback(Callback callback) { return InsertCallback(Duration(), std::move(callback)); }
+bool SequenceCore::AppendCallback(Callback callback) {
+    return InsertCallback(Duration(), std::move(callback));
+}
 
 bool SequenceCore::InsertCallback(Micros at, Callback callback) {
     if (!CanChange("add a callback")) {
@@ -101,7 +112,8 @@ bool SequenceCore::InsertCallback(Micros at, Callback callback) {
 }
 
 bool SequenceCore::Contains(const TweenCore& tween) const {
-    return std::any_of(_items.begin(), _items.end(), [&](const Item& item) { return item.tween.get() == &tween; });
+    return std::any_of(_items.begin(), _items.end(),
+                       [&](const Item& item) { return item.tween.get() == &tween; });
 }
 
 void SequenceCore::Kill() {
@@ -115,8 +127,8 @@ void SequenceCore::Kill() {
 
 void SequenceCore::Seek(Micros from, Micros to, bool includeFrom) {
     bool forward = to >= from;
-    // Every moment between `from` and `to` where something begins, ends or is called splits the move,
-    // so that callbacks and children see the moves in time order, however long the frame.
+    // Every moment between `from` and `to` where something begins, ends or is called splits the
+    // move, so that callbacks and children see the moves in time order, however long the frame.
     std::vector<Micros> stops;
     auto between = [&](Micros t) { return forward ? (t > from && t < to) : (t < from && t > to); };
     for (const Item& item : _items) {
@@ -145,7 +157,8 @@ void SequenceCore::Seek(Micros from, Micros to, bool includeFrom) {
             }
             const Item& item = _items[forward ? n : count - 1 - n];
             if (!item.tween) {
-                bool crossed = forward ? (item.start > segmentFrom || (inclusive && item.start == segmentFrom)) &&
+                bool crossed = forward ? (item.start > segmentFrom ||
+                                          (inclusive && item.start == segmentFrom)) &&
                                              item.start <= stop
                                        : item.start < segmentFrom && item.start >= stop;
                 if (crossed) {

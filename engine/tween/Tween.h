@@ -27,17 +27,33 @@ public:
         return core && !core->Killed();
     }
     explicit operator bool() const { return IsActive(); }
-    bool IsPlaying() const { return With([](auto& c) { return c.Playing(); }); }
-    bool IsComplete() const { return With([](auto& c) { return c.Complete(); }); }
-    bool IsNested() const { return With([](auto& c) { return c.IsNested(); }); }
-    int CompletedLoops() const { return With([](auto& c) { return c.CompletedLoops(); }); }
+    bool IsPlaying() const {
+        return With([](auto& c) { return c.Playing(); });
+    }
+    bool IsComplete() const {
+        return With([](auto& c) { return c.Complete(); });
+    }
+    bool IsNested() const {
+        return With([](auto& c) { return c.IsNested(); });
+    }
+    int CompletedLoops() const {
+        return With([](auto& c) { return c.CompletedLoops(); });
+    }
     // Playing time since the start, delay and earlier loops included.
-    Micros Elapsed() const { return With([](auto& c) { return c.Elapsed(); }); }
+    Micros Elapsed() const {
+        return With([](auto& c) { return c.Elapsed(); });
+    }
     // One loop, without the delay.
-    Micros Duration() const { return With([](auto& c) { return c.Duration(); }); }
+    Micros Duration() const {
+        return With([](auto& c) { return c.Duration(); });
+    }
 
-    Self& SetEase(Ease ease) { return Set([&](auto& c) { c.ease = ease; }); }
-    Self& SetDelay(double seconds) { return Set([&](auto& c) { c.delay = SecondsToMicros(seconds); }); }
+    Self& SetEase(Ease ease) {
+        return Set([&](auto& c) { c.ease = ease; });
+    }
+    Self& SetDelay(double seconds) {
+        return Set([&](auto& c) { c.delay = SecondsToMicros(seconds); });
+    }
     // loops: how many times to play (-1: endlessly, 0 counts as 1).
     Self& SetLoops(int loops, LoopType type = LoopType::Restart) {
         return Set([&](auto& c) {
@@ -45,17 +61,27 @@ public:
             c.loopType = type;
         });
     }
-    Self& SetTimeMode(TweenTime mode) { return Set([&](auto& c) { c.timeMode = mode; }); }
+    Self& SetTimeMode(TweenTime mode) {
+        return Set([&](auto& c) { c.timeMode = mode; });
+    }
     // The tween is killed, without its setter or callbacks being called, once this object dies.
-    Self& SetTarget(const Object& target) { return Set([&](auto& c) { c.SetTarget(target); }); }
-    Self& SetWhenComplete(WhenComplete what) { return Set([&](auto& c) { c.whenComplete = what; }); }
+    Self& SetTarget(const Object& target) {
+        return Set([&](auto& c) { c.SetTarget(target); });
+    }
+    Self& SetWhenComplete(WhenComplete what) {
+        return Set([&](auto& c) { c.whenComplete = what; });
+    }
     // Keeps the tween after it completes, for Restart and retargeting.
     Self& Keep() { return SetWhenComplete(WhenComplete::Keep); }
 
     // When the tween first leaves its delay.
-    Self& OnStart(std::function<void()> fn) { return Set([&](auto& c) { c.onStart = Wrap(std::move(fn)); }); }
+    Self& OnStart(std::function<void()> fn) {
+        return Set([&](auto& c) { c.onStart = Wrap(std::move(fn)); });
+    }
     // After every write of the value.
-    Self& OnUpdate(std::function<void()> fn) { return Set([&](auto& c) { c.onUpdate = Wrap(std::move(fn)); }); }
+    Self& OnUpdate(std::function<void()> fn) {
+        return Set([&](auto& c) { c.onUpdate = Wrap(std::move(fn)); });
+    }
     // At the end of every loop, the last included.
     Self& OnStepComplete(std::function<void()> fn) {
         return Set([&](auto& c) { c.onStepComplete = Wrap(std::move(fn)); });
@@ -65,14 +91,24 @@ public:
         return Set([&](auto& c) { c.onComplete = Wrap(std::move(fn)); });
     }
 
-    Self& Pause() { return Set([](auto& c) { c.Pause(); }); }
-    Self& Play() { return Set([](auto& c) { c.Play(); }); }
+    Self& Pause() {
+        return Set([](auto& c) { c.Pause(); });
+    }
+    Self& Play() {
+        return Set([](auto& c) { c.Play(); });
+    }
     // From the beginning (delay included), playing; start values are kept as first captured.
-    Self& Restart() { return Set([](auto& c) { c.Restart(); }); }
+    Self& Restart() {
+        return Set([](auto& c) { c.Restart(); });
+    }
     // Jumps to the end: writes the end value and runs the remaining callbacks and OnComplete.
-    void Complete() { Set([](auto& c) { c.CompleteNow(); }); }
+    void Complete() {
+        Set([](auto& c) { c.CompleteNow(); });
+    }
     // Stops the tween where it is; OnComplete is not called.
-    void Kill() { Set([](auto& c) { c.Kill(); }); }
+    void Kill() {
+        Set([](auto& c) { c.Kill(); });
+    }
 
     // The type-less handle of the same tween, for sequences and storage.
     Tween AsTween() const;

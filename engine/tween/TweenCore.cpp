@@ -17,7 +17,8 @@ Micros TweenCore::TimelineAt(Micros active, int loop) const {
     if (_duration <= 0) {
         return 0;
     }
-    Micros position = std::clamp<Micros>(active - static_cast<Micros>(loop) * _duration, 0, _duration);
+    Micros position =
+        std::clamp<Micros>(active - static_cast<Micros>(loop) * _duration, 0, _duration);
     bool backwards = loopType == LoopType::Yoyo && loop % 2 == 1;
     return backwards ? _duration - position : position;
 }
@@ -180,12 +181,14 @@ void TweenCore::CompleteNow() {
     MoveTo(FullDuration());
 }
 
-void TweenCore::Kill() { _killed = true; }
+void TweenCore::Kill() {
+    _killed = true;
+}
 
 std::string TweenCore::DebugDescription() const {
-    return fmt::format("tween {}/{} us, loop {}/{}, ease {}{}{}{}", _total, FullDuration(), _completedLoops,
-                       loops, EaseName(ease), _playing ? "" : ", paused", _complete ? ", complete" : "",
-                       _killed ? ", killed" : "");
+    return fmt::format("tween {}/{} us, loop {}/{}, ease {}{}{}{}", _total, FullDuration(),
+                       _completedLoops, loops, EaseName(ease), _playing ? "" : ", paused",
+                       _complete ? ", complete" : "", _killed ? ", killed" : "");
 }
 
 }  // namespace engine::detail

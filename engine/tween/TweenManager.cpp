@@ -65,13 +65,17 @@ void TweenManager::Compact() {
 }
 
 size_t TweenManager::Count() const {
-    auto alive = [](const auto& core) { return !core->Killed() && !core->IsNested() && !core->TargetDead(); };
+    auto alive = [](const auto& core) {
+        return !core->Killed() && !core->IsNested() && !core->TargetDead();
+    };
     return static_cast<size_t>(std::count_if(_tweens.begin(), _tweens.end(), alive) +
                                std::count_if(_added.begin(), _added.end(), alive));
 }
 
 size_t TweenManager::PlayingCount() const {
-    auto playing = [](const auto& core) { return core->Playing() && !core->IsNested() && !core->TargetDead(); };
+    auto playing = [](const auto& core) {
+        return core->Playing() && !core->IsNested() && !core->TargetDead();
+    };
     return static_cast<size_t>(std::count_if(_tweens.begin(), _tweens.end(), playing) +
                                std::count_if(_added.begin(), _added.end(), playing));
 }

@@ -33,8 +33,8 @@ public:
     template <Tweenable T>
     ValueTween<T> To(std::type_identity_t<std::function<T()>> getter,
                      std::type_identity_t<std::function<void(T)>> setter, T end, double seconds) {
-        auto core = std::make_shared<detail::ValueTweenCore<T>>(this, std::move(getter), std::move(setter), end,
-                                                                ToMicros(seconds));
+        auto core = std::make_shared<detail::ValueTweenCore<T>>(
+            this, std::move(getter), std::move(setter), end, ToMicros(seconds));
         Add(core);
         return ValueTween<T>(core);
     }
@@ -42,10 +42,12 @@ public:
     // Shakes a value by `punch` and brings it back: `vibrato` swings, the swings back scaled by
     // `elasticity` (0..1). Restarting keeps the value it shakes around.
     template <Punchable T>
-    Tween Punch(std::type_identity_t<std::function<T()>> getter, std::type_identity_t<std::function<void(T)>> setter,
-                T punch, double seconds, int vibrato = 10, float elasticity = 1) {
-        auto core = std::make_shared<detail::PunchTweenCore<T>>(this, std::move(getter), std::move(setter), punch,
-                                                                ToMicros(seconds), vibrato, elasticity);
+    Tween Punch(std::type_identity_t<std::function<T()>> getter,
+                std::type_identity_t<std::function<void(T)>> setter, T punch, double seconds,
+                int vibrato = 10, float elasticity = 1) {
+        auto core = std::make_shared<detail::PunchTweenCore<T>>(
+            this, std::move(getter), std::move(setter), punch, ToMicros(seconds), vibrato,
+            elasticity);
         Add(core);
         return Tween(core);
     }

@@ -13,8 +13,8 @@ namespace engine::detail {
 template <Tweenable T>
 class ValueTweenCore final : public TweenCore {
 public:
-    ValueTweenCore(TweenManager* manager, std::function<T()> getter, std::function<void(T)> setter, T end,
-                   Micros duration)
+    ValueTweenCore(TweenManager* manager, std::function<T()> getter, std::function<void(T)> setter,
+                   T end, Micros duration)
         : TweenCore(manager), _getter(std::move(getter)), _setter(std::move(setter)), _end(end) {
         SetDuration(duration);
     }
@@ -65,7 +65,8 @@ private:
     void Write(Micros position) {
         _lastPosition = position;
         Micros duration = Duration();
-        float t = duration > 0 ? static_cast<float>(static_cast<double>(position) / duration) : 1.0f;
+        float t =
+            duration > 0 ? static_cast<float>(static_cast<double>(position) / duration) : 1.0f;
         _setter(TweenLerp(_start, _end, EaseValue(ease, t)));
     }
 

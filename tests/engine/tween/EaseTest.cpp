@@ -9,10 +9,10 @@ namespace engine {
 namespace {
 
 const std::vector<Ease> AllEases = {
-    Ease::Linear,    Ease::InSine,    Ease::OutSine,   Ease::InOutSine,  Ease::InQuad,    Ease::OutQuad,
-    Ease::InOutQuad, Ease::InCubic,   Ease::OutCubic,  Ease::InOutCubic, Ease::InQuart,   Ease::OutQuart,
-    Ease::InOutQuart, Ease::InExpo,   Ease::OutExpo,   Ease::InOutExpo,  Ease::InBack,    Ease::OutBack,
-    Ease::InOutBack, Ease::OutBounce,
+    Ease::Linear,    Ease::InSine,    Ease::OutSine,    Ease::InOutSine, Ease::InQuad,
+    Ease::OutQuad,   Ease::InOutQuad, Ease::InCubic,    Ease::OutCubic,  Ease::InOutCubic,
+    Ease::InQuart,   Ease::OutQuart,  Ease::InOutQuart, Ease::InExpo,    Ease::OutExpo,
+    Ease::InOutExpo, Ease::InBack,    Ease::OutBack,    Ease::InOutBack, Ease::OutBounce,
 };
 
 struct Point {
@@ -25,24 +25,15 @@ struct Point {
 // Back curve with its 1.70158 overshoot constant.
 TEST(EaseTest, KnownPointsOfEachCurve) {
     const std::vector<Point> points = {
-        {Ease::Linear, 0.3f, 0.3f},
-        {Ease::InQuad, 0.5f, 0.25f},
-        {Ease::InQuad, 0.1f, 0.01f},
-        {Ease::OutQuad, 0.5f, 0.75f},
-        {Ease::OutQuad, 0.1f, 0.19f},
-        {Ease::InOutQuad, 0.25f, 0.125f},
-        {Ease::InOutQuad, 0.5f, 0.5f},
-        {Ease::InOutQuad, 0.75f, 0.875f},
-        {Ease::InCubic, 0.5f, 0.125f},
-        {Ease::OutCubic, 0.5f, 0.875f},
-        {Ease::OutCubic, 0.2f, 0.488f},
-        {Ease::InOutCubic, 0.25f, 0.0625f},
-        {Ease::InOutCubic, 0.75f, 0.9375f},
-        {Ease::OutQuart, 0.5f, 0.9375f},
-        {Ease::OutSine, 1.0f / 3, 0.5f},
-        {Ease::InOutSine, 0.5f, 0.5f},
-        {Ease::OutExpo, 0.1f, 0.5f},
-        {Ease::OutBack, 0.5f, 1.0877f},
+        {Ease::Linear, 0.3f, 0.3f},         {Ease::InQuad, 0.5f, 0.25f},
+        {Ease::InQuad, 0.1f, 0.01f},        {Ease::OutQuad, 0.5f, 0.75f},
+        {Ease::OutQuad, 0.1f, 0.19f},       {Ease::InOutQuad, 0.25f, 0.125f},
+        {Ease::InOutQuad, 0.5f, 0.5f},      {Ease::InOutQuad, 0.75f, 0.875f},
+        {Ease::InCubic, 0.5f, 0.125f},      {Ease::OutCubic, 0.5f, 0.875f},
+        {Ease::OutCubic, 0.2f, 0.488f},     {Ease::InOutCubic, 0.25f, 0.0625f},
+        {Ease::InOutCubic, 0.75f, 0.9375f}, {Ease::OutQuart, 0.5f, 0.9375f},
+        {Ease::OutSine, 1.0f / 3, 0.5f},    {Ease::InOutSine, 0.5f, 0.5f},
+        {Ease::OutExpo, 0.1f, 0.5f},        {Ease::OutBack, 0.5f, 1.0877f},
         {Ease::InBack, 0.5f, -0.0877f},
     };
     for (const Point& p : points) {
@@ -63,22 +54,25 @@ TEST(EaseTest, EveryCurveRunsFromZeroToOneAndClampsOutside) {
 }
 
 TEST(EaseTest, InCurvesMirrorTheirOutCurves) {
-    const std::vector<std::pair<Ease, Ease>> pairs = {{Ease::InSine, Ease::OutSine},   {Ease::InQuad, Ease::OutQuad},
-                                                      {Ease::InCubic, Ease::OutCubic}, {Ease::InQuart, Ease::OutQuart},
-                                                      {Ease::InExpo, Ease::OutExpo},   {Ease::InBack, Ease::OutBack}};
+    const std::vector<std::pair<Ease, Ease>> pairs = {
+        {Ease::InSine, Ease::OutSine},   {Ease::InQuad, Ease::OutQuad},
+        {Ease::InCubic, Ease::OutCubic}, {Ease::InQuart, Ease::OutQuart},
+        {Ease::InExpo, Ease::OutExpo},   {Ease::InBack, Ease::OutBack}};
     for (auto [in, out] : pairs) {
         for (float t = 0.05f; t < 1; t += 0.05f) {
-            EXPECT_NEAR(EaseValue(in, t), 1 - EaseValue(out, 1 - t), 1e-4) << EaseName(in) << " at " << t;
+            EXPECT_NEAR(EaseValue(in, t), 1 - EaseValue(out, 1 - t), 1e-4)
+                << EaseName(in) << " at " << t;
         }
     }
 }
 
 TEST(EaseTest, InOutCurvesAreSymmetricAboutTheMiddle) {
-    for (Ease ease : {Ease::InOutSine, Ease::InOutQuad, Ease::InOutCubic, Ease::InOutQuart, Ease::InOutExpo,
-                      Ease::InOutBack}) {
+    for (Ease ease : {Ease::InOutSine, Ease::InOutQuad, Ease::InOutCubic, Ease::InOutQuart,
+                      Ease::InOutExpo, Ease::InOutBack}) {
         EXPECT_NEAR(EaseValue(ease, 0.5f), 0.5f, 1e-4) << EaseName(ease);
         for (float t = 0.05f; t < 0.5f; t += 0.05f) {
-            EXPECT_NEAR(EaseValue(ease, t), 1 - EaseValue(ease, 1 - t), 1e-4) << EaseName(ease) << " at " << t;
+            EXPECT_NEAR(EaseValue(ease, t), 1 - EaseValue(ease, 1 - t), 1e-4)
+                << EaseName(ease) << " at " << t;
         }
     }
 }

@@ -39,9 +39,12 @@ TEST_F(EngineTweensTest, TheEngineStepsItsTweensEveryFrame) {
 TEST_F(EngineTweensTest, UnscaledTweensIgnoreTheTimeScale) {
     Node& node = engine().CreateRoot("counter");
     float scaledAlpha = 0, unscaledAlpha = 0;
-    Tweens::Fade(tweens(), [&] { return scaledAlpha; }, [&](float a) { scaledAlpha = a; }, 1.0f, 1.0, &node)
+    Tweens::Fade(
+        tweens(), [&] { return scaledAlpha; }, [&](float a) { scaledAlpha = a; }, 1.0f, 1.0, &node)
         .SetEase(Ease::Linear);
-    Tweens::Fade(tweens(), [&] { return unscaledAlpha; }, [&](float a) { unscaledAlpha = a; }, 1.0f, 1.0, &node)
+    Tweens::Fade(
+        tweens(), [&] { return unscaledAlpha; }, [&](float a) { unscaledAlpha = a; }, 1.0f, 1.0,
+        &node)
         .SetEase(Ease::Linear)
         .SetTimeMode(TweenTime::Unscaled);
     engine().SetTimeScale(0);
@@ -77,12 +80,13 @@ TEST_F(EngineTweensTest, CounterOfADestroyedComponentStops) {
     Node& node = engine().CreateRoot("diamonds");
     auto& counter = node.AddComponent<CounterWidget>();
     counter.shown = 35;
-    auto count = Tweens::Count(tweens(), [&counter] { return counter.shown; },
-                               [&counter](int v) {
-                                   counter.shown = v;
-                                   ++counter.writes;
-                               },
-                               15, 0.5, &counter)
+    auto count = Tweens::Count(
+                     tweens(), [&counter] { return counter.shown; },
+                     [&counter](int v) {
+                         counter.shown = v;
+                         ++counter.writes;
+                     },
+                     15, 0.5, &counter)
                      .Keep();
     Advance(0.5);
     EXPECT_EQ(counter.shown, 15);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "TweenTestSupport.h"
+#include "engine/core/Log.h"
 #include "engine/core/Object.h"
 #include "engine/tween/TweenManager.h"
 
@@ -79,7 +80,10 @@ TEST(TweenLifetimeTest, ReuseRightAfterTheTargetDiedIsRefused) {
     TweenManager tweens;
     auto widget = std::make_unique<Widget>();
     Widget* raw = widget.get();
-    auto tween = tweens.To<float>(AlphaOf(raw), SetAlphaOf(raw), 1.0f, 1.0).SetTarget(*widget).Keep().Pause();
+    auto tween = tweens.To<float>(AlphaOf(raw), SetAlphaOf(raw), 1.0f, 1.0)
+                     .SetTarget(*widget)
+                     .Keep()
+                     .Pause();
     widget.reset();
     // No Update in between: the handle still looks alive, but the getter must not run.
     tween.Retarget(0.0f);
@@ -150,7 +154,9 @@ TEST(TweenLifetimeTest, CallbacksMayKillTweensDuringTheStep) {
         if (c.killEarlier) {
             victimTween = tweens.To<float>(victim.Getter(), victim.Setter(), 1.0f, 1.0);
         }
-        tweens.To<float>(killer.Getter(), killer.Setter(), 1.0f, 0.1).OnComplete([&] { victimTween.Kill(); });
+        tweens.To<float>(killer.Getter(), killer.Setter(), 1.0f, 0.1).OnComplete([&] {
+            victimTween.Kill();
+        });
         if (!c.killEarlier) {
             victimTween = tweens.To<float>(victim.Getter(), victim.Setter(), 1.0f, 1.0);
         }
@@ -248,16 +254,34 @@ TEST(TweenLifetimeTest, SequenceCallbackKillingItsSequenceStopsTheRest) {
     EXPECT_EQ(journal.lines, (std::vector<std::string>{"one", "two"}));
 }
 
+TEST(TweenLifetimeTest, UpdateFromInsideACallbackIsRefused) {
+    Log::SetTerminalOutput(false);
+    Log::StartCapture();
+    TweenManager tweens;
+    Probe p;
+    tweens.To<float>(p.Getter(), p.Setter(), 1.0f, 1.0).SetEase(Ease::Linear).OnUpdate([&] {
+        tweens.Update(500'000, 500'000);
+    });
+    tweens.Update(100'000, 100'000);
+    std::string log = Log::Captured();
+    Log::StopCapture();
+    Log::SetTerminalOutput(true);
+    EXPECT_NEAR(p.value, 0.1f, 1e-4) << "the nested step did not move the tween";
+    EXPECT_NE(log.find("inside a tween callback"), std::string::npos) << log;
+}
+
 TEST(TweenLifetimeTest, ACallbackMayReplaceItselfWhileRunning) {
     TweenManager tweens;
     Probe p;
     int first = 0, second = 0;
     Tween tween;
-    tween = tweens.To<float>(p.Getter(), p.Setter(), 1.0f, 1.0).OnUpdate([&, big = std::string(200, 'x')] {
-        ++first;
-        tween.OnUpdate([&] { ++second; });  // destroys the running callback's own function object
-        EXPECT_EQ(big.size(), 200u);        // ... whose capture must still be there
-    });
+    tween = tweens.To<float>(p.Getter(), p.Setter(), 1.0f, 1.0)
+                .OnUpdate([&, big = std::string(200, 'x')] {
+                    ++first;
+                    tween.OnUpdate(
+                        [&] { ++second; });  // destroys the running callback's own function object
+                    EXPECT_EQ(big.size(), 200u);  // ... whose capture must still be there
+                });
     Step(tweens, 0.05);
     EXPECT_EQ(first, 1);
     EXPECT_EQ(second, 4);

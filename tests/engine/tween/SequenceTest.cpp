@@ -19,7 +19,8 @@ TEST(SequenceTest, ItemsHappenInTimeOrderWhateverTheFrameLength) {
     // 0.0–0.5  a: 0 → 1        0.25–0.75  b: 0 → 1 (inserted)
     // 0.1  "inserted"          0.5–0.7  c: 0 → 1, with d: 0 → 1 joined to it
     // 0.75–0.95  interval (after everything)    0.95  "end"
-    for (Micros frame : {Micros{10'000}, Micros{33'333}, Micros{120'000}, Micros{450'000}, Micros{5'000'000}}) {
+    for (Micros frame :
+         {Micros{10'000}, Micros{33'333}, Micros{120'000}, Micros{450'000}, Micros{5'000'000}}) {
         SCOPED_TRACE(::testing::Message() << "frame " << frame);
         TweenManager tweens;
         Journal journal;
@@ -42,9 +43,10 @@ TEST(SequenceTest, ItemsHappenInTimeOrderWhateverTheFrameLength) {
             .OnComplete(journal.Note("sequence done"));
         EXPECT_EQ(sequence.Duration(), 950'000);
         Step(tweens, 2.0, frame);
-        EXPECT_EQ(journal.lines, (std::vector<std::string>{"begin", "a start", "inserted", "b start", "a done",
-                                                           "c start", "d start", "c done", "d done", "b done", "end",
-                                                           "sequence done"}));
+        EXPECT_EQ(journal.lines,
+                  (std::vector<std::string>{"begin", "a start", "inserted", "b start", "a done",
+                                            "c start", "d start", "c done", "d done", "b done",
+                                            "end", "sequence done"}));
         for (Probe* p : {&a, &b, &c, &d}) {
             EXPECT_FLOAT_EQ(p->value, 1.0f);
         }
@@ -56,9 +58,12 @@ TEST(SequenceTest, ChildrenMoveOnTheSequencesClock) {
     TweenManager tweens;
     Probe a, b;
     Sequence sequence = tweens.NewSequence();
-    sequence.PrependInterval(0.1)  // nothing yet: a no-op shift
+    sequence
+        .PrependInterval(0.1)  // nothing yet: a no-op shift
         .Append(tweens.To<float>(a.Getter(), a.Setter(), 10.0f, 1.0).SetEase(Ease::Linear))
-        .Append(tweens.To<float>(b.Getter(), b.Setter(), 10.0f, 1.0).SetEase(Ease::Linear).SetDelay(0.5))
+        .Append(tweens.To<float>(b.Getter(), b.Setter(), 10.0f, 1.0)
+                    .SetEase(Ease::Linear)
+                    .SetDelay(0.5))
         .PrependInterval(0.5);
     EXPECT_EQ(tweens.Count(), 1u) << "children belong to the sequence, not the manager";
     Step(tweens, 0.6);
@@ -84,6 +89,46 @@ TEST(SequenceTest, DelayedCallRunsOnceAfterItsTime) {
     EXPECT_EQ(tweens.Count(), 0u);
 }
 
+TEST(SequenceTest, RepeatingTimersTickOncePerInterval) {
+    struct Case {
+        int loops;
+        double interval;
+        double run;
+        int ticks;
+        bool done;
+    };
+    // A one-second step repeated N times (a regeneration period) and an endless page timer.
+    const std::vector<Case> cases = {
+        {5, 1.0, 4.99, 4, false},  {5, 1.0, 5.0, 5, true},   {5, 1.0, 60.0, 5, true},
+        {-1, 2.5, 10.0, 4, false}, {-1, 2.5, 9.9, 3, false}, {1, 0.5, 0.5, 1, true},
+    };
+    for (const Case& c : cases) {
+        for (Micros frame : {Micros{33'333}, Micros{1'000'000}}) {
+            SCOPED_TRACE(::testing::Message()
+                         << "loops " << c.loops << " run " << c.run << " frame " << frame);
+            TweenManager tweens;
+            int ticks = 0, callbacks = 0, completes = 0;
+            Sequence timer = tweens.NewSequence();
+            timer.AppendInterval(c.interval)
+                .AppendCallback([&] { ++callbacks; })
+                .SetLoops(c.loops)
+                .SetTimeMode(TweenTime::Unscaled)
+                .OnStepComplete([&] { ++ticks; })
+                .OnComplete([&] { ++completes; });
+            Micros left = SecondsToMicros(c.run);
+            while (left > 0) {
+                Micros delta = std::min(frame, left);
+                tweens.Update(0, delta);  // game time stopped: only unscaled time moves the timer
+                left -= delta;
+            }
+            EXPECT_EQ(ticks, c.ticks);
+            EXPECT_EQ(callbacks, c.ticks);
+            EXPECT_EQ(completes, c.done ? 1 : 0);
+            EXPECT_EQ(timer.IsActive(), !c.done);
+        }
+    }
+}
+
 TEST(SequenceTest, RestartLoopsRunTheCallbacksAndRewindTheChildrenEachTime) {
     TweenManager tweens;
     Journal journal;
@@ -91,7 +136,8 @@ TEST(SequenceTest, RestartLoopsRunTheCallbacksAndRewindTheChildrenEachTime) {
     std::vector<float> atBegin;
     Sequence sequence = tweens.NewSequence();
     sequence.AppendCallback([&] { atBegin.push_back(p.value); })
-        .Append(tweens.To<float>(p.Getter(), p.Setter(), 10.0f, 0.5).SetEase(Ease::Linear).From(2.0f))
+        .Append(
+            tweens.To<float>(p.Getter(), p.Setter(), 10.0f, 0.5).SetEase(Ease::Linear).From(2.0f))
         .AppendCallback(journal.Note("end"))
         .SetLoops(3, LoopType::Restart)
         .OnStepComplete(journal.Note("loop"));
@@ -123,7 +169,8 @@ TEST(SequenceTest, YoyoPlaysTheTimelineBackwards) {
     Step(tweens, 1.0);
     EXPECT_NEAR(p.value, 7.5f, 1e-4);
     EXPECT_NEAR(q.value, 0.0f, 1e-4);
-    EXPECT_EQ(journal.lines, (std::vector<std::string>{"middle", "middle"})) << "crossed once each way";
+    EXPECT_EQ(journal.lines, (std::vector<std::string>{"middle", "middle"}))
+        << "crossed once each way";
     Step(tweens, 1.0);
     EXPECT_NEAR(p.value, 0.0f, 1e-4);
     EXPECT_FALSE(sequence.IsActive());
@@ -166,7 +213,8 @@ TEST(SequenceTest, KillStopsTheChildrenAndTheCallbacks) {
     TweenManager tweens;
     Probe p;
     Journal journal;
-    auto child = tweens.To<float>(p.Getter(), p.Setter(), 1.0f, 1.0).OnComplete(journal.Note("child done"));
+    auto child =
+        tweens.To<float>(p.Getter(), p.Setter(), 1.0f, 1.0).OnComplete(journal.Note("child done"));
     Sequence sequence = tweens.NewSequence();
     sequence.Append(child).AppendCallback(journal.Note("end")).OnComplete(journal.Note("done"));
     Step(tweens, 0.5);
@@ -224,10 +272,11 @@ TEST(SequenceTest, RefusesWhatItCannotHold) {
     Sequence sequence = tweens.NewSequence();
     sequence.Append(tween);
     Sequence second = tweens.NewSequence();
-    second.Append(tween);                                                  // already placed
-    second.Append(second);                                                 // itself
-    second.Append(other.To<float>(p.Getter(), p.Setter(), 2.0f, 1.0));     // another manager
-    sequence.Append(tweens.To<float>(p.Getter(), p.Setter(), 2.0f, 1.0).SetLoops(-1));  // endless: one loop
+    second.Append(tween);                                               // already placed
+    second.Append(second);                                              // itself
+    second.Append(other.To<float>(p.Getter(), p.Setter(), 2.0f, 1.0));  // another manager
+    sequence.Append(
+        tweens.To<float>(p.Getter(), p.Setter(), 2.0f, 1.0).SetLoops(-1));  // endless: one loop
     EXPECT_EQ(second.ItemCount(), 0u);
     EXPECT_EQ(sequence.ItemCount(), 2u);
     EXPECT_EQ(sequence.Duration(), 2'000'000);

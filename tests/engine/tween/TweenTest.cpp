@@ -22,8 +22,8 @@ TEST(TweenTest, ValueFollowsTheEaseAtEachTime) {
     };
     // 0 → 10 over 1 s.
     const std::vector<Case> cases = {
-        {Ease::Linear, 0.25, 2.5f},  {Ease::Linear, 0.5, 5.0f},   {Ease::Linear, 1.0, 10.0f},
-        {Ease::OutQuad, 0.5, 7.5f},  {Ease::InQuad, 0.5, 2.5f},   {Ease::OutCubic, 0.5, 8.75f},
+        {Ease::Linear, 0.25, 2.5f},  {Ease::Linear, 0.5, 5.0f},        {Ease::Linear, 1.0, 10.0f},
+        {Ease::OutQuad, 0.5, 7.5f},  {Ease::InQuad, 0.5, 2.5f},        {Ease::OutCubic, 0.5, 8.75f},
         {Ease::OutQuad, 3.0, 10.0f}, {Ease::InOutCubic, 0.25, 0.625f},
     };
     for (const Case& c : cases) {
@@ -48,7 +48,9 @@ TEST(TweenTest, FrameSizeDoesNotChangeWhereTheValueLands) {
 TEST(TweenTest, StartValueIsReadWhenTheDelayEndsNotWhenMade) {
     TweenManager tweens;
     Probe probe;
-    tweens.To<float>(probe.Getter(), probe.Setter(), 10.0f, 1.0).SetEase(Ease::Linear).SetDelay(0.5);
+    tweens.To<float>(probe.Getter(), probe.Setter(), 10.0f, 1.0)
+        .SetEase(Ease::Linear)
+        .SetDelay(0.5);
     probe.value = 4;
     Step(tweens, 0.49);
     EXPECT_EQ(probe.writes, 0) << "nothing is written during the delay";
@@ -140,7 +142,8 @@ TEST(TweenTest, CompleteJumpsToTheEndAndCallsOnCompleteOnce) {
 TEST(TweenTest, PausedTweenHoldsAndResumesWhereItStopped) {
     TweenManager tweens;
     Probe probe;
-    Tween tween = tweens.To<float>(probe.Getter(), probe.Setter(), 10.0f, 1.0).SetEase(Ease::Linear);
+    Tween tween =
+        tweens.To<float>(probe.Getter(), probe.Setter(), 10.0f, 1.0).SetEase(Ease::Linear);
     Step(tweens, 0.4);
     tween.Pause();
     EXPECT_FALSE(tween.IsPlaying());
@@ -181,11 +184,16 @@ TEST(TweenTest, LoopsRestartOrGoBackAndForth) {
     };
     // 0 → 10 over 1 s, linear.
     const std::vector<Case> cases = {
-        {2, LoopType::Restart, 1.5, 5.0f, 1, true},    {2, LoopType::Restart, 1.25, 2.5f, 1, true},
-        {2, LoopType::Restart, 2.0, 10.0f, 2, false},  {2, LoopType::Yoyo, 1.25, 7.5f, 1, true},
-        {2, LoopType::Yoyo, 2.0, 0.0f, 2, false},      {3, LoopType::Yoyo, 2.25, 2.5f, 2, true},
-        {3, LoopType::Yoyo, 9.0, 10.0f, 3, false},     {-1, LoopType::Restart, 10.25, 2.5f, 10, true},
-        {-1, LoopType::Yoyo, 11.25, 7.5f, 11, true},   {0, LoopType::Restart, 1.5, 10.0f, 1, false},
+        {2, LoopType::Restart, 1.5, 5.0f, 1, true},
+        {2, LoopType::Restart, 1.25, 2.5f, 1, true},
+        {2, LoopType::Restart, 2.0, 10.0f, 2, false},
+        {2, LoopType::Yoyo, 1.25, 7.5f, 1, true},
+        {2, LoopType::Yoyo, 2.0, 0.0f, 2, false},
+        {3, LoopType::Yoyo, 2.25, 2.5f, 2, true},
+        {3, LoopType::Yoyo, 9.0, 10.0f, 3, false},
+        {-1, LoopType::Restart, 10.25, 2.5f, 10, true},
+        {-1, LoopType::Yoyo, 11.25, 7.5f, 11, true},
+        {0, LoopType::Restart, 1.5, 10.0f, 1, false},
     };
     for (const Case& c : cases) {
         for (Micros frame : {Micros{10'000}, Micros{370'000}}) {
@@ -197,7 +205,8 @@ TEST(TweenTest, LoopsRestartOrGoBackAndForth) {
                               .SetLoops(c.loops, c.type)
                               .OnStepComplete([&] { ++steps; });
             Step(tweens, c.at, frame);
-            SCOPED_TRACE(::testing::Message() << "loops " << c.loops << " at " << c.at << " frame " << frame);
+            SCOPED_TRACE(::testing::Message()
+                         << "loops " << c.loops << " at " << c.at << " frame " << frame);
             EXPECT_NEAR(probe.value, c.expected, 1e-4);
             EXPECT_EQ(steps, c.completedLoops);
             EXPECT_EQ(tween.IsActive(), c.active);
@@ -225,12 +234,13 @@ TEST(TweenTest, IntegerCountShowsEveryNumberOnTheWay) {
     TweenManager tweens;
     int shown = 35;
     std::vector<int> written;
-    tweens.To<int>([&] { return shown; },
-                   [&](int v) {
-                       shown = v;
-                       written.push_back(v);
-                   },
-                   15, 0.5)
+    tweens
+        .To<int>([&] { return shown; },
+                 [&](int v) {
+                     shown = v;
+                     written.push_back(v);
+                 },
+                 15, 0.5)
         .SetEase(Ease::Linear);
     Step(tweens, 0.5, 33'333);
     ASSERT_FALSE(written.empty());
@@ -257,8 +267,10 @@ TEST(TweenTest, OtherValueTypesInterpolateEveryComponent) {
     Vec2 position{0, 100};
     Vec3 scale{1, 1, 1};
     Color color{1, 0, 0, 0};
-    tweens.To<Vec2>([&] { return position; }, [&](Vec2 v) { position = v; }, Vec2{50, 0}, 1.0).SetEase(Ease::Linear);
-    tweens.To<Vec3>([&] { return scale; }, [&](Vec3 v) { scale = v; }, Vec3{3, 0, 1}, 1.0).SetEase(Ease::Linear);
+    tweens.To<Vec2>([&] { return position; }, [&](Vec2 v) { position = v; }, Vec2{50, 0}, 1.0)
+        .SetEase(Ease::Linear);
+    tweens.To<Vec3>([&] { return scale; }, [&](Vec3 v) { scale = v; }, Vec3{3, 0, 1}, 1.0)
+        .SetEase(Ease::Linear);
     tweens.To<Color>([&] { return color; }, [&](Color v) { color = v; }, Color{0, 1, 0.5f, 1}, 1.0)
         .SetEase(Ease::Linear);
     Step(tweens, 0.5);
@@ -276,7 +288,10 @@ TEST(TweenTest, OtherValueTypesInterpolateEveryComponent) {
 TEST(TweenTest, PausedReusableTweenIsRetargetedFromTheCurrentValue) {
     TweenManager tweens;
     Probe alpha;
-    auto fade = tweens.To<float>(alpha.Getter(), alpha.Setter(), 1.0f, 0.5).SetEase(Ease::Linear).Keep().Pause();
+    auto fade = tweens.To<float>(alpha.Getter(), alpha.Setter(), 1.0f, 0.5)
+                    .SetEase(Ease::Linear)
+                    .Keep()
+                    .Pause();
     Step(tweens, 1.0);
     EXPECT_EQ(alpha.writes, 0) << "a paused tween writes nothing";
 
@@ -312,15 +327,16 @@ TEST(TweenTest, ChangingValuesOfARunningTween) {
     const std::vector<Case> cases = {
         {"end, keeping the start", [](auto& t) { t.ChangeEndValue(20.0f); }, 10.0f, 15.0f},
         // The start moves to 12.5 and the tween goes on at half way between it and 20.
-        {"end, from the current value", [](auto& t) { t.ChangeEndValue(20.0f, StartValue::FromCurrent); }, 16.25f,
-         18.125f},
+        {"end, from the current value",
+         [](auto& t) { t.ChangeEndValue(20.0f, StartValue::FromCurrent); }, 16.25f, 18.125f},
         {"start", [](auto& t) { t.ChangeStartValue(4.0f); }, 7.0f, 8.5f},
         {"both", [](auto& t) { t.ChangeValues(-10.0f, 10.0f); }, 0.0f, 5.0f},
     };
     for (const Case& c : cases) {
         TweenManager tweens;
         Probe probe;
-        auto tween = tweens.To<float>(probe.Getter(), probe.Setter(), 10.0f, 1.0).SetEase(Ease::Linear);
+        auto tween =
+            tweens.To<float>(probe.Getter(), probe.Setter(), 10.0f, 1.0).SetEase(Ease::Linear);
         Step(tweens, 0.5);
         probe.value = 12.5f;  // moved by something else in between
         c.change(tween);
@@ -359,7 +375,8 @@ TEST(TweenTest, PunchShakesAroundTheRestValueAndReturnsExactly) {
         float elasticity;
     };
     for (const Case& c : std::vector<Case>{{10, 1}, {10, 0}, {4, 0.5f}, {1, 1}}) {
-        SCOPED_TRACE(::testing::Message() << "vibrato " << c.vibrato << " elasticity " << c.elasticity);
+        SCOPED_TRACE(::testing::Message()
+                     << "vibrato " << c.vibrato << " elasticity " << c.elasticity);
         TweenManager tweens;
         Vec3 scale{1, 1, 1};
         std::vector<float> xs;
@@ -375,7 +392,8 @@ TEST(TweenTest, PunchShakesAroundTheRestValueAndReturnsExactly) {
         float lowest = *std::min_element(xs.begin(), xs.end());
         EXPECT_GT(highest, 0.2f) << "the first swing goes well towards the punch";
         EXPECT_LE(highest, 0.4f + 1e-5f);
-        EXPECT_GE(lowest, -0.4f * c.elasticity - 1e-5f) << "swings back are bounded by the elasticity";
+        EXPECT_GE(lowest, -0.4f * c.elasticity - 1e-5f)
+            << "swings back are bounded by the elasticity";
         if (c.elasticity > 0 && c.vibrato > 1) {
             EXPECT_LT(lowest, -0.05f * c.elasticity);
         }
@@ -399,7 +417,9 @@ TEST(TweenTest, PunchShakesAroundTheRestValueAndReturnsExactly) {
 TEST(TweenTest, PunchRestartedMidSwingDoesNotDrift) {
     TweenManager tweens;
     Vec3 scale{1, 1, 1};
-    Tween punch = tweens.Punch<Vec3>([&] { return scale; }, [&](Vec3 v) { scale = v; }, Vec3{0.4f, 0.2f, 0}, 0.3)
+    Tween punch = tweens
+                      .Punch<Vec3>([&] { return scale; }, [&](Vec3 v) { scale = v; },
+                                   Vec3{0.4f, 0.2f, 0}, 0.3)
                       .Keep()
                       .Pause();
     for (int i = 0; i < 5; ++i) {
