@@ -16,7 +16,8 @@ namespace {
 class BenchDir {
 public:
     BenchDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "talebound-bench-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "talebound-bench-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) {
             throw std::runtime_error("cannot create a temporary directory");
         }

@@ -7,8 +7,8 @@
 #include <ctime>
 #include <limits>
 #include <optional>
-#include <variant>
 #include <system_error>
+#include <variant>
 
 #include <fmt/format.h>
 
@@ -51,7 +51,9 @@ int BindText(sqlite3_stmt* statement, int index, std::string_view text) {
     return sqlite3_bind_text(statement, index, data, static_cast<int>(text.size()), SQLITE_STATIC);
 }
 
-int BindKey(sqlite3_stmt* statement, std::string_view key) { return BindText(statement, 1, key); }
+int BindKey(sqlite3_stmt* statement, std::string_view key) {
+    return BindText(statement, 1, key);
+}
 
 // How an attempt to open the file ended: the file is unusable as our store (move it aside and start
 // empty), or something else went wrong that moving the file would not fix.
@@ -82,7 +84,8 @@ Result<std::filesystem::path> MoveAside(const std::filesystem::path& path) {
     const std::string base = path.string() + ".corrupt-" + UtcStamp();
     std::string target = base;
     std::error_code ec;
-    for (int n = 1; std::filesystem::exists(target, ec) || std::filesystem::exists(target + "-wal", ec); ++n) {
+    for (int n = 1;
+         std::filesystem::exists(target, ec) || std::filesystem::exists(target + "-wal", ec); ++n) {
         target = fmt::format("{}-{}", base, n);
     }
     std::filesystem::rename(path, target, ec);
@@ -140,13 +143,14 @@ public:
             return OpenError{OpenFailure::Unusable, fmt::format("integrity check: {}", check)};
         }
         std::string columns;
-        if (auto error = connection->QueryText(
-                "SELECT group_concat(name, ',') FROM (SELECT name FROM pragma_table_info('prefs') ORDER BY cid)",
-                columns)) {
+        if (auto error = connection->QueryText("SELECT group_concat(name, ',') FROM (SELECT name "
+                                               "FROM pragma_table_info('prefs') ORDER BY cid)",
+                                               columns)) {
             return *error;
         }
         if (!columns.empty() && columns != "key,kind,value") {
-            return OpenError{OpenFailure::Unusable, fmt::format("its prefs table has the columns ({})", columns)};
+            return OpenError{OpenFailure::Unusable,
+                             fmt::format("its prefs table has the columns ({})", columns)};
         }
 
         std::string mode;
@@ -154,7 +158,8 @@ public:
             return *error;
         }
         if (name != ":memory:" && mode != "wal") {
-            return OpenError{OpenFailure::Other, fmt::format("the journal mode stays '{}', not WAL", mode)};
+            return OpenError{OpenFailure::Other,
+                             fmt::format("the journal mode stays '{}', not WAL", mode)};
         }
         if (auto error = connection->Execute("PRAGMA synchronous=FULL")) {
             return *error;
@@ -176,7 +181,8 @@ public:
         };
         for (auto& s : statements) {
             sqlite3_stmt* raw = nullptr;
-            rc = sqlite3_prepare_v3(connection->db, s.sql, -1, SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
+            rc = sqlite3_prepare_v3(connection->db, s.sql, -1, SQLITE_PREPARE_PERSISTENT, &raw,
+                                    nullptr);
             s.target->reset(raw);
             if (rc != SQLITE_OK) {
                 return connection->Failure(rc, "cannot prepare the store's statements");
@@ -230,7 +236,8 @@ private:
     }
 };
 
-PreferenceStore::PreferenceStore(std::unique_ptr<Connection> connection) : _connection(std::move(connection)) {}
+PreferenceStore::PreferenceStore(std::unique_ptr<Connection> connection)
+    : _connection(std::move(connection)) {}
 
 PreferenceStore::~PreferenceStore() = default;
 
@@ -238,28 +245,32 @@ Result<std::unique_ptr<PreferenceStore>> PreferenceStore::Open(const std::filesy
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (ec) {
-        return Error{fmt::format("cannot create the preference folder {}: {}", dir.string(), ec.message())};
+        return Error{
+            fmt::format("cannot create the preference folder {}: {}", dir.string(), ec.message())};
     }
     std::filesystem::path path = dir / FileName;
     auto attempt = Connection::Open(path.string());
     if (auto* failed = std::get_if<OpenError>(&attempt)) {
         OpenError error = *failed;
         if (error.kind != OpenFailure::Unusable) {
-            return Error{fmt::format("cannot open the preference store {}: {}", path.string(), error.message)};
+            return Error{fmt::format("cannot open the preference store {}: {}", path.string(),
+                                     error.message)};
         }
         // The broken connection is closed by now (Open only returns it on success), so its files
         // can be renamed.
         auto moved = MoveAside(path);
         if (!moved) {
-            Log::Error(fmt::format("{}{} is not a usable database ({}); {}", Tag, path.string(), error.message,
-                                   moved.Message()));
+            Log::Error(fmt::format("{}{} is not a usable database ({}); {}", Tag, path.string(),
+                                   error.message, moved.Message()));
             return Error{moved.Message()};
         }
-        Log::Error(fmt::format("{}{} is not a usable database ({}); moved it to {} and started an empty store",
-                               Tag, path.string(), error.message, moved->string()));
+        Log::Error(fmt::format(
+            "{}{} is not a usable database ({}); moved it to {} and started an empty store", Tag,
+            path.string(), error.message, moved->string()));
         attempt = Connection::Open(path.string());
         if (auto* again = std::get_if<OpenError>(&attempt)) {
-            return Error{fmt::format("cannot create the preference store {}: {}", path.string(), again->message)};
+            return Error{fmt::format("cannot create the preference store {}: {}", path.string(),
+                                     again->message)};
         }
     }
     std::unique_ptr<PreferenceStore> store(new PreferenceStore(std::move(std::get<0>(attempt))));
@@ -290,7 +301,8 @@ bool PreferenceStore::Find(std::string_view key, PreferenceKind kind) {
 
 int PreferenceStore::GetInt(std::string_view key, int defaultValue) {
     ResetOnExit reset(_connection->select.get());
-    if (!Find(key, PreferenceKind::Int) || sqlite3_column_type(_connection->select.get(), 0) != SQLITE_INTEGER) {
+    if (!Find(key, PreferenceKind::Int) ||
+        sqlite3_column_type(_connection->select.get(), 0) != SQLITE_INTEGER) {
         return defaultValue;
     }
     sqlite3_int64 value = sqlite3_column_int64(_connection->select.get(), 0);
@@ -308,10 +320,13 @@ float PreferenceStore::GetFloat(std::string_view key, float defaultValue) {
     }
     switch (sqlite3_column_type(statement, 0)) {
         case SQLITE_FLOAT:
-        case SQLITE_INTEGER: return static_cast<float>(sqlite3_column_double(statement, 0));
+        case SQLITE_INTEGER:
+            return static_cast<float>(sqlite3_column_double(statement, 0));
         // SQLite stores a NaN as NULL.
-        case SQLITE_NULL: return std::numeric_limits<float>::quiet_NaN();
-        default: return defaultValue;
+        case SQLITE_NULL:
+            return std::numeric_limits<float>::quiet_NaN();
+        default:
+            return defaultValue;
     }
 }
 
@@ -324,7 +339,9 @@ std::string PreferenceStore::GetString(std::string_view key, std::string_view de
     }
     const void* bytes = sqlite3_column_blob(statement, 0);
     int size = sqlite3_column_bytes(statement, 0);
-    return bytes != nullptr ? std::string(static_cast<const char*>(bytes), static_cast<size_t>(size)) : std::string();
+    return bytes != nullptr
+               ? std::string(static_cast<const char*>(bytes), static_cast<size_t>(size))
+               : std::string();
 }
 
 bool PreferenceStore::HasKey(std::string_view key) {
@@ -345,7 +362,8 @@ sqlite3_stmt* PreferenceStore::BeginWrite(std::string_view key, PreferenceKind k
     return statement;
 }
 
-Status PreferenceStore::Commit(sqlite3_stmt* statement, std::string_view what, std::string_view key) {
+Status PreferenceStore::Commit(sqlite3_stmt* statement, std::string_view what,
+                               std::string_view key) {
     ResetOnExit reset(statement);
     int rc = sqlite3_step(statement);
     if (rc == SQLITE_DONE) {
@@ -385,10 +403,11 @@ Status PreferenceStore::DeleteAll() {
 }
 
 Status PreferenceStore::Flush() {
-    int rc = sqlite3_wal_checkpoint_v2(_connection->db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    int rc = sqlite3_wal_checkpoint_v2(_connection->db, nullptr, SQLITE_CHECKPOINT_TRUNCATE,
+                                       nullptr, nullptr);
     if (rc != SQLITE_OK) {
-        std::string message = fmt::format("cannot fold the write-ahead log into {}: {}", _path.string(),
-                                          _connection->LastError());
+        std::string message = fmt::format("cannot fold the write-ahead log into {}: {}",
+                                          _path.string(), _connection->LastError());
         Log::Error(fmt::format("{}{}", Tag, message));
         return Error{message};
     }

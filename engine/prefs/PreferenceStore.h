@@ -21,8 +21,8 @@ enum class PreferenceKind { Int = 0, Float = 1, Text = 2 };
 // half-written value.
 //
 // An entry has one kind (integer, float or text). Reading a key as another kind than it was last
-// written as, or reading a missing key, gives the caller's default. Writing a key replaces its value
-// and its kind.
+// written as, or reading a missing key, gives the caller's default. Writing a key replaces its
+// value and its kind.
 //
 // Main thread only: the store holds one connection and its prepared statements without locks.
 // Do not share it with worker threads, and do not carry an open store across fork().

@@ -14,7 +14,7 @@ namespace Nivrel::GameData::PPSave {
 
 // A type whose values can tell a change: a CompareTo that gives 0 for equal values, or ==.
 template <typename T>
-concept PrefsComparable = std::copyable<T> && (requires(const T& a, const T& b) {
+concept PrefsComparable = std::copyable<T> &&(requires(const T& a, const T& b) {
     { a.CompareTo(b) } -> std::convertible_to<int>;
 } || std::equality_comparable<T>);
 
@@ -48,8 +48,9 @@ public:
             SetValue(_lastValue);
         }
         OnCheckUpdateValue().Raise(PlayerPrefName(), _lastValue);
-        talebound::DebugX::ColorMessage(fmt::format("{} save value {}!", PlayerPrefName(), ShownValue(_lastValue)),
-                                        engine::Color{1.0f, 0.92156863f, 0.015686275f, 1.0f});
+        talebound::DebugX::ColorMessage(
+            fmt::format("{} save value {}!", PlayerPrefName(), ShownValue(_lastValue)),
+            engine::Color{1.0f, 0.92156863f, 0.015686275f, 1.0f});
     }
 
     void OnSave() override { SetValue(_lastValue); }
@@ -77,7 +78,9 @@ public:
 
 protected:
     BaseGenericPlayerPrefsHandler(std::string key, T defaultValue)
-        : BasePlayerPrefsHandler(std::move(key)), _defaultValue(defaultValue), _lastValue(std::move(defaultValue)) {}
+        : BasePlayerPrefsHandler(std::move(key)),
+          _defaultValue(defaultValue),
+          _lastValue(std::move(defaultValue)) {}
 
     // The construction steps. They read and write through GetValue and SetValue, so the concrete
     // class runs them from its own constructor, once those exist.
@@ -86,8 +89,9 @@ protected:
         SubscribeToClearAll();
         TypeCode(TypeCodeOf<T>());
         if (TypeCode() == -1) {
-            talebound::DebugX::ColorMessage(
-                TypeName<T>() + " is wrong type for PlayerPrefs! Если так задумано и нет конфликтов - все нормально, забей");
+            talebound::DebugX::ColorMessage(TypeName<T>() +
+                                            " is wrong type for PlayerPrefs! Если так задумано и "
+                                            "нет конфликтов - все нормально, забей");
         }
         _isFirstInit = _dontLoadOldData || !Store().HasKey(PlayerPrefName());
         _lastValue = _dontLoadOldData ? _defaultValue : GetValue();

@@ -18,7 +18,9 @@ engine::Event<>& BasePlayerPrefsHandler::OnClearAll() {
     return event;
 }
 
-void BasePlayerPrefsHandler::UseStore(engine::PreferenceStore* store) { chosenStore = store; }
+void BasePlayerPrefsHandler::UseStore(engine::PreferenceStore* store) {
+    chosenStore = store;
+}
 
 engine::PreferenceStore& BasePlayerPrefsHandler::Store() {
     if (chosenStore != nullptr) {
@@ -30,7 +32,8 @@ engine::PreferenceStore& BasePlayerPrefsHandler::Store() {
         }
     }
     engine::Log::Error(
-        "[PlayerPrefs]: no preference store: provide one to the engine or call BasePlayerPrefsHandler::UseStore");
+        "[PlayerPrefs]: no preference store: provide one to the engine or call "
+        "BasePlayerPrefsHandler::UseStore");
     std::abort();
 }
 

@@ -7,8 +7,12 @@ BoolPlayerPrefsHandler::BoolPlayerPrefsHandler(std::string key, bool defaultValu
     Initialize();
 }
 
-bool BoolPlayerPrefsHandler::GetValue() { return Store().GetInt(PlayerPrefName(), _defaultValue ? 1 : 0) == 1; }
+bool BoolPlayerPrefsHandler::GetValue() {
+    return Store().GetInt(PlayerPrefName(), _defaultValue ? 1 : 0) == 1;
+}
 
-void BoolPlayerPrefsHandler::SetValue(const bool& value) { Store().SetInt(PlayerPrefName(), value ? 1 : 0); }
+void BoolPlayerPrefsHandler::SetValue(const bool& value) {
+    Store().SetInt(PlayerPrefName(), value ? 1 : 0);
+}
 
 }  // namespace Nivrel::GameData::PPSave

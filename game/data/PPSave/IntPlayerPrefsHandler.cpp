@@ -7,8 +7,12 @@ IntPlayerPrefsHandler::IntPlayerPrefsHandler(std::string key, int defaultValue)
     Initialize();
 }
 
-int IntPlayerPrefsHandler::GetValue() { return Store().GetInt(PlayerPrefName(), _defaultValue); }
+int IntPlayerPrefsHandler::GetValue() {
+    return Store().GetInt(PlayerPrefName(), _defaultValue);
+}
 
-void IntPlayerPrefsHandler::SetValue(const int& value) { Store().SetInt(PlayerPrefName(), value); }
+void IntPlayerPrefsHandler::SetValue(const int& value) {
+    Store().SetInt(PlayerPrefName(), value);
+}
 
 }  // namespace Nivrel::GameData::PPSave

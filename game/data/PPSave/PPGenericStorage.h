@@ -10,12 +10,12 @@
 // Gives a record the JSON form PPGenericStorage keeps: one object with the listed public fields
 // under their own names, in the order listed (list them in declaration order). Use it in the
 // record's namespace: NIVREL_PPSAVE_RECORD(PlayTimeData, seconds, sessions)
-#define NIVREL_PPSAVE_RECORD(Type, ...)                                                               \
-    inline void to_json(nlohmann::ordered_json& nlohmann_json_j, const Type& nlohmann_json_t) {       \
-        NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(NLOHMANN_JSON_TO, __VA_ARGS__))                      \
-    }                                                                                                 \
-    inline void from_json(const nlohmann::ordered_json& nlohmann_json_j, Type& nlohmann_json_t) {     \
-        NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(NLOHMANN_JSON_FROM, __VA_ARGS__))                    \
+#define NIVREL_PPSAVE_RECORD(Type, ...)                                                           \
+    inline void to_json(nlohmann::ordered_json& nlohmann_json_j, const Type& nlohmann_json_t) {   \
+        NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(NLOHMANN_JSON_TO, __VA_ARGS__))                  \
+    }                                                                                             \
+    inline void from_json(const nlohmann::ordered_json& nlohmann_json_j, Type& nlohmann_json_t) { \
+        NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(NLOHMANN_JSON_FROM, __VA_ARGS__))                \
     }
 
 namespace Nivrel::GameData::PPSave {
@@ -37,7 +37,8 @@ class PPGenericStorage final : public BaseGenericPlayerPrefsHandler<T> {
     using Base = BaseGenericPlayerPrefsHandler<T>;
 
 public:
-    PPGenericStorage(std::string key, T defaultValue) : Base(std::move(key), std::move(defaultValue)) {
+    PPGenericStorage(std::string key, T defaultValue)
+        : Base(std::move(key), std::move(defaultValue)) {
         Base::Initialize();
     }
 
@@ -67,13 +68,16 @@ protected:
         Base::Store().SetString(this->PlayerPrefName(), nlohmann::ordered_json(value).dump());
     }
 
-    std::string ShownValue(const T& value) const override { return nlohmann::ordered_json(value).dump(); }
+    std::string ShownValue(const T& value) const override {
+        return nlohmann::ordered_json(value).dump();
+    }
 
 private:
     // A new record equal to the default, as for a missing key.
     T Rejected(std::string_view why, const nlohmann::ordered_json& fallback) {
-        engine::Log::Error(fmt::format("[PlayerPrefs]: the stored value of '{}' is not a valid {} ({}); using the default",
-                                       this->PlayerPrefName(), TypeName<T>(), why));
+        engine::Log::Error(fmt::format(
+            "[PlayerPrefs]: the stored value of '{}' is not a valid {} ({}); using the default",
+            this->PlayerPrefName(), TypeName<T>(), why));
         return fallback.template get<T>();
     }
 };

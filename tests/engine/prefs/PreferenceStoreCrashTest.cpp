@@ -66,15 +66,18 @@ TEST_P(KilledWriter, EveryAcknowledgedWriteSurvivesSigkillAndNoValueIsTorn) {
         int n = 0;
         while (acks < acksBeforeKill && read(fds[0], &n, sizeof n) == sizeof n) {
             ++acks;
-            EXPECT_EQ(n, lastAcked + 1) << "the writer resumes after the last value it acknowledged";
+            EXPECT_EQ(n, lastAcked + 1)
+                << "the writer resumes after the last value it acknowledged";
             lastAcked = n;
         }
-        // Killed right after the acknowledgement: the child is usually in the middle of its next write.
+        // Killed right after the acknowledgement: the child is usually in the middle of its next
+        // write.
         kill(pid, SIGKILL);
         int status = 0;
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
         close(fds[0]);
-        ASSERT_EQ(acks, acksBeforeKill) << "the writer stopped early, exit status " << WEXITSTATUS(status);
+        ASSERT_EQ(acks, acksBeforeKill)
+            << "the writer stopped early, exit status " << WEXITSTATUS(status);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
 
         auto store = OpenOrDie(dir.Path());

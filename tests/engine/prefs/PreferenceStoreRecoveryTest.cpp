@@ -19,7 +19,8 @@ std::string RealStoreBytes() {
     TempDir dir;
     auto store = OpenOrDie(dir.Path());
     for (int i = 0; i < 300; ++i) {
-        EXPECT_TRUE(store->SetString("old" + std::to_string(i), std::string(100, static_cast<char>('a' + i % 26))));
+        EXPECT_TRUE(store->SetString("old" + std::to_string(i),
+                                     std::string(100, static_cast<char>('a' + i % 26))));
     }
     EXPECT_TRUE(store->Flush());
     store.reset();
@@ -56,28 +57,39 @@ struct Case {
 
 const Case Cases[] = {
     {"text file", [] { return std::string("diamonds=100\ncards=2\n"); }, true},
-    {"random bytes the size of a page", [] {
+    {"random bytes the size of a page",
+     [] {
          std::string bytes(4096, '\0');
-         for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 7919) % 251);
+         for (size_t i = 0; i < bytes.size(); ++i)
+             bytes[i] = static_cast<char>((i * 7919) % 251);
          return bytes;
-     }, true},
-    {"database with its header wiped", [] {
+     },
+     true},
+    {"database with its header wiped",
+     [] {
          std::string bytes = RealStoreBytes();
          std::fill(bytes.begin(), bytes.begin() + 16, '\0');
          return bytes;
-     }, true},
-    {"database with garbage over its pages", [] {
+     },
+     true},
+    {"database with garbage over its pages",
+     [] {
          std::string bytes = RealStoreBytes();
          std::fill(bytes.begin() + 4096, bytes.begin() + 3 * 4096, '\xAB');
          return bytes;
-     }, true},
-    {"database cut in half", [] {
+     },
+     true},
+    {"database cut in half",
+     [] {
          std::string bytes = RealStoreBytes();
          return bytes.substr(0, bytes.size() / 2);
-     }, true},
-    {"another program's prefs table", [] { return SqliteFileWith("CREATE TABLE prefs(name TEXT, data BLOB)"); }, true},
+     },
+     true},
+    {"another program's prefs table",
+     [] { return SqliteFileWith("CREATE TABLE prefs(name TEXT, data BLOB)"); }, true},
     {"empty file", [] { return std::string(); }, false},
-    {"database with other tables too", [] { return SqliteFileWith("CREATE TABLE notes(body TEXT)"); }, false},
+    {"database with other tables too",
+     [] { return SqliteFileWith("CREATE TABLE notes(body TEXT)"); }, false},
 };
 
 class PreferenceStoreRecovery : public ::testing::TestWithParam<Case> {
@@ -120,13 +132,15 @@ TEST_P(PreferenceStoreRecovery, AnUnusableFileIsMovedAsideAndTheStoreStartsEmpty
     EXPECT_EQ(MovedAside(dir.Path()).size(), moved.size());
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, PreferenceStoreRecovery, ::testing::ValuesIn(Cases), [](const auto& info) {
-    std::string name = info.param.name;
-    for (char& ch : name) {
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    }
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Files, PreferenceStoreRecovery, ::testing::ValuesIn(Cases),
+                         [](const auto& info) {
+                             std::string name = info.param.name;
+                             for (char& ch : name) {
+                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
+                                     ch = '_';
+                             }
+                             return name;
+                         });
 
 class PreferenceStoreRecoveryFiles : public PreferenceStoreRecovery {};
 
@@ -141,7 +155,8 @@ TEST_F(PreferenceStoreRecoveryFiles, TheWriteAheadLogIsMovedWithTheBrokenFile) {
     ASSERT_TRUE(store);
     auto moved = MovedAside(dir.Path());
     ASSERT_EQ(moved.size(), 1u);
-    EXPECT_FALSE(std::filesystem::exists(dir / "prefs.db-wal") && ReadFile(dir / "prefs.db-wal") == wal);
+    EXPECT_FALSE(std::filesystem::exists(dir / "prefs.db-wal") &&
+                 ReadFile(dir / "prefs.db-wal") == wal);
     ASSERT_TRUE(store->SetInt("fresh", 1));
     store.reset();
     store = OpenOrDie(dir.Path());

@@ -31,10 +31,16 @@ TEST_F(PreferenceStoreTest, ValuesOfEachKindSurviveReopening) {
     const std::string withNul("a\0b", 3);
     const std::string longText(100'000, 'x');
     const int ints[] = {0, 1, -1, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()};
-    const float floats[] = {0.0f, -0.0f, 1.5f, -2.25e-7f, std::numeric_limits<float>::max(),
-                            std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::infinity(),
+    const float floats[] = {0.0f,
+                            -0.0f,
+                            1.5f,
+                            -2.25e-7f,
+                            std::numeric_limits<float>::max(),
+                            std::numeric_limits<float>::denorm_min(),
+                            std::numeric_limits<float>::infinity(),
                             -std::numeric_limits<float>::infinity()};
-    const std::string texts[] = {"", "plain", "Привет, мир", withNul, longText, "'); DROP TABLE prefs; --"};
+    const std::string texts[] = {"",      "plain",  "Привет, мир",
+                                 withNul, longText, "'); DROP TABLE prefs; --"};
     {
         auto store = OpenOrDie(_dir.Path());
         ASSERT_TRUE(store);
@@ -64,7 +70,8 @@ TEST_F(PreferenceStoreTest, ValuesOfEachKindSurviveReopening) {
     }
     EXPECT_TRUE(std::isnan(store->GetFloat("nan", 7.0f)));
     EXPECT_EQ(store->GetInt("", 0), 42);
-    EXPECT_EQ(store->GetString("text0", "default"), "") << "an empty text is a value, not a missing key";
+    EXPECT_EQ(store->GetString("text0", "default"), "")
+        << "an empty text is a value, not a missing key";
     EXPECT_EQ(engine::Log::Captured(), "");
 }
 
@@ -77,11 +84,21 @@ TEST_F(PreferenceStoreTest, ReadingAnotherKindGivesTheDefault) {
     };
     const Case cases[] = {
         {"int", [](PreferenceStore& s) { ASSERT_TRUE(s.SetInt("k", 5)); }, true, false, false},
-        {"float", [](PreferenceStore& s) { ASSERT_TRUE(s.SetFloat("k", 5.0f)); }, false, true, false},
-        {"text", [](PreferenceStore& s) { ASSERT_TRUE(s.SetString("k", "5")); }, false, false, true},
-        {"int then text", [](PreferenceStore& s) { ASSERT_TRUE(s.SetInt("k", 5)); ASSERT_TRUE(s.SetString("k", "5")); },
+        {"float", [](PreferenceStore& s) { ASSERT_TRUE(s.SetFloat("k", 5.0f)); }, false, true,
+         false},
+        {"text", [](PreferenceStore& s) { ASSERT_TRUE(s.SetString("k", "5")); }, false, false,
+         true},
+        {"int then text",
+         [](PreferenceStore& s) {
+             ASSERT_TRUE(s.SetInt("k", 5));
+             ASSERT_TRUE(s.SetString("k", "5"));
+         },
          false, false, true},
-        {"text then float", [](PreferenceStore& s) { ASSERT_TRUE(s.SetString("k", "5")); ASSERT_TRUE(s.SetFloat("k", 5.0f)); },
+        {"text then float",
+         [](PreferenceStore& s) {
+             ASSERT_TRUE(s.SetString("k", "5"));
+             ASSERT_TRUE(s.SetFloat("k", 5.0f));
+         },
          false, true, false},
     };
     for (const Case& c : cases) {
@@ -136,7 +153,8 @@ TEST_F(PreferenceStoreTest, AWriteIsCommittedInWalModeWhenTheCallReturns) {
     ASSERT_TRUE(store->SetInt("diamonds", 120));
     ASSERT_TRUE(store->SetString("ui_lang", "RU"));
 
-    // Another connection sees the rows while the store is still open: nothing waits in a transaction.
+    // Another connection sees the rows while the store is still open: nothing waits in a
+    // transaction.
     RawDatabase raw(store->FilePath());
     EXPECT_EQ(raw.Text("PRAGMA journal_mode"), "wal");
     EXPECT_EQ(raw.Text("SELECT value FROM prefs WHERE key = 'diamonds'"), "120");
@@ -177,7 +195,8 @@ TEST_F(PreferenceStoreTest, AFolderInTheWayIsAnErrorNotACrash) {
     std::filesystem::create_directories(_dir / "prefs.db" / "inside");
     auto store = PreferenceStore::Open(_dir.Path());
     EXPECT_FALSE(store);
-    EXPECT_TRUE(std::filesystem::is_directory(_dir / "prefs.db" / "inside")) << "nothing of the user's is moved";
+    EXPECT_TRUE(std::filesystem::is_directory(_dir / "prefs.db" / "inside"))
+        << "nothing of the user's is moved";
 }
 
 }  // namespace

@@ -58,7 +58,9 @@ public:
         sqlite3_finalize(statement);
         return out;
     }
-    void Exec(const std::string& sql) { EXPECT_EQ(sqlite3_exec(_db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql; }
+    void Exec(const std::string& sql) {
+        EXPECT_EQ(sqlite3_exec(_db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+    }
 
 private:
     sqlite3* _db = nullptr;

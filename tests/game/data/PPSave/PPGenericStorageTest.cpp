@@ -81,7 +81,8 @@ TEST_F(PPGenericStorageTest, SaveWritesARecordChangedInPlace) {
 
     // Through a value the owner keeps in step, as an owner of a record does after editing it.
     PPGenericStorage<Versioned> owner("notes", Versioned{});
-    BaseGenericPlayerPrefsHandler<Versioned>::OnCheckUpdateValue().Raise("notes", Versioned{1, "edited"});
+    BaseGenericPlayerPrefsHandler<Versioned>::OnCheckUpdateValue().Raise("notes",
+                                                                         Versioned{1, "edited"});
     EXPECT_EQ(owner.Value().note, "edited");
     BaseDataEditorCommand::CanSaveData = false;
     owner.Save();
@@ -104,9 +105,10 @@ TEST_F(PPGenericStorageTest, AStoredTextThatIsNotTheRecordGivesTheDefault) {
         {"a member of the wrong type", R"({"zeta":"many","alpha":"x","mid":1})", fallback, true},
         {"an array", "[1,2,3]", fallback, true},
         {"an empty text", "", fallback, true},
-        {"a missing member keeps the default's", R"({"zeta":5})", PlayTime{5, "default", 2.0f}, false},
-        {"an unknown member is ignored", R"({"zeta":5,"alpha":"y","mid":0.25,"extra":true})", PlayTime{5, "y", 0.25f},
+        {"a missing member keeps the default's", R"({"zeta":5})", PlayTime{5, "default", 2.0f},
          false},
+        {"an unknown member is ignored", R"({"zeta":5,"alpha":"y","mid":0.25,"extra":true})",
+         PlayTime{5, "y", 0.25f}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -115,7 +117,9 @@ TEST_F(PPGenericStorageTest, AStoredTextThatIsNotTheRecordGivesTheDefault) {
         PPGenericStorage<PlayTime> record("rec", fallback);
         EXPECT_EQ(record.Value(), c.expected);
         std::string log = TakeLog();
-        EXPECT_EQ(log.find("error: [PlayerPrefs]: the stored value of 'rec'") != std::string::npos, c.error) << log;
+        EXPECT_EQ(log.find("error: [PlayerPrefs]: the stored value of 'rec'") != std::string::npos,
+                  c.error)
+            << log;
         EXPECT_EQ(_store->GetString("rec"), nlohmann::ordered_json(c.expected).dump())
             << "the value read is written back";
     }

@@ -48,7 +48,8 @@ inline std::string SaveLine(const std::string& key, const std::string& value) {
 
 inline std::string WrongTypeLine(const std::string& typeName) {
     return "<color=#7F7F7F>" + typeName +
-           " is wrong type for PlayerPrefs! Если так задумано и нет конфликтов - все нормально, забей</color>\n";
+           " is wrong type for PlayerPrefs! Если так задумано и нет конфликтов - все нормально, "
+           "забей</color>\n";
 }
 
 }  // namespace ppsave_test

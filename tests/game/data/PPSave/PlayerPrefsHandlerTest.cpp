@@ -35,7 +35,8 @@ TEST_F(PlayerPrefsHandler, AMissingKeyGetsTheDefaultWrittenAtOnce) {
     EXPECT_EQ(_store->GetInt("Analityc.Event_3", -1), 7);
     EXPECT_EQ(_store->GetInt("EnableAds", -1), 1);
     EXPECT_EQ(_store->GetInt("EnableForceAds", -1), 0);
-    // Flags are not one of the store's kinds: each construction warns, once, and nothing else is logged.
+    // Flags are not one of the store's kinds: each construction warns, once, and nothing else is
+    // logged.
     EXPECT_EQ(TakeLog(), WrongTypeLine("bool") + WrongTypeLine("bool"));
     EXPECT_EQ(count.PlayerPrefName(), "Analityc.Event_3");
 }
@@ -69,12 +70,13 @@ TEST_F(PlayerPrefsHandler, AStoredFlagIsTrueOnlyForExactlyOne) {
         int writtenBack;
     };
     const Case cases[] = {
-        {1, false, true, 1},  {0, true, false, 0},   {2, true, false, 0},           {-1, true, false, 0},
-        {std::nullopt, true, true, 1}, {std::nullopt, false, false, 0},
+        {1, false, true, 1},  {0, true, false, 0},           {2, true, false, 0},
+        {-1, true, false, 0}, {std::nullopt, true, true, 1}, {std::nullopt, false, false, 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "stored " << (c.stored ? std::to_string(*c.stored) : "nothing")
-                                        << ", default " << c.defaultValue);
+        SCOPED_TRACE(testing::Message()
+                     << "stored " << (c.stored ? std::to_string(*c.stored) : "nothing")
+                     << ", default " << c.defaultValue);
         ASSERT_TRUE(_store->DeleteAll());
         if (c.stored) {
             ASSERT_TRUE(_store->SetInt("flag", *c.stored));
@@ -166,7 +168,8 @@ TEST_F(PlayerPrefsHandler, ClearResetsToTheDefaultAndRemovesTheKey) {
         int cleared = 0;
         auto subscription = value.OnClear.Subscribe([&] {
             ++cleared;
-            EXPECT_FALSE(_store->HasKey("Analityc.Event_2")) << "OnClear runs after the key is gone";
+            EXPECT_FALSE(_store->HasKey("Analityc.Event_2"))
+                << "OnClear runs after the key is gone";
         });
         value.Value(c.setTo);
         TakeLog();
