@@ -129,6 +129,26 @@ TEST(SequenceTest, RepeatingTimersTickOncePerInterval) {
     }
 }
 
+TEST(SequenceTest, RestartingAKeptTimerPostponesItsCallback) {
+    // A menu that hides a while after the last tap: each tap restarts the timer.
+    TweenManager tweens;
+    int hides = 0;
+    Sequence hideLater = tweens.NewSequence();
+    hideLater.AppendInterval(2.0).AppendCallback([&] { ++hides; }).Keep().Pause();
+    for (int tap = 0; tap < 5; ++tap) {
+        hideLater.Restart();
+        Step(tweens, 1.5);
+    }
+    EXPECT_EQ(hides, 0);
+    Step(tweens, 0.5);
+    EXPECT_EQ(hides, 1);
+    Step(tweens, 5.0);
+    EXPECT_EQ(hides, 1);
+    hideLater.Restart();
+    Step(tweens, 2.0);
+    EXPECT_EQ(hides, 2);
+}
+
 TEST(SequenceTest, RestartLoopsRunTheCallbacksAndRewindTheChildrenEachTime) {
     TweenManager tweens;
     Journal journal;

@@ -217,6 +217,19 @@ TEST(TweenTest, LoopsRestartOrGoBackAndForth) {
     }
 }
 
+TEST(TweenTest, DelayComesOnceBeforeAllLoops) {
+    TweenManager tweens;
+    Probe probe;
+    tweens.To<float>(probe.Getter(), probe.Setter(), 10.0f, 1.0)
+        .SetEase(Ease::Linear)
+        .SetDelay(0.5)
+        .SetLoops(3, LoopType::Restart);
+    Step(tweens, 1.75);  // 0.5 delay, one loop, a quarter of the second
+    EXPECT_NEAR(probe.value, 2.5f, 1e-4);
+    Step(tweens, 1.0);
+    EXPECT_NEAR(probe.value, 2.5f, 1e-4) << "no delay between loops";
+}
+
 TEST(TweenTest, OneLongFrameCompletesEveryLoopItSpans) {
     TweenManager tweens;
     Probe probe;
