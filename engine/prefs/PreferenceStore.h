@@ -33,9 +33,8 @@ public:
     // Opens or creates FileName in `dir` (created when missing). A file there that is not a
     // database, is corrupt or holds a foreign "prefs" table is logged as an error and moved aside
     // (renamed to "prefs.db.corrupt-YYYYMMDDTHHMMSSZ", "-N" added if taken, with its -wal and -shm
-    // files), and an empty
-    // store takes its place. Only a store that cannot be created at all (no permission, a directory
-    // in the way, a full disk) is an error.
+    // files), and an empty store takes its place. Only a store that cannot be created at all (no
+    // permission, a directory in the way, a full disk) is an error.
     static Result<std::unique_ptr<PreferenceStore>> Open(const std::filesystem::path& dir);
 
     // A store that lives only as long as the object; for a data directory that cannot be written.
