@@ -217,6 +217,26 @@ TEST(TweenTest, LoopsRestartOrGoBackAndForth) {
     }
 }
 
+TEST(TweenTest, YoyoRetracesTheEasedPathBackwards) {
+    for (Ease ease : {Ease::OutQuad, Ease::OutBack, Ease::InOutCubic}) {
+        std::vector<float> forward, backward;
+        TweenManager tweens;
+        Probe probe;
+        tweens.To<float>(probe.Getter(), probe.Setter(), 10.0f, 1.0)
+            .SetEase(ease)
+            .SetLoops(2, LoopType::Yoyo);
+        for (int i = 0; i < 200; ++i) {
+            tweens.Update(10'000, 10'000);
+            (i < 100 ? forward : backward).push_back(probe.value);
+        }
+        // Frame i of the way back shows what frame 98 - i showed on the way out.
+        for (int i = 0; i < 99; ++i) {
+            EXPECT_NEAR(backward[i], forward[98 - i], 1e-4) << EaseName(ease) << " frame " << i;
+        }
+        EXPECT_FLOAT_EQ(backward.back(), 0.0f);
+    }
+}
+
 TEST(TweenTest, DelayComesOnceBeforeAllLoops) {
     TweenManager tweens;
     Probe probe;
