@@ -5,7 +5,7 @@
 #include "engine/assets/AssetLoader.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/PreferenceStore.h"
-#include "engine/tween/TweenManager.h"
+#include "engine/tween/EngineTweens.h"
 
 namespace engine {
 
@@ -21,13 +21,8 @@ Status InstallStandardServices(Engine& engine) {
     }
     engine.Provide<PreferenceStore>(std::move(prefs.Value()));
     engine.Provide<AssetLoader>(std::make_unique<AssetLoader>(engine.ContentDir(), engine.MainQueue()));
-    auto& tweens = engine.Provide<TweenManager>(std::make_unique<TweenManager>());
-    engine.AddFrameHook(FramePhase::Tweens, [&engine, &tweens] {
-        tweens.Update(engine.Time().delta, engine.Time().unscaledDelta);
-    });
+    TweensOf(engine);
     return Status::Success();
 }
-
-TweenManager& GetTweens() { return Engine::Current().Service<TweenManager>(); }
 
 }  // namespace engine

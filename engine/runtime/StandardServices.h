@@ -5,15 +5,10 @@
 
 namespace engine {
 
-class TweenManager;
-
 // The services every run of the game has, provided to the engine and hooked into its frame:
 // the preference store in the data directory, the asset loader over the content root, and the
 // tween manager stepped in the frame's tween phase. Tests call it too, so that game code finds the
 // same services in a test as in the game.
 Status InstallStandardServices(Engine& engine);
-
-// The running engine's tween manager.
-TweenManager& GetTweens();
 
 }  // namespace engine

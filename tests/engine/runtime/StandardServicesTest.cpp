@@ -4,6 +4,7 @@
 
 #include "engine/assets/AssetLoader.h"
 #include "engine/prefs/PreferenceStore.h"
+#include "engine/tween/EngineTweens.h"
 #include "engine/tween/TweenManager.h"
 #include "tests/support/EngineHarness.h"
 
@@ -19,7 +20,7 @@ TEST_F(EngineTest, ServicesAreFoundAndTweensMoveWithTheFrames) {
     EXPECT_NE(engine().Find<engine::AssetLoader>(), nullptr);
 
     float value = 0;
-    engine::GetTweens().To<float>([&] { return value; }, [&](float v) { value = v; }, 10.0f, 1.0);
+    engine::CurrentTweens().To<float>([&] { return value; }, [&](float v) { value = v; }, 10.0f, 1.0);
     harness.Advance(0.5);
     EXPECT_GT(value, 0.0f);
     EXPECT_LT(value, 10.0f);
