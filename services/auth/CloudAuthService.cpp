@@ -133,7 +133,10 @@ Task<SignInResult> CloudAuthService::StartSignIn(bool create, std::string email,
     TaskSource<SignInResult> source;
     auto task = source.GetTask();
     _worker->Post([this, create, source, email = std::move(email), password = std::move(password)]() mutable {
-        auto outcome = create ? _backend->SignUp(email, password) : _backend->SignIn(email, password);
+        auto outcome = [&] {
+            std::lock_guard serving(_backendMutex);
+            return create ? _backend->SignUp(email, password) : _backend->SignIn(email, password);
+        }();
         if (!outcome.Ok()) {
             source.SetException(Failure::Wrap(create ? "Account creation failed" : "Sign-in failed", outcome.Error()));
             return;
@@ -200,7 +203,10 @@ Outcome<std::string> CloudAuthService::TokenFor(const std::shared_ptr<User>& use
         }
         refreshToken = _session.refreshToken;
     }
-    auto outcome = _backend->Refresh(refreshToken);
+    auto outcome = [&] {
+        std::lock_guard serving(_backendMutex);
+        return _backend->Refresh(refreshToken);
+    }();
     if (!outcome.Ok()) {
         if (RejectsSession(outcome.Code())) {
             // The account was deleted elsewhere or the session revoked: nobody is signed in.
@@ -274,6 +280,7 @@ Task<Unit> CloudAuthService::RequestDelete(const std::shared_ptr<User>& user) {
         std::string idToken = captured.idToken;
         if (idToken.empty() || std::chrono::steady_clock::now() + kExpiryMargin >= captured.expiry) {
             std::lock_guard refreshing(_refreshMutex);
+            std::lock_guard serving(_backendMutex);
             auto refreshed = _backend->Refresh(captured.refreshToken);
             if (!refreshed.Ok()) {
                 source.SetException(Failure::Wrap("Account deletion failed", refreshed.Error()));
@@ -281,7 +288,10 @@ Task<Unit> CloudAuthService::RequestDelete(const std::shared_ptr<User>& user) {
             }
             idToken = refreshed.Value().idToken;
         }
-        auto outcome = _backend->DeleteAccount(idToken);
+        auto outcome = [&] {
+            std::lock_guard serving(_backendMutex);
+            return _backend->DeleteAccount(idToken);
+        }();
         if (!outcome.Ok()) {
             source.SetException(Failure::Wrap("Account deletion failed", outcome.Error()));
             return;

@@ -71,6 +71,7 @@ private:
     mutable std::mutex _mutex;
     Session _session;
     std::mutex _refreshMutex;  // one refresh at a time: each one rotates the refresh token
+    std::mutex _backendMutex;  // the backend's connection serves one request at a time
 
     std::mutex _listenersMutex;
     std::map<int, std::function<void(const std::string&)>> _deletedListeners;

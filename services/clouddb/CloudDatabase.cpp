@@ -187,15 +187,13 @@ std::int64_t CloudDatabase::PendingCount(const std::string& uid) {
 }
 
 void CloudDatabase::Run() {
+    auto nextCheck = Clock::now() + kIdleCheck;
     for (;;) {
         std::optional<Operation> operation;
         bool stopping = false;
         {
             std::unique_lock lock(_mutex);
-            auto wakeAt = Clock::now() + kIdleCheck;
-            if (_pauseUntil && *_pauseUntil < wakeAt) {
-                wakeAt = *_pauseUntil;
-            }
+            auto wakeAt = _pauseUntil ? *_pauseUntil : nextCheck;
             _wake.wait_until(lock, wakeAt, [this] { return _stopping || !_queue.empty(); });
             stopping = _stopping;
             if (!_queue.empty()) {
@@ -212,14 +210,19 @@ void CloudDatabase::Run() {
                 continue;
             }
             Handle(*operation);
-            continue;
-        }
-        if (stopping) {
+        } else if (stopping) {
             return;
         }
-        if (!InPause()) {
+        // Pending writes are retried when a pause ends and looked at now and then otherwise (they
+        // may belong to an account that has just signed in), however busy the queue is.
+        auto now = Clock::now();
+        bool due = _pauseUntil ? now >= *_pauseUntil : now >= nextCheck;
+        if (due && !stopping) {
+            nextCheck = now + kIdleCheck;
             if (auto uid = _identity->CurrentUid(); uid && _journal->Count(*uid) > 0) {
                 Flush(*uid);
+            } else {
+                NoteReachable();
             }
         }
     }
