@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+
+#include "engine/ui/Graphic.h"
+#include "engine/ui/TextMeasure.h"
+
+namespace engine::ui {
+
+// A text block set inside its node's rectangle.
+class Text : public Graphic {
+public:
+    Text() { color = Color::Black(); raycastTarget = false; }
+
+    std::string text;
+    TextStyle style;
+
+    void SetText(std::string value) { text = std::move(value); }
+    const std::string& GetText() const { return text; }
+
+    // Lays the text out in `width` (the node's own width when width < 0), with the engine's
+    // TextMeasurer service when there is one.
+    TextMetrics Measure(float width = -1) const;
+    float FirstLineHeight(float width = -1) const { return Measure(width).firstLineHeight; }
+    int LineCount(float width = -1) const { return Measure(width).LineCount(); }
+    // The height the text needs at its node's width.
+    float PreferredHeight() const { return Measure().height; }
+    float PreferredWidth() const { return Measure(0).width; }
+
+    void Populate(DrawList& list, Rect rect, const DrawState& state) override;
+
+    // The measurer in use: the engine's service, or the approximate one.
+    static TextMeasurer& Measurer();
+};
+
+}  // namespace engine::ui
