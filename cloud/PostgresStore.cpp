@@ -39,12 +39,19 @@ void PrepareAll(pqxx::connection& c) {
     c.prepare("account_by_uid",
               "SELECT uid, email, password_hash, display_name, created_at FROM accounts WHERE uid = $1");
     // $2: the path and its ancestors joined by newlines; $3, $4: the bounds of what lies below.
+    // Two index scans joined, not one OR: with an OR the planner may walk all of the user's rows.
     c.prepare("read_subtree",
-              "SELECT path, value FROM leaves WHERE uid = $1 AND "
-              "(path = ANY(string_to_array($2, E'\\n')) OR (path > $3 AND path < $4)) ORDER BY path");
+              "SELECT path, value FROM leaves WHERE uid = $1 AND path = ANY(string_to_array($2, E'\\n')) "
+              "UNION ALL "
+              "(SELECT path, value FROM leaves WHERE uid = $1 AND path > $3 AND path < $4 ORDER BY path)");
+    // $2: exact paths as for read_subtree, $3/$4: bounds of what lies below.
     c.prepare("delete_exact", "DELETE FROM leaves WHERE uid = $1 AND path = ANY(string_to_array($2, E'\\n'))");
     c.prepare("delete_below", "DELETE FROM leaves WHERE uid = $1 AND path > $2 AND path < $3");
-    c.prepare("insert_leaf", "INSERT INTO leaves(uid, path, value) VALUES ($1, $2, $3)");
+    // Paths and values joined by newlines (neither holds one: values are JSON as dumped), each path
+    // behind a one-character mark so the root's empty path survives the split.
+    c.prepare("insert_leaves",
+              "INSERT INTO leaves(uid, path, value) SELECT $1, substr(p, 2), v "
+              "FROM unnest(string_to_array($2, E'\\n'), string_to_array($3, E'\\n')) AS t(p, v)");
     c.prepare("insert_account",
               "INSERT INTO accounts(uid, email, password_hash, display_name, created_at) "
               "VALUES ($1, $2, $3, $4, $5) ON CONFLICT (email) DO NOTHING RETURNING uid");
@@ -58,6 +65,13 @@ void PrepareAll(pqxx::connection& c) {
 
 std::unique_ptr<pqxx::connection> Connect(const std::string& url) {
     auto c = std::make_unique<pqxx::connection>(url);
+    {
+        // Every statement here is a point or range lookup on the primary key. While the table's
+        // statistics are young (a new database), the planner may pick a bitmap scan of all of a
+        // user's rows instead, which makes each write cost as much as the user's whole tree.
+        pqxx::nontransaction n(*c);
+        n.exec("SET enable_bitmapscan = off");
+    }
     PrepareAll(*c);
     return c;
 }
@@ -90,7 +104,17 @@ public:
                         const std::vector<Leaf>& leaves) override {
         _w.exec_prepared("delete_exact", uid, ExactList(path));
         _w.exec_prepared("delete_below", uid, path + "/", path + "0");
-        for (const auto& leaf : leaves) _w.exec_prepared("insert_leaf", uid, leaf.path, leaf.json);
+        if (leaves.empty()) return;
+        std::string paths, values;
+        for (const auto& leaf : leaves) {
+            if (!paths.empty()) {
+                paths += '\n';
+                values += '\n';
+            }
+            paths += "p" + leaf.path;
+            values += leaf.json;
+        }
+        _w.exec_prepared("insert_leaves", uid, paths, values);
     }
     void RemoveSubtree(const std::string& uid, const std::string& path) override {
         _w.exec_prepared("delete_exact", uid, path.empty() ? std::string("\n") : path);
@@ -165,37 +189,50 @@ public:
         });
     }
 
+    // Each savepoint costs two round trips, so a batch first runs without them; only when an
+    // operation fails is the whole batch rolled back and run again with one savepoint per operation.
     std::vector<Ack> RunBatch(const std::vector<WriteOperation>& operations) override {
-        std::vector<Ack> results;
-        results.reserve(operations.size());
         try {
             if (!_writer || !_writer->is_open()) _writer = Connect(_url);
-            pqxx::work w(*_writer);
-            PostgresWriter writer(w);
-            for (const auto& operation : operations) {
-                w.exec("SAVEPOINT op");
-                bool ok = false;
-                try {
-                    Ack result = operation(writer);
-                    ok = result.Ok();
-                    results.push_back(std::move(result));
-                } catch (const pqxx::broken_connection&) {
-                    throw;
-                } catch (const std::exception& e) {
-                    results.push_back(MakeError(ErrorCode::Internal, std::string("store: ") + e.what()));
-                }
-                w.exec(ok ? "RELEASE SAVEPOINT op" : "ROLLBACK TO SAVEPOINT op");
-            }
-            w.commit();
+            if (auto results = TryBatch(operations, false)) return std::move(*results);
+            return std::move(*TryBatch(operations, true));
         } catch (const std::exception& e) {
             _writer.reset();
             return std::vector<Ack>(operations.size(),
                                     Ack(MakeError(ErrorCode::Internal, std::string("store: ") + e.what())));
         }
-        return results;
     }
 
 private:
+    // The batch's results once committed; nullopt (rolled back) when an operation failed and
+    // savepoints were not used.
+    std::optional<std::vector<Ack>> TryBatch(const std::vector<WriteOperation>& operations, bool savepoints) {
+        std::vector<Ack> results;
+        results.reserve(operations.size());
+        pqxx::work w(*_writer);
+        PostgresWriter writer(w);
+        for (const auto& operation : operations) {
+            if (savepoints) w.exec("SAVEPOINT op");
+            bool ok = false;
+            try {
+                Ack result = operation(writer);
+                ok = result.Ok();
+                results.push_back(std::move(result));
+            } catch (const pqxx::broken_connection&) {
+                throw;
+            } catch (const std::exception& e) {
+                results.push_back(MakeError(ErrorCode::Internal, std::string("store: ") + e.what()));
+            }
+            if (!ok && !savepoints) {
+                w.abort();
+                return std::nullopt;
+            }
+            if (savepoints) w.exec(ok ? "RELEASE SAVEPOINT op" : "ROLLBACK TO SAVEPOINT op");
+        }
+        w.commit();
+        return results;
+    }
+
     template <typename T, typename F>
     Outcome<T> Read(F&& body) {
         std::unique_ptr<pqxx::connection> c;

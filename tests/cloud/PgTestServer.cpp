@@ -71,7 +71,14 @@ bool PgTestServer::Start(std::string& error) {
     std::string dir = _dir->Path().string();
     if (::geteuid() == 0) {
         // PostgreSQL refuses to run as root: use a system user made for the tests.
-        if (std::system("id -u tbtest >/dev/null 2>&1 || useradd --system --no-create-home tbtest") != 0) {
+        // Test programs start in parallel: another one may be adding the user at this moment.
+        bool haveUser = false;
+        for (int attempt = 0; attempt < 20 && !haveUser; ++attempt) {
+            haveUser = std::system("id -u tbtest >/dev/null 2>&1 || useradd --system --no-create-home tbtest "
+                                   ">/dev/null 2>&1 || id -u tbtest >/dev/null 2>&1") == 0;
+            if (!haveUser) ::usleep(250000);
+        }
+        if (!haveUser) {
             error = "cannot create the user tbtest";
             return false;
         }
