@@ -91,7 +91,10 @@ engine::Routine AuthController::SignInRoutine(services::Task<services::SignInRes
     request.ContinueWith([record](const services::Task<services::SignInResult>&) {
         record->finished.store(true, std::memory_order_release);
     });
-    co_await engine::WaitUntil([record] { return record->finished.load(std::memory_order_acquire); });
+    // Only a plain pointer goes into the awaited temporary: g++ 12 may destroy such temporaries
+    // twice, which must not touch a reference count. The frame's `record` keeps it alive.
+    RequestRecord* pending = record.get();
+    co_await engine::WaitUntil([pending] { return pending->finished.load(std::memory_order_acquire); });
     engine::Log::Warning("Sign in " + record->result.Message);
     if (callback) {
         callback(record->result);
@@ -136,7 +139,10 @@ engine::Routine AuthController::CreateUserData() {
     request.ContinueWith([record](const services::Task<std::string>&) {
         record->finished.store(true, std::memory_order_release);
     });
-    co_await engine::WaitUntil([record] { return record->finished.load(std::memory_order_acquire); });
+    // Only a plain pointer goes into the awaited temporary: g++ 12 may destroy such temporaries
+    // twice, which must not touch a reference count. The frame's `record` keeps it alive.
+    RequestRecord* pending = record.get();
+    co_await engine::WaitUntil([pending] { return pending->finished.load(std::memory_order_acquire); });
     if (record->user) {
         AuthUserData = *record->user;
     }
