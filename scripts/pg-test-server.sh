@@ -10,7 +10,9 @@ bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -1)
 [ -x "$bin/pg_ctl" ] || { echo "no PostgreSQL under /usr/lib/postgresql (install postgresql)" >&2; exit 1; }
 as=()
 if [ "$(id -u)" = 0 ]; then
-  id -u tbtest >/dev/null 2>&1 || useradd --system --no-create-home tbtest >/dev/null 2>&1 || id -u tbtest >/dev/null
+  flock /tmp/talebound-tbtest.lock sh -c \
+    'id -u tbtest >/dev/null 2>&1 || useradd --system --no-create-home tbtest >/dev/null 2>&1'
+  id -u tbtest >/dev/null
   as=(runuser -u tbtest --)
 fi
 case "$cmd" in

@@ -71,13 +71,11 @@ bool PgTestServer::Start(std::string& error) {
     std::string dir = _dir->Path().string();
     if (::geteuid() == 0) {
         // PostgreSQL refuses to run as root: use a system user made for the tests.
-        // Test programs start in parallel: another one may be adding the user at this moment.
-        bool haveUser = false;
-        for (int attempt = 0; attempt < 20 && !haveUser; ++attempt) {
-            haveUser = std::system("id -u tbtest >/dev/null 2>&1 || useradd --system --no-create-home tbtest "
-                                   ">/dev/null 2>&1 || id -u tbtest >/dev/null 2>&1") == 0;
-            if (!haveUser) ::usleep(250000);
-        }
+        // Test programs start in parallel: the lock makes one of them add the user and the others
+        // wait for it (parallel useradd calls can overwrite each other's entry).
+        bool haveUser = std::system("flock /tmp/talebound-tbtest.lock sh -c 'id -u tbtest >/dev/null 2>&1 || "
+                                    "useradd --system --no-create-home tbtest >/dev/null 2>&1'") == 0 &&
+                        std::system("id -u tbtest >/dev/null 2>&1") == 0;
         if (!haveUser) {
             error = "cannot create the user tbtest";
             return false;
