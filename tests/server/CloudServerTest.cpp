@@ -1,4 +1,5 @@
 // talebound-cloud over HTTP, as a child process on 127.0.0.1.
+#include "tests/cloud/PgTestServer.h"
 #include "tests/server/CloudProcess.h"
 #include "tests/support/TempDir.h"
 
@@ -16,6 +17,7 @@
 
 using nlohmann::json;
 using testing_support::CloudProcess;
+using testing_support::PgTestServer;
 using testing_support::TempDir;
 
 namespace {
@@ -216,8 +218,22 @@ TEST_F(CloudServer, DeletingTheAccountRemovesItsTree) {
     EXPECT_TRUE(_api->Call("GET", "/v1/db/users/" + std::string(again["uid"]), "", again["idToken"]).body.is_null());
 }
 
-TEST_F(CloudServer, AcknowledgedWritesSurviveSigkill) {
-    Start();
+// The store under a SIGKILLed server: every PUT that was answered 200 is there after a restart.
+class Durability : public CloudServer, public testing::WithParamInterface<const char*> {
+protected:
+    std::vector<std::string> StoreArgs() {
+        if (std::string(GetParam()) == "SQLite") return {};
+        PgTestServer* pg = PgTestServer::Shared();
+        if (!pg) return {"--store", "unavailable"};
+        if (_pgUrl.empty()) _pgUrl = pg->FreshSchemaUrl();
+        return {"--store", _pgUrl};
+    }
+    std::string _pgUrl;
+};
+
+TEST_P(Durability, AcknowledgedWritesSurviveSigkill) {
+    if (std::string(GetParam()) != "SQLite") TB_REQUIRE_POSTGRES(PgTestServer::Shared());
+    Start(StoreArgs());
     json s = _api->SignUp("durable@x.org");
     std::string uid = s["uid"], token = s["idToken"];
     constexpr int kThreads = 4, kEach = 25;
@@ -237,12 +253,16 @@ TEST_F(CloudServer, AcknowledgedWritesSurviveSigkill) {
     int status = _process->StopWith(SIGKILL);
     ASSERT_TRUE(WIFSIGNALED(status));
 
-    Start();
+    Start(StoreArgs());
     json all = _api->Call("GET", "/v1/db/users/" + uid + "/w", "", token).body;
     ASSERT_TRUE(all.is_object());
     EXPECT_EQ(all.size(), static_cast<size_t>(kThreads * kEach));
     for (int n = 0; n < kThreads * kEach; ++n) EXPECT_EQ(all["k" + std::to_string(n)], n) << n;
+    EXPECT_EQ(_api->Call("GET", "/v1/accounts/me", "", token).status, 200);
 }
+
+INSTANTIATE_TEST_SUITE_P(Stores, Durability, testing::Values("SQLite", "PostgreSQL"),
+                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 TEST_F(CloudServer, StopsCleanlyOnSigtermAndLogsNoSecrets) {
     Start();
