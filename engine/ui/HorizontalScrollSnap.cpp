@@ -108,7 +108,7 @@ void HorizontalScrollSnap::OnPointerUp(PointerEventData&) { OnPointerUpEvent.Rai
 void HorizontalScrollSnap::OnBeginDrag(PointerEventData& e) {
     _dragging = true;
     _moving = false;
-    _dragStartPointer = e.position.x;
+    _dragStartPointer = e.pressPosition.x;
     _dragStartContent = ContentX();
 }
 

@@ -298,6 +298,13 @@ void BuildNode(const std::unordered_map<std::string, PrefabLoader::Configure>& t
                Node& root, const std::string& file, int depth, std::string& error, std::vector<Deferred>& deferred,
                bool* rootActive) {
     if (!error.empty()) return;
+    if (j.is_object()) {
+        // Errors name the node as the file names it.
+        if (auto it = j.find("name"); it != j.end() && it->is_string() && !it->get<std::string>().empty() &&
+                                      it->get<std::string>().find('/') == std::string::npos) {
+            node.SetName(it->get<std::string>());
+        }
+    }
     std::string where = fmt::format("{}: {}", file, RelativePath(node, root));
     if (!j.is_object()) {
         error = fmt::format("{}: a node must be an object, found {}", where, Describe(j));

@@ -98,7 +98,8 @@ void ScrollRect::OnInitializePotentialDrag(PointerEventData&) { _velocity = {0, 
 
 void ScrollRect::OnBeginDrag(PointerEventData& e) {
     _dragging = true;
-    _pointerStart = e.position;
+    // From the press point, so that the content stays under the finger.
+    _pointerStart = e.pressPosition;
     _contentStart = ContentOrigin();
     _previousOrigin = _contentStart;
 }

@@ -1,0 +1,114 @@
+#include "engine/core/Log.h"
+#include "engine/ui/Accessibility.h"
+#include "engine/ui/ModalDialog.h"
+#include "tests/engine/ui/UiTestSupport.h"
+
+namespace ui_test {
+namespace {
+
+using namespace engine::ui;
+
+class ModalDialogTest : public UiTest {
+protected:
+    ModalDialogTest() {
+        Node& root = Root("Modals");
+        modal = &root.AddComponent<ModalDialog>();
+        harness.Frames(1);
+    }
+    Node* Slot(const engine::Handle<Node>& dialog, int i) {
+        return dialog->Find("Panel/Buttons/Button" + std::to_string(i));
+    }
+    std::string Label(const engine::Handle<Node>& dialog, int i) {
+        return Slot(dialog, i)->Find("Label")->GetComponent<Text>()->text;
+    }
+
+    ModalDialog* modal = nullptr;
+};
+
+TEST_F(ModalDialogTest, TheDefaultTemplateShowsTitleBodyAndButtonsInOrder) {
+    EXPECT_EQ(ModalDialog::Instance(), modal);
+    auto dialog = modal->Show({"Sign in?", "Progress follows your account.", {{"Yes", {}}, {"Later", {}}}});
+    ASSERT_TRUE(dialog);
+    harness.Frames(1);
+    EXPECT_EQ(dialog->Find("Panel/Title")->GetComponent<Text>()->text, "Sign in?");
+    EXPECT_EQ(dialog->Find("Panel/Body")->GetComponent<Text>()->text, "Progress follows your account.");
+    EXPECT_TRUE(Slot(dialog, 0)->ActiveSelf());
+    EXPECT_TRUE(Slot(dialog, 1)->ActiveSelf());
+    EXPECT_FALSE(Slot(dialog, 2)->ActiveSelf());
+    EXPECT_EQ(Label(dialog, 0), "Yes");
+    EXPECT_EQ(Label(dialog, 1), "Later");
+    // The two buttons share the row, in order from left to right.
+    EXPECT_LT(Slot(dialog, 0)->WorldRect().x, Slot(dialog, 1)->WorldRect().x);
+    EXPECT_EQ(harness.LogText().find("[ModalDialog]"), std::string::npos);
+}
+
+TEST_F(ModalDialogTest, AClickRunsTheCallbackFirstAndThenCloses) {
+    int openDuringCallback = -1;
+    auto dialog = modal->Show({"T", "B", {{"OK", [&] { openDuringCallback = modal->OpenCount(); }}}});
+    harness.Frames(1);
+    ASSERT_TRUE(Accessibility::Tap(ui, "OK").Ok());
+    EXPECT_EQ(openDuringCallback, 1);
+    EXPECT_EQ(modal->OpenCount(), 0);
+    harness.Frames(1);
+    EXPECT_FALSE(dialog);  // destroyed
+    EXPECT_EQ(Accessibility::Find(Accessibility::Tree(ui), "OK"), nullptr);
+}
+
+TEST_F(ModalDialogTest, AButtonWithoutCloseOnClickKeepsTheDialog) {
+    int copies = 0;
+    ModalDialogButton copy{"Copy", [&] { ++copies; }, false};
+    auto dialog = modal->Show({"Your id", "abc", {copy, {"Back", {}}}});
+    harness.Frames(1);
+    ASSERT_TRUE(Accessibility::Tap(ui, "Copy").Ok());
+    ASSERT_TRUE(Accessibility::Tap(ui, "Copy").Ok());
+    EXPECT_EQ(copies, 2);
+    EXPECT_EQ(modal->OpenCount(), 1);
+    ASSERT_TRUE(Accessibility::Tap(ui, "Back").Ok());  // no callback, closes
+    harness.Frames(1);
+    EXPECT_FALSE(dialog);
+}
+
+TEST_F(ModalDialogTest, SeveralDialogsAreOpenAtOnceAndTheNewestIsOnTop) {
+    std::vector<std::string> order;
+    auto first = modal->Show({"First", "", {{"OK", [&] { order.push_back("first"); }}}});
+    auto second = modal->Show({"Second", "", {{"OK", [&] { order.push_back("second"); }}}});
+    harness.Frames(1);
+    EXPECT_EQ(modal->OpenCount(), 2);
+    ASSERT_TRUE(Accessibility::Tap(ui, "OK").Ok());
+    harness.Frames(1);
+    ASSERT_TRUE(Accessibility::Tap(ui, "OK").Ok());
+    harness.Frames(1);
+    EXPECT_EQ(order, (std::vector<std::string>{"second", "first"}));
+    EXPECT_FALSE(first);
+    EXPECT_FALSE(second);
+}
+
+TEST_F(ModalDialogTest, MoreButtonsThanSlotsShowsTheFirstOnesAndLogsBothCounts) {
+    auto dialog = modal->Show({"T", "B", {{"A", {}}, {"B", {}}, {"C", {}}, {"D", {}}}});
+    ASSERT_TRUE(dialog);
+    harness.Frames(1);
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(Slot(dialog, i)->ActiveSelf());
+    EXPECT_EQ(Label(dialog, 2), "C");
+    EXPECT_EQ(Accessibility::Find(Accessibility::Tree(ui), "D"), nullptr);
+    std::string log = harness.LogText();
+    EXPECT_NE(log.find("3 button slots"), std::string::npos) << log;
+    EXPECT_NE(log.find("4 buttons"), std::string::npos) << log;
+}
+
+TEST_F(ModalDialogTest, TemplatesAreChosenByIdentifier) {
+    modal->templates["Plain"] = std::string(ModalDialog::DefaultTemplatePrefab);
+    auto plain = modal->Show("Plain", {"P", "", {}});
+    EXPECT_TRUE(plain);
+    auto missing = modal->Show("Fancy", {"F", "", {{"OK", {}}}});
+    EXPECT_FALSE(missing);
+    EXPECT_EQ(modal->OpenCount(), 1);
+    std::string log = harness.LogText();
+    EXPECT_NE(log.find("\"Fancy\""), std::string::npos) << log;
+    // A template without the dialog's parts is refused, not shown half-built.
+    modal->templates["Broken"] = "ui/engine/DialogButton.json";
+    EXPECT_FALSE(modal->Show("Broken", {"B", "", {}}));
+    EXPECT_EQ(modal->OpenCount(), 1);
+}
+
+}  // namespace
+}  // namespace ui_test

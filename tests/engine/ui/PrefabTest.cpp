@@ -1,0 +1,168 @@
+#include "engine/ui/HorizontalScrollSnap.h"
+#include "engine/ui/ModalDialog.h"
+#include "engine/ui/PrefabLoader.h"
+#include "engine/ui/ScrollRect.h"
+#include "tests/engine/ui/UiTestSupport.h"
+
+namespace ui_test {
+namespace {
+
+using namespace engine::ui;
+
+// A game-side component type: records what it had when it woke.
+class Probe final : public engine::Component {
+public:
+    int value = 0;
+    engine::Handle<Text> label;
+    int valueAtAwake = -1;
+    bool labelAtAwake = false;
+
+protected:
+    void Awake() override {
+        valueAtAwake = value;
+        labelAtAwake = static_cast<bool>(label);
+    }
+};
+
+class PrefabTest : public UiTest {
+protected:
+    PrefabTest() {
+        loader.Register<Probe>("Probe", [](Probe& p, FieldReader& f) {
+            f.Int("value", p.value);
+            f.Ref("label", p.label);
+        });
+    }
+    PrefabLoader loader;
+};
+
+TEST_F(PrefabTest, BuildsTheEnginesDialogTemplateWithNestedPrefabsAndReferences) {
+    Node& root = Root();
+    auto built = loader.Instantiate("ui/engine/ModalDialog.json", root);
+    ASSERT_TRUE(built.Ok()) << built.Message();
+    Node& dialog = **built;
+    EXPECT_EQ(dialog.Name(), "ModalDialog");
+    EXPECT_TRUE(dialog.ActiveInHierarchy());
+    Node* title = dialog.Find("Panel/Title");
+    ASSERT_NE(title, nullptr);
+    EXPECT_FLOAT_EQ(title->GetComponent<Text>()->style.size, 54);
+    EXPECT_EQ(title->GetComponent<Text>()->style.align, engine::TextAlign::MiddleCenter);
+    // Nested button prefabs take the names given where they are used.
+    for (const char* name : {"Button0", "Button1", "Button2"}) {
+        Node* slot = dialog.Find(std::string("Panel/Buttons/") + name);
+        ASSERT_NE(slot, nullptr) << name;
+        EXPECT_NE(slot->GetComponent<Button>(), nullptr);
+        EXPECT_NE(slot->Find("Label"), nullptr);
+    }
+    auto* view = dialog.GetComponent<ModalDialogView>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->title.Get(), title->GetComponent<Text>());
+    ASSERT_EQ(view->buttonSlots.size(), 3u);
+    EXPECT_EQ(view->buttonSlots[2].Get(), dialog.Find("Panel/Buttons/Button2")->GetComponent<Button>());
+    // The rectangle fields arrive: the panel is 900 × 720 in the middle of the canvas.
+    EXPECT_EQ(dialog.Find("Panel")->WorldRect(), (Rect{90, 600, 900, 720}));
+}
+
+TEST_F(PrefabTest, ComponentsWakeWithTheirFieldsAndReferencesSet) {
+    Node& root = Root();
+    auto built = loader.InstantiateText(R"({"name": "Screen",
+        "components": [{"type": "Probe", "value": 7, "label": "Caption"}],
+        "children": [{"name": "Caption", "components": [{"type": "Text", "text": "Hi"}]},
+                     {"name": "Hidden", "active": false, "components": [{"type": "Probe", "value": 3}]}]})",
+                                        "ui/probe.json", root);
+    ASSERT_TRUE(built.Ok()) << built.Message();
+    auto* probe = (*built)->GetComponent<Probe>();
+    EXPECT_EQ(probe->valueAtAwake, 7);
+    EXPECT_TRUE(probe->labelAtAwake);
+    EXPECT_EQ(probe->label->text, "Hi");
+    // An inactive child has not woken.
+    EXPECT_EQ((*built)->Find("Hidden")->GetComponent<Probe>()->valueAtAwake, -1);
+    EXPECT_FALSE((*built)->Find("Hidden")->ActiveSelf());
+}
+
+TEST_F(PrefabTest, AnInactiveRootStaysInactive) {
+    Node& root = Root();
+    auto built = loader.InstantiateText(R"({"name": "Off", "active": false, "components": [{"type": "Probe"}]})",
+                                        "ui/off.json", root);
+    ASSERT_TRUE(built.Ok()) << built.Message();
+    EXPECT_FALSE((*built)->ActiveSelf());
+    EXPECT_EQ((*built)->GetComponent<Probe>()->valueAtAwake, -1);
+}
+
+TEST_F(PrefabTest, MalformedPrefabsGiveAnErrorNamingFileNodeAndField) {
+    struct Case {
+        const char* json;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {R"({"name": "Root", )", "ui/test.json: not valid JSON"},
+        {R"([1, 2])", "ui/test.json: Prefab: a node must be an object"},
+        {R"({"name": "Root", "childs": []})", "ui/test.json: Root: unknown field \"childs\""},
+        {R"({"name": "Root", "components": [{"type": "Imag"}]})", "ui/test.json: Root: components[0]: unknown component type \"Imag\""},
+        {R"({"name": "Root", "children": [{"name": "Title", "components": [{"type": "Text", "size": "big"}]}]})",
+         "ui/test.json: Root/Title: Text.size: expected a number, found a text"},
+        {R"({"name": "Root", "components": [{"type": "Text", "colour": "#FFFFFF"}]})", "ui/test.json: Root: Text.colour: unknown field"},
+        {R"({"name": "Root", "components": [{"type": "Image", "color": "#12"}]})", "ui/test.json: Root: Image.color: expected a colour"},
+        {R"({"name": "Root", "components": [{"type": "Text", "alignment": "Centre"}]})",
+         "ui/test.json: Root: Text.alignment: \"Centre\" is not one of UpperLeft"},
+        {R"({"name": "Root", "components": [{"type": "ScrollRect", "content": "Viewport/Content"}]})",
+         "ui/test.json: Root: ScrollRect.content: no node \"Viewport/Content\" in the prefab"},
+        {R"({"name": "Root", "components": [{"type": "Probe", "label": "Plain"}], "children": [{"name": "Plain"}]})",
+         "ui/test.json: Root: Probe.label: node \"Plain\" lacks the component"},
+        {R"({"name": "Root", "rect": {"sizeDelta": [1]}})", "ui/test.json: Root: rect.sizeDelta: expected [x, y]"},
+        {R"({"name": "Root", "components": [{"type": "Probe", "value": 1.5}]})", "ui/test.json: Root: Probe.value: expected a whole number"},
+        {R"({"name": "Root", "children": [{"prefab": "ui/nope.json"}]})", "ui/test.json: Root/Child0: prefab: ui/nope.json: cannot open"},
+        {R"({"name": "Root", "children": [{"prefab": "../CMakeLists.txt"}]})", "without \"..\""},
+        {R"({"name": "Ro/ot"})", "ui/test.json: Prefab: name: expected a non-empty text without \"/\""},
+    };
+    Node& root = Root();
+    for (const Case& c : cases) {
+        auto built = loader.InstantiateText(c.json, "ui/test.json", root);
+        ASSERT_FALSE(built.Ok()) << c.json;
+        EXPECT_NE(built.Message().find(c.expected), std::string::npos) << "got: " << built.Message();
+    }
+    // Nothing half-built is left behind.
+    for (auto& child : root.Children()) EXPECT_FALSE(child->ActiveSelf());
+    harness.Frames(1);
+    EXPECT_EQ(root.ChildCount(), 0u);
+    EXPECT_FALSE(loader.Instantiate("/etc/passwd", root).Ok());
+    EXPECT_FALSE(loader.Instantiate("ui/engine/../../CMakeLists.txt", root).Ok());
+}
+
+TEST_F(PrefabTest, TheBinderNamesTheMissingChildAndTheMissingComponent) {
+    Node& root = Root();
+    auto built = loader.Instantiate("ui/engine/ModalDialog.json", root);
+    ASSERT_TRUE(built.Ok()) << built.Message();
+    PrefabBinder bind(**built, "ui/engine/ModalDialog.json");
+    Text* title = bind.Bind<Text>("Panel/Title");
+    EXPECT_NE(title, nullptr);
+    EXPECT_TRUE(bind.Ok());
+    EXPECT_EQ(bind.Bind<Text>("Panel/Subtitle"), nullptr);
+    EXPECT_EQ(bind.GetError().message, "ui/engine/ModalDialog.json: child \"Panel/Subtitle\" is missing");
+    PrefabBinder bind2(**built, "ui/engine/ModalDialog.json");
+    EXPECT_EQ(bind2.Bind<Button>("Panel/Title"), nullptr);
+    EXPECT_EQ(bind2.GetError().message, "ui/engine/ModalDialog.json: child \"Panel/Title\" has no engine::ui::Button");
+}
+
+TEST_F(PrefabTest, ScrollersAndLayoutsReadTheirFields) {
+    Node& root = Root();
+    auto built = loader.InstantiateText(R"({"name": "List",
+        "components": [{"type": "Image"}, {"type": "ScrollRectEx", "content": "Content", "horizontal": false, "decelerationRate": 0.5}],
+        "children": [{"name": "Content", "components": [{"type": "VerticalLayoutGroup", "spacing": 12, "padding": [1, 2, 3, 4],
+                       "childAlignment": "MiddleCenter", "childControlWidth": true}]},
+                     {"name": "Pages", "components": [{"type": "HorizontalScrollSnap", "content": "Content", "loop": true}]}]})",
+                                        "ui/list.json", root);
+    ASSERT_TRUE(built.Ok()) << built.Message();
+    auto* scroll = (*built)->GetComponent<ScrollRectEx>();
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_FALSE(scroll->horizontal);
+    EXPECT_FLOAT_EQ(scroll->decelerationRate, 0.5f);
+    EXPECT_EQ(scroll->content.Get(), (*built)->Find("Content"));
+    auto* group = (*built)->Find("Content")->GetComponent<VerticalLayoutGroup>();
+    EXPECT_FLOAT_EQ(group->spacing, 12);
+    EXPECT_FLOAT_EQ(group->padding.bottom, 4);
+    EXPECT_TRUE(group->childControlWidth);
+    EXPECT_TRUE((*built)->Find("Pages")->GetComponent<HorizontalScrollSnap>()->loop);
+}
+
+}  // namespace
+}  // namespace ui_test

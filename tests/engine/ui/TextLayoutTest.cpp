@@ -1,0 +1,86 @@
+#include "engine/ui/TextMeasure.h"
+#include "tests/engine/ui/UiTestSupport.h"
+
+namespace ui_test {
+namespace {
+
+using namespace engine::ui;
+
+// Every character is one unit wide and a line is 10 high: easy widths to reason about.
+class UnitMeasurer final : public TextMeasurer {
+public:
+    float Advance(std::string_view text, const engine::TextStyle&) override {
+        float n = 0;
+        for (unsigned char c : text) n += (c & 0xC0) != 0x80 ? 1 : 0;
+        return n;
+    }
+    float LineHeight(const engine::TextStyle& style) override { return 10 * style.lineSpacing; }
+};
+
+TEST(TextLayoutTest, BreaksGreedilyAtSpacesAndLineBreaks) {
+    UnitMeasurer m;
+    engine::TextStyle style;
+    struct Case {
+        const char* text;
+        float width;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"", 10, {}},
+        {"short", 10, {"short"}},
+        {"the quick brown fox", 10, {"the quick", "brown fox"}},
+        {"the quick brown fox", 9, {"the quick", "brown fox"}},
+        {"the quick brown fox", 8, {"the", "quick", "brown", "fox"}},
+        {"abcdefghijkl", 5, {"abcde", "fghij", "kl"}},
+        {"one\ntwo three", 20, {"one", "two three"}},
+        {"one\n\nthree", 20, {"one", "", "three"}},
+        {"<b>bold</b> <color=#FF0000>red</color> text", 8, {"bold red", "text"}},
+        {"Съешь же ещё", 7, {"Съешь", "же ещё"}},
+        {"no wrap at all", 0, {"no wrap at all"}},
+    };
+    for (const Case& c : cases) {
+        TextMetrics metrics = LayoutText(m, c.text, style, c.width);
+        EXPECT_EQ(metrics.lines, c.lines) << c.text << " @ " << c.width;
+        EXPECT_EQ(metrics.LineCount(), static_cast<int>(c.lines.size()));
+        EXPECT_FLOAT_EQ(metrics.height, 10.0f * static_cast<float>(c.lines.size()));
+        for (auto& line : metrics.lines) {
+            if (c.width > 0 && line.find(' ') != std::string::npos) {
+                EXPECT_LE(m.Advance(line, style), c.width) << line;
+            }
+        }
+    }
+}
+
+TEST(TextLayoutTest, WrappingOffKeepsParagraphsWhole) {
+    UnitMeasurer m;
+    engine::TextStyle style;
+    style.wrap = false;
+    auto metrics = LayoutText(m, "a long line here\nsecond", style, 3);
+    EXPECT_EQ(metrics.lines, (std::vector<std::string>{"a long line here", "second"}));
+    EXPECT_FLOAT_EQ(metrics.width, 16);
+}
+
+TEST(TextLayoutTest, StripsOnlyTheKnownMarkup) {
+    EXPECT_EQ(StripRichText("<i>a</i><size=50>b</size><color=#00FF00AA>c</color>"), "abc");
+    EXPECT_EQ(StripRichText("1 < 2 and <unknown> stays"), "1 < 2 and <unknown> stays");
+}
+
+TEST_F(UiTest, ATextMeasuresItsFirstLineAndLineCountAtItsWidth) {
+    auto& measurer = engine().Provide<TextMeasurer>(std::make_unique<UnitMeasurer>());
+    (void)measurer;
+    Node& root = Root();
+    auto& text = Box(root, "Say", {0, 0, 10, 100}).AddComponent<Text>();
+    text.text = "the quick brown fox jumps";
+    EXPECT_EQ(text.LineCount(), 3);
+    EXPECT_FLOAT_EQ(text.FirstLineHeight(), 10);
+    EXPECT_EQ(text.LineCount(100), 1);
+    EXPECT_FLOAT_EQ(text.PreferredHeight(), 30);
+    text.style.lineSpacing = 1.5f;
+    EXPECT_FLOAT_EQ(text.FirstLineHeight(), 15);
+    text.text.clear();
+    EXPECT_EQ(text.LineCount(), 0);
+    EXPECT_FLOAT_EQ(text.FirstLineHeight(), 0);
+}
+
+}  // namespace
+}  // namespace ui_test
