@@ -128,6 +128,19 @@ TEST_F(PendingDeliveryTest, AReadSeesTheAccountsOwnPendingWrites) {
     EXPECT_EQ(read.Snapshot.Child("cards").ValueText(), "2");
 }
 
+TEST_F(PendingDeliveryTest, AnIdTokenTheServerStoppedAcceptingIsRefreshedAndTheWriteGoesThrough) {
+    ASSERT_TRUE(WriteNow(queue, Db(), root + "/data/cards", "1").Stored());
+    // The server comes back with a new signing key: the client's id token is now refused, while
+    // its refresh token, kept in the store, still works.
+    server->Stop();
+    ASSERT_TRUE(std::filesystem::remove(serverDir / "token-secret"));
+    ASSERT_TRUE(server->Start(port));
+    EXPECT_TRUE(WriteNow(queue, Db(), root + "/data/cards", "2").Stored());
+    auto read = ReadNow(queue, Db(), root + "/data/cards");
+    ASSERT_FALSE(read.IsFaulted) << read.Error;
+    EXPECT_EQ(read.Snapshot.ValueText(), "2");
+}
+
 // With the database cut off but the accounts reachable, as when one request of several fails.
 TEST(PendingWritesOfAnAccount, BelongToItAndGoWhenItIsDeleted) {
     engine::Log::SetTerminalOutput(false);
