@@ -59,6 +59,9 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(2, 4096));
     app.add_option("--read-connections", options.readConnections, "database connections for reads")
         ->check(CLI::Range(1, 256));
+    app.add_option("--hash-slots", options.maxConcurrentHashes,
+                   "password hashes run at once, 64 MiB each (default: cores, at most 4)")
+        ->check(CLI::Range(1, 256));
     app.add_option("--max-failed-signins", options.maxFailedSignIns,
                    "failed sign-ins per address before it is throttled")
         ->check(CLI::Range(1, 1000000));
