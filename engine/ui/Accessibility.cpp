@@ -90,8 +90,7 @@ std::vector<AccessibleElement> Accessibility::Tree(const UiSystem& ui) {
     for (Node* root : ui.DrawOrder()) {
         walker.Visit(*root, 1.0f, kCanvas);
     }
-    auto& debug = const_cast<UiSystem&>(ui).Debug();
-    for (auto& e : debug.Visible()) {
+    for (auto& e : ui.Debug().Visible()) {
         walker.out.push_back({"debug/" + e.label, "debug-button", e.label, e.rect, true});
     }
     return walker.out;

@@ -7,6 +7,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/PrefabLoader.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiSystem.h"
 
 namespace engine::ui {
 
@@ -16,7 +17,12 @@ Handle<ModalDialog> g_instance;
 
 ModalDialog* ModalDialog::Instance() { return g_instance.Get(); }
 
-void ModalDialog::Awake() { g_instance = this; }
+void ModalDialog::Awake() {
+    g_instance = this;
+    if (auto* ui = UiSystem::Find(); ui != nullptr && keepOnTop && GetNode().Parent() == nullptr) {
+        ui->AddTopLayer(GetNode());
+    }
+}
 
 void ModalDialog::OnDestroy() {
     if (g_instance.Get() == this) {

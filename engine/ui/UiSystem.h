@@ -57,6 +57,7 @@ public:
     Event<const std::string&> OnUnhandledKey;
 
     DebugGui& Debug() { return _debug; }
+    const DebugGui& Debug() const { return _debug; }
     Engine& GetEngine() const { return _engine; }
 
     // The roots in draw order: the ordinary ones, then the top layers.

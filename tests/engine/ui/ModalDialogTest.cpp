@@ -83,6 +83,16 @@ TEST_F(ModalDialogTest, SeveralDialogsAreOpenAtOnceAndTheNewestIsOnTop) {
     EXPECT_FALSE(second);
 }
 
+TEST_F(ModalDialogTest, DialogsStayAboveScreensCreatedLater) {
+    modal->Show({"Above", "", {{"OK", {}}}});
+    int screenClicks = 0;
+    MakeButton(Root("LaterScreen"), "Full", {0, 0, 1080, 1920}, &screenClicks, "OK");
+    harness.Frames(1);
+    ASSERT_TRUE(Accessibility::Tap(ui, "OK").Ok());
+    EXPECT_EQ(screenClicks, 0);
+    EXPECT_EQ(modal->OpenCount(), 0);
+}
+
 TEST_F(ModalDialogTest, MoreButtonsThanSlotsShowsTheFirstOnesAndLogsBothCounts) {
     auto dialog = modal->Show({"T", "B", {{"A", {}}, {"B", {}}, {"C", {}}, {"D", {}}}});
     ASSERT_TRUE(dialog);
