@@ -1,0 +1,60 @@
+#include "engine/flow/Command.h"
+
+#include "engine/flow/Block.h"
+#include "engine/flow/FieldReader.h"
+#include "engine/flow/Flowchart.h"
+
+namespace engine::flow {
+
+Command::~Command() = default;
+
+Flowchart& Command::GetFlowchart() const { return _block->GetFlowchart(); }
+
+void Command::Load(FieldReader&) {}
+
+void Command::GetConnectedBlocks(std::vector<Block*>&) const {}
+
+bool Command::HasReference(const Variable&) const { return false; }
+
+void Command::Continue() { Continue(_index + 1); }
+
+void Command::Continue(int nextIndex) {
+    if (!_executing) {
+        return;
+    }
+    _executing = false;
+    OnExit();
+    Block& block = *_block;
+    if (!block._executing || block._active != _index) {
+        return;
+    }
+    block._next = nextIndex;
+    block._awaiting = false;
+    block.GetFlowchart().Schedule(block);
+}
+
+void Command::StopParentBlock() {
+    // Ending the block from inside the command: it is not "stopped while running".
+    _executing = false;
+    OnExit();
+    _block->Stop();
+}
+
+RoutineHandle Command::StartRoutine(Routine routine) {
+    std::erase_if(_routines, [this](RoutineHandle h) { return !GetFlowchart().IsRoutineRunning(h); });
+    RoutineHandle handle = GetFlowchart().StartRoutine(std::move(routine));
+    if (handle && GetFlowchart().IsRoutineRunning(handle)) {
+        _routines.push_back(handle);
+    }
+    return handle;
+}
+
+void Command::StopRoutines() {
+    auto routines = std::move(_routines);
+    _routines.clear();
+    for (auto handle : routines) {
+        GetFlowchart().StopRoutine(handle);
+    }
+}
+
+}  // namespace engine::flow

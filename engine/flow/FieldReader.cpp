@@ -1,0 +1,307 @@
+#include "engine/flow/FieldReader.h"
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "engine/flow/Flowchart.h"
+#include "engine/flow/TextTags.h"
+
+namespace engine::flow {
+
+using Json = nlohmann::json;
+
+FieldReader::FieldReader(const Json& fields, Flowchart& flowchart, LoadReport& report, Diagnostic place)
+    : _fields(fields), _flowchart(&flowchart), _report(&report), _place(std::move(place)) {}
+
+void FieldReader::Problem(std::string message) {
+    Diagnostic d = _place;
+    d.message = std::move(message);
+    _report->problems.push_back(std::move(d));
+}
+
+bool FieldReader::Has(std::string_view name) const { return _fields.contains(name); }
+
+const Json* FieldReader::Find(std::string_view name) {
+    _read.emplace(name);
+    auto it = _fields.find(name);
+    if (it == _fields.end() || it->is_null()) {
+        return nullptr;
+    }
+    return &*it;
+}
+
+const Json& FieldReader::Raw() {
+    _readAll = true;
+    return _fields;
+}
+
+std::vector<std::string> FieldReader::UnreadFields() const {
+    std::vector<std::string> unread;
+    if (_readAll) {
+        return unread;
+    }
+    for (auto it = _fields.begin(); it != _fields.end(); ++it) {
+        if (it.key() != "type" && _read.find(it.key()) == _read.end()) {
+            unread.push_back(it.key());
+        }
+    }
+    return unread;
+}
+
+std::string FieldReader::Text(std::string_view name, std::string_view defaultValue) {
+    const Json* field = Find(name);
+    if (field == nullptr) {
+        return std::string(defaultValue);
+    }
+    if (!field->is_string()) {
+        Problem(fmt::format("field \"{}\" should be a text, not {}", name, field->dump()));
+        return std::string(defaultValue);
+    }
+    return field->get<std::string>();
+}
+
+void FieldReader::CheckStoryText(std::string_view name, const std::string& text) {
+    for (const auto& problem : CheckTextTags(text)) {
+        Problem(fmt::format("field \"{}\": {}", name, problem));
+    }
+    for (const auto& key : VariableReferences(text)) {
+        if (_flowchart->FindVariable(key) == nullptr) {
+            Problem(fmt::format("field \"{}\" uses the undefined variable {{${}}}", name, key));
+        }
+    }
+}
+
+std::string FieldReader::StoryText(std::string_view name, std::string_view defaultValue) {
+    std::string text = Text(name, defaultValue);
+    // Custom tags are replaced before the text is typed, so check what the player will get.
+    CheckStoryText(name, CustomTags::Any() ? CustomTags::Apply(text) : text);
+    return text;
+}
+
+int FieldReader::Int(std::string_view name, int defaultValue) {
+    const Json* field = Find(name);
+    if (field == nullptr) {
+        return defaultValue;
+    }
+    if (!field->is_number_integer()) {
+        Problem(fmt::format("field \"{}\" should be a whole number, not {}", name, field->dump()));
+        return defaultValue;
+    }
+    return field->get<int>();
+}
+
+float FieldReader::Float(std::string_view name, float defaultValue) {
+    const Json* field = Find(name);
+    if (field == nullptr) {
+        return defaultValue;
+    }
+    if (!field->is_number()) {
+        Problem(fmt::format("field \"{}\" should be a number, not {}", name, field->dump()));
+        return defaultValue;
+    }
+    return field->get<float>();
+}
+
+bool FieldReader::Bool(std::string_view name, bool defaultValue) {
+    const Json* field = Find(name);
+    if (field == nullptr) {
+        return defaultValue;
+    }
+    if (!field->is_boolean()) {
+        Problem(fmt::format("field \"{}\" should be true or false, not {}", name, field->dump()));
+        return defaultValue;
+    }
+    return field->get<bool>();
+}
+
+std::vector<std::string> FieldReader::TextList(std::string_view name) {
+    std::vector<std::string> list;
+    const Json* field = Find(name);
+    if (field == nullptr) {
+        return list;
+    }
+    if (!field->is_array()) {
+        Problem(fmt::format("field \"{}\" should be a list of texts", name));
+        return list;
+    }
+    for (const auto& item : *field) {
+        if (item.is_string()) {
+            list.push_back(item.get<std::string>());
+        } else {
+            Problem(fmt::format("field \"{}\" holds {}, which is not a text", name, item.dump()));
+        }
+    }
+    return list;
+}
+
+namespace {
+
+bool Matches(const Json& json, VariableType type) {
+    switch (type) {
+        case VariableType::Integer: return json.is_number_integer();
+        case VariableType::Float: return json.is_number();
+        case VariableType::Text: return json.is_string();
+        case VariableType::Bool: return json.is_boolean();
+    }
+    return false;
+}
+
+VariableValue Read(const Json& json, VariableType type) {
+    switch (type) {
+        case VariableType::Integer: return json.get<int>();
+        case VariableType::Float: return json.get<float>();
+        case VariableType::Text: return json.get<std::string>();
+        case VariableType::Bool: return json.get<bool>();
+    }
+    return 0;
+}
+
+}  // namespace
+
+ValueOperand FieldReader::Value(std::string_view name, VariableType type) {
+    const Json* field = Find(name);
+    if (field == nullptr) {
+        return ValueOperand(DefaultValue(type));
+    }
+    if (field->is_object()) {
+        auto key = field->find("variable");
+        if (key == field->end() || !key->is_string()) {
+            Problem(fmt::format("field \"{}\" should be a {} or {{\"variable\": KEY}}", name, VariableTypeName(type)));
+            return ValueOperand(DefaultValue(type));
+        }
+        Variable* variable = _flowchart->FindVariable(key->get<std::string>());
+        if (variable == nullptr) {
+            Problem(fmt::format("field \"{}\" uses the undefined variable {}", name, key->get<std::string>()));
+            return ValueOperand(DefaultValue(type));
+        }
+        if (variable->type != type) {
+            Problem(fmt::format("field \"{}\" needs a {} variable, but {} is a {}", name, VariableTypeName(type),
+                                variable->key, VariableTypeName(variable->type)));
+            return ValueOperand(DefaultValue(type));
+        }
+        return ValueOperand::Bound(variable);
+    }
+    if (!Matches(*field, type)) {
+        Problem(fmt::format("field \"{}\" should be a {}, not {}", name, VariableTypeName(type), field->dump()));
+        return ValueOperand(DefaultValue(type));
+    }
+    return ValueOperand(Read(*field, type));
+}
+
+namespace {
+template <typename T>
+Operand<T> ToOperand(const ValueOperand& value, T fallback) {
+    if (value.IsBound()) {
+        return Operand<T>::Bound(value.BoundVariable());
+    }
+    if (const T* literal = std::get_if<T>(&value.Get())) {
+        return Operand<T>(*literal);
+    }
+    return Operand<T>(std::move(fallback));
+}
+}  // namespace
+
+IntegerOperand FieldReader::IntegerOp(std::string_view name, int defaultValue) {
+    if (!Has(name)) {
+        _read.emplace(name);
+        return IntegerOperand(defaultValue);
+    }
+    return ToOperand<int>(Value(name, VariableType::Integer), defaultValue);
+}
+
+FloatOperand FieldReader::FloatOp(std::string_view name, float defaultValue) {
+    if (!Has(name)) {
+        _read.emplace(name);
+        return FloatOperand(defaultValue);
+    }
+    return ToOperand<float>(Value(name, VariableType::Float), defaultValue);
+}
+
+TextOperand FieldReader::TextOp(std::string_view name, std::string_view defaultValue) {
+    if (!Has(name)) {
+        _read.emplace(name);
+        return TextOperand(std::string(defaultValue));
+    }
+    return ToOperand<std::string>(Value(name, VariableType::Text), std::string(defaultValue));
+}
+
+BoolOperand FieldReader::BoolOp(std::string_view name, bool defaultValue) {
+    if (!Has(name)) {
+        _read.emplace(name);
+        return BoolOperand(defaultValue);
+    }
+    return ToOperand<bool>(Value(name, VariableType::Bool), defaultValue);
+}
+
+Variable* FieldReader::VariableRef(std::string_view name, std::initializer_list<VariableType> allowed, bool required) {
+    const Json* field = Find(name);
+    if (field == nullptr) {
+        if (required) {
+            Problem(fmt::format("field \"{}\" must name a variable", name));
+        }
+        return nullptr;
+    }
+    if (!field->is_string()) {
+        Problem(fmt::format("field \"{}\" should name a variable, not {}", name, field->dump()));
+        return nullptr;
+    }
+    Variable* variable = _flowchart->FindVariable(field->get<std::string>());
+    if (variable == nullptr) {
+        Problem(fmt::format("field \"{}\" names the undefined variable {}", name, field->get<std::string>()));
+        return nullptr;
+    }
+    if (allowed.size() > 0) {
+        bool fits = false;
+        std::string names;
+        for (VariableType type : allowed) {
+            fits = fits || type == variable->type;
+            names += (names.empty() ? "" : " or ") + std::string(VariableTypeName(type));
+        }
+        if (!fits) {
+            Problem(fmt::format("field \"{}\" needs a {} variable, but {} is a {}", name, names, variable->key,
+                                VariableTypeName(variable->type)));
+            return nullptr;
+        }
+    }
+    return variable;
+}
+
+Block* FieldReader::BlockRef(std::string_view name, bool required) {
+    const Json* field = Find(name);
+    if (field == nullptr || (field->is_string() && field->get<std::string>().empty())) {
+        if (required) {
+            Problem(fmt::format("field \"{}\" must name a target block", name));
+        }
+        return nullptr;
+    }
+    if (!field->is_string()) {
+        Problem(fmt::format("field \"{}\" should name a block, not {}", name, field->dump()));
+        return nullptr;
+    }
+    Block* block = _flowchart->FindBlock(field->get<std::string>());
+    if (block == nullptr) {
+        Problem(fmt::format("target block \"{}\" does not exist", field->get<std::string>()));
+    }
+    return block;
+}
+
+Character* FieldReader::CharacterRef(std::string_view name, bool required) {
+    const Json* field = Find(name);
+    if (field == nullptr) {
+        if (required) {
+            Problem(fmt::format("field \"{}\" must name a character", name));
+        }
+        return nullptr;
+    }
+    if (!field->is_string()) {
+        Problem(fmt::format("field \"{}\" should name a character, not {}", name, field->dump()));
+        return nullptr;
+    }
+    Character* character = _flowchart->FindCharacter(field->get<std::string>());
+    if (character == nullptr) {
+        Problem(fmt::format("character \"{}\" does not exist", field->get<std::string>()));
+    }
+    return character;
+}
+
+}  // namespace engine::flow

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <initializer_list>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "engine/flow/LoadReport.h"
+#include "engine/flow/Operand.h"
+
+namespace engine::flow {
+
+class Block;
+struct Character;
+class Flowchart;
+
+// Reads one command's fields from the chapter. Every read checks the field's type, and problems
+// (a mistyped field, an undefined variable, a missing block, a text with a broken tag) go to the
+// load report with the command's place; the read then gives the default.
+//
+// An operand field holds either a literal ("value": 3) or a variable ({"variable": "courage"}).
+class FieldReader {
+public:
+    FieldReader(const nlohmann::json& fields, Flowchart& flowchart, LoadReport& report, Diagnostic place);
+
+    bool Has(std::string_view name) const;
+    std::string Text(std::string_view name, std::string_view defaultValue = {});
+    // A text the player reads: also checks its tags and the variables it substitutes.
+    std::string StoryText(std::string_view name, std::string_view defaultValue = {});
+    int Int(std::string_view name, int defaultValue = 0);
+    float Float(std::string_view name, float defaultValue = 0);
+    bool Bool(std::string_view name, bool defaultValue = false);
+    std::vector<std::string> TextList(std::string_view name);
+
+    IntegerOperand IntegerOp(std::string_view name, int defaultValue = 0);
+    FloatOperand FloatOp(std::string_view name, float defaultValue = 0);
+    TextOperand TextOp(std::string_view name, std::string_view defaultValue = {});
+    BoolOperand BoolOp(std::string_view name, bool defaultValue = false);
+    // A literal or variable of exactly this type.
+    ValueOperand Value(std::string_view name, VariableType type);
+
+    // A variable named by the field's text, of one of the allowed types (any when empty).
+    Variable* VariableRef(std::string_view name, std::initializer_list<VariableType> allowed = {},
+                          bool required = true);
+    // A block named by the field's text; an absent field is fine unless required.
+    Block* BlockRef(std::string_view name, bool required = false);
+    Character* CharacterRef(std::string_view name, bool required = false);
+
+    // The whole field object, for commands with fields of their own shape. Marks every field read.
+    const nlohmann::json& Raw();
+    Flowchart& GetFlowchart() const { return *_flowchart; }
+    void Problem(std::string message);
+    // Fields of the object that no read asked for (besides "type"), for the unknown-field check.
+    std::vector<std::string> UnreadFields() const;
+
+private:
+    const nlohmann::json* Find(std::string_view name);
+    void CheckStoryText(std::string_view name, const std::string& text);
+
+    const nlohmann::json& _fields;
+    Flowchart* _flowchart;
+    LoadReport* _report;
+    Diagnostic _place;
+    std::set<std::string, std::less<>> _read;
+    bool _readAll = false;
+};
+
+}  // namespace engine::flow

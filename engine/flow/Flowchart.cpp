@@ -1,0 +1,350 @@
+#include "engine/flow/Flowchart.h"
+
+#include <fstream>
+#include <sstream>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Log.h"
+#include "engine/flow/ChapterLoader.h"
+#include "engine/flow/MenuDialog.h"
+#include "engine/flow/Stage.h"
+#include "engine/flow/TextTags.h"
+
+namespace engine::flow {
+namespace {
+std::vector<Handle<Flowchart>>& LiveFlowcharts() {
+    static std::vector<Handle<Flowchart>> all;
+    return all;
+}
+}  // namespace
+
+Flowchart::Flowchart() { LiveFlowcharts().emplace_back(this); }
+
+Flowchart::~Flowchart() {
+    Clear();
+    std::erase_if(LiveFlowcharts(), [this](const Handle<Flowchart>& h) { return !h || h.Get() == this; });
+}
+
+std::vector<Flowchart*> Flowchart::All() {
+    std::vector<Flowchart*> all;
+    for (auto& handle : LiveFlowcharts()) {
+        if (handle) {
+            all.push_back(handle.Get());
+        }
+    }
+    return all;
+}
+
+Flowchart* Flowchart::FindByName(std::string_view name) {
+    for (Flowchart* flowchart : All()) {
+        if (flowchart->Name() == name) {
+            return flowchart;
+        }
+    }
+    return nullptr;
+}
+
+void Flowchart::Clear() {
+    StopAllBlocks();
+    if (auto* menu = MenuDialog::ActiveMenuDialog()) {
+        // Its options may point at this chapter's blocks.
+        for (const auto& option : menu->Options()) {
+            if (option.targetBlock != nullptr && &option.targetBlock->GetFlowchart() == this) {
+                menu->Clear();
+                break;
+            }
+        }
+    }
+    for (const auto& character : _characters) {
+        Stage::ForgetEverywhere(*character);
+    }
+    CustomTags::RemoveOwner(this);
+    _ready.clear();
+    _blocks.clear();
+    _blockIndex.clear();
+    _startBlock = nullptr;
+    _variables.clear();
+    _variableIndex.clear();
+    _declaredValues.clear();
+    _characters.clear();
+    _fields.clear();
+    _stagePositions.clear();
+    _restored = false;
+}
+
+void Flowchart::OnDestroy() { Clear(); }
+
+LoadReport Flowchart::LoadText(std::string_view text, std::string_view sourceName) {
+    Clear();
+    LoadReport report;
+    nlohmann::json json;
+    try {
+        json = nlohmann::json::parse(text);
+    } catch (const nlohmann::json::parse_error& e) {
+        report.fatal = fmt::format("not a JSON text: {}", e.what());
+    }
+    if (report.fatal.empty()) {
+        ChapterLoader(*this, report).Load(json, sourceName);
+    }
+    for (const auto& line : report.Lines(std::string(sourceName))) {
+        Log::Warning(line);
+    }
+    return report;
+}
+
+LoadReport Flowchart::LoadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        Clear();
+        LoadReport report;
+        report.fatal = "cannot be read";
+        Log::Warning(fmt::format("{}: {}", path.string(), report.fatal));
+        return report;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    return LoadText(text.str(), path.string());
+}
+
+Variable* Flowchart::FindVariable(std::string_view key) const {
+    auto it = _variableIndex.find(key);
+    return it == _variableIndex.end() ? nullptr : it->second;
+}
+
+template <typename T>
+bool Flowchart::SetTyped(std::string_view key, VariableType type, T value) {
+    if (Variable* variable = FindVariable(key)) {
+        if (variable->type != type) {
+            Log::Warning(fmt::format("variable {} is a {}, not a {}", key, VariableTypeName(variable->type),
+                                     VariableTypeName(type)));
+            return false;
+        }
+        variable->value = std::move(value);
+        return true;
+    }
+    auto variable = std::make_unique<Variable>();
+    variable->key = std::string(key);
+    variable->type = type;
+    variable->value = std::move(value);
+    _variableIndex[variable->key] = variable.get();
+    _declaredValues.push_back(DefaultValue(type));
+    _variables.push_back(std::move(variable));
+    return true;
+}
+
+bool Flowchart::SetIntegerVariable(std::string_view key, int value) { return SetTyped(key, VariableType::Integer, value); }
+bool Flowchart::SetFloatVariable(std::string_view key, float value) { return SetTyped(key, VariableType::Float, value); }
+bool Flowchart::SetStringVariable(std::string_view key, std::string value) {
+    return SetTyped(key, VariableType::Text, std::move(value));
+}
+bool Flowchart::SetBooleanVariable(std::string_view key, bool value) { return SetTyped(key, VariableType::Bool, value); }
+
+int Flowchart::GetIntegerVariable(std::string_view key, int defaultValue) const {
+    Variable* v = FindVariable(key);
+    return v != nullptr && v->type == VariableType::Integer ? v->AsInt() : defaultValue;
+}
+float Flowchart::GetFloatVariable(std::string_view key, float defaultValue) const {
+    Variable* v = FindVariable(key);
+    return v != nullptr && v->type == VariableType::Float ? v->AsFloat() : defaultValue;
+}
+std::string Flowchart::GetStringVariable(std::string_view key, std::string_view defaultValue) const {
+    Variable* v = FindVariable(key);
+    return v != nullptr && v->type == VariableType::Text ? v->AsText() : std::string(defaultValue);
+}
+bool Flowchart::GetBooleanVariable(std::string_view key, bool defaultValue) const {
+    Variable* v = FindVariable(key);
+    return v != nullptr && v->type == VariableType::Bool ? v->AsBool() : defaultValue;
+}
+
+void Flowchart::SubstituteVariablesInto(std::string& out, std::string_view text) const {
+    size_t at = 0;
+    while (true) {
+        size_t open = text.find("{$", at);
+        if (open == std::string_view::npos) {
+            out.append(text.substr(at));
+            return;
+        }
+        size_t close = text.find('}', open + 2);
+        if (close == std::string_view::npos) {
+            out.append(text.substr(at));
+            return;
+        }
+        out.append(text.substr(at, open - at));
+        if (Variable* variable = FindVariable(text.substr(open + 2, close - open - 2))) {
+            AppendValue(out, variable->value);
+        } else {
+            out.append(text.substr(open, close - open + 1));
+        }
+        at = close + 1;
+    }
+}
+
+std::string Flowchart::SubstituteVariables(std::string_view text) const {
+    std::string out;
+    out.reserve(text.size() + 16);
+    SubstituteVariablesInto(out, text);
+    return out;
+}
+
+Block* Flowchart::FindBlock(std::string_view name) const {
+    auto it = _blockIndex.find(name);
+    return it == _blockIndex.end() ? nullptr : it->second;
+}
+
+bool Flowchart::ExecuteBlock(std::string_view name) {
+    Block* block = FindBlock(name);
+    if (block == nullptr) {
+        Log::Warning(fmt::format("chapter {} has no block \"{}\" to execute", _name, name));
+        return false;
+    }
+    return ExecuteBlock(*block);
+}
+
+bool Flowchart::ExecuteBlock(Block& block, int commandIndex, std::function<void()> onComplete) {
+    if (&block.GetFlowchart() != this) {
+        Log::Error(fmt::format("block {} belongs to another chapter than {}", block.Name(), _name));
+        return false;
+    }
+    if (block._executing) {
+        Log::Warning(fmt::format("block {} of chapter {} is already executing", block.Name(), _name));
+        return false;
+    }
+    block._executing = true;
+    block._awaiting = false;
+    block._active = -1;
+    block._next = commandIndex;
+    block._onComplete = std::move(onComplete);
+    ++block._executionCount;
+    Schedule(block);
+    return true;
+}
+
+void Flowchart::Schedule(Block& block) {
+    if (_pumping) {
+        if (&block != _running) {
+            _ready.push_back(&block);
+        }
+        return;
+    }
+    _pumping = true;
+    RunBlock(block);
+    while (!_ready.empty()) {
+        Block* next = _ready.front();
+        _ready.pop_front();
+        RunBlock(*next);
+    }
+    _pumping = false;
+}
+
+void Flowchart::RunBlock(Block& block) {
+    Block* previous = _running;
+    _running = &block;
+    while (block._executing && !block._awaiting) {
+        if (block._next < 0 || block._next >= static_cast<int>(block._commands.size())) {
+            FinishBlock(block);
+            break;
+        }
+        int index = block._next;
+        Command& command = *block._commands[static_cast<size_t>(index)];
+        block._active = index;
+        block._awaiting = true;
+        command._executing = true;
+        if (_trace) {
+            _trace(block, command);
+        }
+        command.OnEnter();
+    }
+    _running = previous;
+}
+
+void Flowchart::FinishBlock(Block& block) {
+    block._executing = false;
+    block._awaiting = false;
+    block._active = -1;
+    auto onComplete = std::move(block._onComplete);
+    block._onComplete = nullptr;
+    if (onComplete) {
+        onComplete();
+    }
+}
+
+void Flowchart::StopAllBlocks() {
+    for (const auto& block : _blocks) {
+        block->Stop();
+    }
+}
+
+bool Flowchart::HasExecutingBlocks() const {
+    for (const auto& block : _blocks) {
+        if (block->IsExecuting()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void Flowchart::Reset(ResetVariables variables) {
+    StopAllBlocks();
+    for (const auto& block : _blocks) {
+        block->_executionCount = 0;
+        for (const auto& command : block->_commands) {
+            command->OnReset();
+        }
+    }
+    if (variables == ResetVariables::ToDeclared) {
+        for (size_t i = 0; i < _variables.size(); ++i) {
+            _variables[i]->value = _declaredValues[i];
+        }
+    }
+    _restored = false;
+}
+
+Character* Flowchart::FindCharacter(std::string_view id) const {
+    for (const auto& character : _characters) {
+        if (character->id == id) {
+            return character.get();
+        }
+    }
+    return nullptr;
+}
+
+std::optional<std::string> Flowchart::FieldJson(std::string_view name) const {
+    for (const auto& [key, json] : _fields) {
+        if (key == name) {
+            return json;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string Flowchart::FieldText(std::string_view name, std::string_view defaultValue) const {
+    auto json = FieldJson(name);
+    if (!json) {
+        return std::string(defaultValue);
+    }
+    auto value = nlohmann::json::parse(*json, nullptr, false);
+    return value.is_string() ? value.get<std::string>() : std::string(defaultValue);
+}
+
+double Flowchart::FieldNumber(std::string_view name, double defaultValue) const {
+    auto json = FieldJson(name);
+    if (!json) {
+        return defaultValue;
+    }
+    auto value = nlohmann::json::parse(*json, nullptr, false);
+    return value.is_number() ? value.get<double>() : defaultValue;
+}
+
+void Flowchart::Start() {
+    if (autoStart && _startBlock != nullptr && !_startBlock->IsExecuting()) {
+        ExecuteBlock(*_startBlock);
+    }
+}
+
+std::string Flowchart::DebugDescription() const {
+    return fmt::format("Flowchart({}, {} blocks, {} variables)", _name, _blocks.size(), _variables.size());
+}
+
+}  // namespace engine::flow

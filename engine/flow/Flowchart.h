@@ -1,0 +1,140 @@
+#pragma once
+
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/flow/Block.h"
+#include "engine/flow/Character.h"
+#include "engine/flow/LoadReport.h"
+#include "engine/flow/Variable.h"
+
+namespace engine::flow {
+
+// A chapter's flowchart: its typed variables, its blocks of commands, its characters and its
+// configured fields, loaded from one JSON chapter (docs/chapter-format.md). As a component it
+// hosts the routines of its commands; when it starts it executes the start block, unless
+// autoStart is off.
+class Flowchart : public Component {
+public:
+    Flowchart();
+    ~Flowchart() override;
+
+    // Replaces whatever was loaded. Problems are listed in the report and logged.
+    LoadReport LoadText(std::string_view json, std::string_view sourceName = "chapter");
+    LoadReport LoadFile(const std::filesystem::path& path);
+
+    // Execute the start block when the component starts.
+    bool autoStart = true;
+
+    const std::string& Name() const { return _name; }
+    const std::string& LocalizationId() const { return _localizationId; }
+
+    // Variables, in the order the chapter declares them. Pointers stay valid until the next load.
+    const std::vector<std::unique_ptr<Variable>>& Variables() const { return _variables; }
+    Variable* FindVariable(std::string_view key) const;
+    // Each sets an existing variable of that type, or adds one; false when the key names a
+    // variable of another type (nothing changes then).
+    bool SetIntegerVariable(std::string_view key, int value);
+    bool SetFloatVariable(std::string_view key, float value);
+    bool SetStringVariable(std::string_view key, std::string value);
+    bool SetBooleanVariable(std::string_view key, bool value);
+    // The value, or the default when absent or of another type.
+    int GetIntegerVariable(std::string_view key, int defaultValue = 0) const;
+    float GetFloatVariable(std::string_view key, float defaultValue = 0) const;
+    std::string GetStringVariable(std::string_view key, std::string_view defaultValue = {}) const;
+    bool GetBooleanVariable(std::string_view key, bool defaultValue = false) const;
+
+    // Replaces each {$key} with the variable's value (FormatValue); an unknown key stays as it is.
+    std::string SubstituteVariables(std::string_view text) const;
+    void SubstituteVariablesInto(std::string& out, std::string_view text) const;
+
+    const std::vector<std::unique_ptr<Block>>& Blocks() const { return _blocks; }
+    Block* FindBlock(std::string_view name) const;
+    Block* StartBlock() const { return _startBlock; }
+
+    // Starts a block at a command. False (with a warning) when it is already executing.
+    // onComplete runs when the block ends, by finishing or by being stopped.
+    bool ExecuteBlock(Block& block, int commandIndex = 0, std::function<void()> onComplete = {});
+    bool ExecuteBlock(std::string_view name);
+    void StopAllBlocks();
+    bool HasExecutingBlocks() const;
+    // Stops every block, resets every command, zeroes the execution counts and, when asked,
+    // puts the variables back to the values the chapter declares.
+    enum class ResetVariables { Keep, ToDeclared };
+    void Reset(ResetVariables variables);
+
+    const std::vector<std::unique_ptr<Character>>& Characters() const { return _characters; }
+    Character* FindCharacter(std::string_view id) const;
+
+    // The chapter's configured fields, each as its JSON text; empty when absent.
+    std::optional<std::string> FieldJson(std::string_view name) const;
+    std::string FieldText(std::string_view name, std::string_view defaultValue = {}) const;
+    double FieldNumber(std::string_view name, double defaultValue = 0) const;
+
+    // Stage positions declared by the chapter, by name.
+    const std::vector<std::pair<std::string, Vec2>>& StagePositions() const { return _stagePositions; }
+
+    // True from a restore of a save point until the chapter is loaded or reset again.
+    bool RestoredFromSavePoint() const { return _restored; }
+    void SetRestoredFromSavePoint(bool restored) { _restored = restored; }
+
+    // Called with every command that starts, for tracing a run.
+    void SetTrace(std::function<void(const Block&, const Command&)> trace) { _trace = std::move(trace); }
+
+    // Live flowcharts, oldest first.
+    static std::vector<Flowchart*> All();
+    static Flowchart* FindByName(std::string_view name);
+
+    std::string DebugDescription() const override;
+
+protected:
+    void Start() override;
+    void OnDestroy() override;
+
+private:
+    friend class ChapterLoader;
+    friend class Command;
+    friend class Block;
+
+    void Clear();
+    // Runs ready blocks until each waits on a command or ends. Re-entrant calls only queue.
+    void Schedule(Block& block);
+    void RunBlock(Block& block);
+    void FinishBlock(Block& block);
+    template <typename T>
+    bool SetTyped(std::string_view key, VariableType type, T value);
+
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    template <typename T>
+    using NameMap = std::unordered_map<std::string, T*, NameHash, std::equal_to<>>;
+
+    std::string _name;
+    std::string _localizationId;
+    NameMap<Variable> _variableIndex;
+    NameMap<Block> _blockIndex;
+    std::vector<std::unique_ptr<Variable>> _variables;
+    std::vector<VariableValue> _declaredValues;
+    std::vector<std::unique_ptr<Block>> _blocks;
+    Block* _startBlock = nullptr;
+    std::vector<std::unique_ptr<Character>> _characters;
+    std::vector<std::pair<std::string, std::string>> _fields;
+    std::vector<std::pair<std::string, Vec2>> _stagePositions;
+    std::function<void(const Block&, const Command&)> _trace;
+    std::deque<Block*> _ready;
+    Block* _running = nullptr;
+    bool _pumping = false;
+    bool _restored = false;
+};
+
+}  // namespace engine::flow

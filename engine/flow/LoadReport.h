@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace engine::flow {
+
+// One problem found while loading a chapter: where it is and what is wrong.
+struct Diagnostic {
+    std::string block;        // empty for problems of the chapter as a whole
+    int command = -1;         // index in the block, -1 for problems of the block
+    std::string commandType;  // the command's type name
+    std::string message;
+
+    // "file:block:command: message", with the parts that apply.
+    std::string Format(const std::string& file) const;
+};
+
+// What loading a chapter found. A chapter with problems still loads as far as it can: unknown
+// commands become no-ops and missing references stay empty, so a bad chapter never crashes play.
+struct LoadReport {
+    // Set when the text is not a chapter at all (not JSON, no blocks); nothing was loaded then.
+    std::string fatal;
+    std::vector<Diagnostic> problems;
+
+    bool Loaded() const { return fatal.empty(); }
+    bool Clean() const { return fatal.empty() && problems.empty(); }
+    std::vector<std::string> Lines(const std::string& file) const;
+};
+
+}  // namespace engine::flow

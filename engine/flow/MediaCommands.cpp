@@ -1,0 +1,151 @@
+#include <fmt/format.h>
+
+#include "engine/core/Log.h"
+#include "engine/flow/Block.h"
+#include "engine/flow/BuiltinCommands.h"
+#include "engine/flow/FieldReader.h"
+#include "engine/flow/Flowchart.h"
+#include "engine/flow/MusicPlayer.h"
+
+namespace engine::flow {
+
+void PlayMusicCommand::Load(FieldReader& fields) {
+    _clip = fields.Text("clip");
+    if (_clip.empty()) {
+        fields.Problem("field \"clip\" must name a music clip");
+    }
+    _loop = fields.Bool("loop", true);
+    _fadeDuration = fields.Float("fadeDuration", 0);
+    _atTime = fields.Float("atTime", 0);
+}
+
+void PlayMusicCommand::OnEnter() {
+    if (!_clip.empty()) {
+        MusicPlayer::For(GetFlowchart().GetEngine()).PlayMusic(_clip, _loop, _fadeDuration, _atTime);
+    }
+    Continue();
+}
+
+void StopMusicCommand::OnEnter() {
+    MusicPlayer::For(GetFlowchart().GetEngine()).StopMusic();
+    Continue();
+}
+
+void SetMusicVolumeCommand::Load(FieldReader& fields) {
+    _volume = fields.Float("volume", 1);
+    if (_volume < 0 || _volume > 1) {
+        fields.Problem(fmt::format("volume {} should be between 0 and 1", _volume));
+    }
+    _fadeDuration = fields.Float("fadeDuration", 1);
+    _waitUntilFinished = fields.Bool("waitUntilFinished", false);
+}
+
+void SetMusicVolumeCommand::OnEnter() {
+    MusicPlayer& player = MusicPlayer::For(GetFlowchart().GetEngine());
+    player.SetAudioVolume(_volume, _fadeDuration);
+    if (_waitUntilFinished && player.IsFading()) {
+        // A routine, not the fade's callback, so a stopped chapter never hears back from it.
+        auto wait = [](Command& self, MusicPlayer& music) -> Routine {
+            co_await WaitWhile([&music] { return music.IsFading(); });
+            self.Continue();
+        };
+        if (StartRoutine(wait(*this, player))) {
+            return;
+        }
+    }
+    Continue();
+}
+
+std::string SetMusicVolumeCommand::GetSummary() const {
+    return fmt::format("volume {} over {} s{}", _volume, _fadeDuration, _waitUntilFinished ? ", wait" : "");
+}
+
+void PortraitCommand::Load(FieldReader& fields) {
+    _character = fields.CharacterRef("character", true);
+    std::string display = fields.Text("display", "show");
+    if (display == "show") {
+        _display = Display::Show;
+    } else if (display == "hide") {
+        _display = Display::Hide;
+    } else if (display == "fade") {
+        _display = Display::Fade;
+    } else if (display == "move") {
+        _display = Display::Move;
+    } else {
+        fields.Problem(fmt::format("display \"{}\" should be show, hide, fade or move", display));
+    }
+    _change.portrait = fields.Text("portrait");
+    if (_character != nullptr && !_change.portrait.empty() && !_character->HasPortrait(_change.portrait)) {
+        fields.Problem(fmt::format("character {} has no portrait \"{}\"", _character->id, _change.portrait));
+    }
+    _change.fromPosition = fields.Text("fromPosition");
+    _change.toPosition = fields.Text("toPosition");
+    _change.fade = fields.Bool("fade", true);
+    _change.fadeDuration = fields.Float("fadeDuration", -1);
+    _change.move = fields.Bool("move", false);
+    _change.moveDuration = fields.Float("moveDuration", -1);
+    _change.alpha = fields.Float("alpha", 1);
+    _waitUntilFinished = fields.Bool("waitUntilFinished", false);
+}
+
+Routine PortraitCommand::WaitForStage(Stage* stage) {
+    Handle<Stage> handle(stage);
+    Character* character = _character;
+    co_await WaitWhile([handle, character] { return handle && handle->IsAnimating(*character); });
+    Continue();
+}
+
+void PortraitCommand::OnEnter() {
+    Stage* stage = Stage::ActiveStage();
+    if (stage == nullptr || _character == nullptr) {
+        if (stage == nullptr) {
+            Log::Warning(fmt::format("portrait in block {} skipped: there is no stage", ParentBlock().Name()));
+        }
+        Continue();
+        return;
+    }
+    // The chapter's own positions join the stage's.
+    for (const auto& [name, position] : GetFlowchart().StagePositions()) {
+        Vec2 existing;
+        if (!stage->FindPosition(name, existing)) {
+            stage->positions.emplace_back(name, position);
+        }
+    }
+    switch (_display) {
+        case Display::Show: stage->Show(*_character, _change); break;
+        case Display::Hide: stage->Hide(*_character, _change); break;
+        case Display::Fade: stage->Fade(*_character, _change); break;
+        case Display::Move: stage->Move(*_character, _change); break;
+    }
+    if (_waitUntilFinished && stage->IsAnimating(*_character) && StartRoutine(WaitForStage(stage))) {
+        return;
+    }
+    Continue();
+}
+
+std::string PortraitCommand::GetSummary() const {
+    if (_character == nullptr) {
+        return "Error: No character selected";
+    }
+    static const char* names[] = {"Show", "Hide", "Fade", "Move"};
+    std::string summary = fmt::format("{} {}", names[static_cast<int>(_display)], _character->id);
+    if (!_change.portrait.empty()) summary += " " + _change.portrait;
+    if (!_change.toPosition.empty()) summary += " to " + _change.toPosition;
+    return summary;
+}
+
+void SetBackgroundCommand::Load(FieldReader& fields) {
+    _image = fields.Text("image");
+    _fadeDuration = fields.Float("fadeDuration", 0);
+}
+
+void SetBackgroundCommand::OnEnter() {
+    if (Stage* stage = Stage::ActiveStage()) {
+        stage->SetBackground(_image, _fadeDuration);
+    } else {
+        Log::Warning(fmt::format("background in block {} not set: there is no stage", ParentBlock().Name()));
+    }
+    Continue();
+}
+
+}  // namespace engine::flow

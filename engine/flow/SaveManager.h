@@ -1,0 +1,89 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Event.h"
+#include "engine/core/Result.h"
+#include "engine/flow/Variable.h"
+
+namespace engine {
+class Engine;
+class PreferenceStore;
+}  // namespace engine
+
+namespace engine::flow {
+
+class Block;
+class Flowchart;
+
+// What a save point keeps: where the chapter was and every variable and block count then.
+struct SavePointData {
+    std::string key;
+    std::string description;
+    std::string flowchart;
+    std::string block;
+    int commandIndex = 0;
+    std::vector<Variable> variables;
+    std::vector<std::pair<std::string, int>> executionCounts;
+};
+
+// Records a save point each time a chapter passes one and keeps them as the save history, one
+// versioned JSON text stored under a key of the preference store. Restoring resumes the chapter
+// at the latest save point with the variables it had there. One per engine.
+class SaveManager {
+public:
+    static constexpr int FormatVersion = 1;
+
+    // Class-wide signals: a save point was added (key, description); one was restored (key).
+    static Event<std::string, std::string>& OnSavePointAdded();
+    static Event<std::string>& OnSavePointLoaded();
+
+    // The running engine's manager, made on first use.
+    static SaveManager& Instance();
+    static SaveManager& For(Engine& engine);
+    explicit SaveManager(Engine& engine) : _engine(&engine) {}
+
+    // The oldest save points are dropped beyond this many (0 keeps all).
+    int historyLimit = 100;
+
+    // Records where the chapter is: the block resumes after commandIndex on restore.
+    void AddSavePoint(Flowchart& flowchart, const Block& block, int commandIndex, std::string key,
+                      std::string description);
+    // Writes the current history under the key.
+    void Save(const std::string& key);
+    // On the next update: restores the latest save point of the history under the key. No history,
+    // a history that does not parse, or one without save points calls back with true and the
+    // chapter starts fresh; a restored save point calls nothing back, raises OnSavePointLoaded and
+    // resumes the chapter.
+    void Load(const std::string& key, std::function<void(bool)> callback);
+    int NumSavePoints() const { return static_cast<int>(_history.size()); }
+    const std::vector<SavePointData>& SavePoints() const { return _history; }
+    void ClearHistory() { _history.clear(); }
+
+    // The history as its stored text, and back. A text that does not parse leaves the history
+    // empty and is an error.
+    std::string HistoryText() const;
+    Status SetHistoryText(std::string_view text);
+
+    // The stored texts by key, for the progress store.
+    std::string GetSavedHistory(const std::string& key) const;
+    void StoreSavedHistory(const std::string& key, const std::string& text);
+    bool SaveExists(const std::string& key) const;
+    void Delete(const std::string& key);
+
+    // Restores one save point into its flowchart now; false when that flowchart does not exist.
+    bool Restore(const SavePointData& point);
+
+private:
+    PreferenceStore* Store() const;
+    void RunLoad(const std::string& key, const std::function<void(bool)>& callback);
+
+    Engine* _engine;
+    std::vector<SavePointData> _history;
+};
+
+}  // namespace engine::flow

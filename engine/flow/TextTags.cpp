@@ -1,0 +1,332 @@
+#include "engine/flow/TextTags.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include <fmt/format.h>
+
+namespace engine::flow {
+namespace {
+
+int CountCodePoints(std::string_view text) {
+    int count = 0;
+    for (unsigned char c : text) {
+        count += (c & 0xC0) != 0x80 ? 1 : 0;
+    }
+    return count;
+}
+
+// Reads "0.3", "2", ".5": digits with at most one decimal point, nothing else.
+std::optional<double> ParseSeconds(std::string_view text) {
+    if (text.empty()) {
+        return std::nullopt;
+    }
+    int points = 0;
+    for (char c : text) {
+        if (c == '.') {
+            ++points;
+        } else if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+    }
+    if (points > 1 || text == ".") {
+        return std::nullopt;
+    }
+    double value = 0;
+    auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (result.ec != std::errc() || result.ptr != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Walks a text's tags once, for both the parser and the checker.
+class Walker {
+public:
+    explicit Walker(std::string_view text) : _text(text) {}
+
+    template <typename OnProblem>
+    ParsedText Run(OnProblem&& problem) {
+        size_t i = 0;
+        while (i < _text.size()) {
+            char c = _text[i];
+            if (c != '{') {
+                size_t next = _text.find('{', i);
+                if (next == std::string_view::npos) {
+                    next = _text.size();
+                }
+                _buffer.append(_text.substr(i, next - i));
+                i = next;
+                continue;
+            }
+            if (i + 1 < _text.size() && _text[i + 1] == '{') {
+                _buffer += '{';
+                i += 2;
+                continue;
+            }
+            size_t close = _text.find('}', i + 1);
+            size_t nextOpen = _text.find('{', i + 1);
+            if (close == std::string_view::npos || (nextOpen != std::string_view::npos && nextOpen < close)) {
+                problem(fmt::format("a tag opened at character {} is not closed with '}}'", i + 1));
+                _buffer += '{';
+                ++i;
+                continue;
+            }
+            std::string_view tag = _text.substr(i + 1, close - i - 1);
+            if (!ApplyTag(tag, problem)) {
+                _buffer.append(_text.substr(i, close - i + 1));
+            }
+            i = close + 1;
+        }
+        Flush();
+        if (_bold > 0) problem("{b} is never closed with {/b}");
+        if (_italic > 0) problem("{i} is never closed with {/i}");
+        if (!_colors.empty()) problem("{color} is never closed with {/color}");
+        return std::move(_result);
+    }
+
+private:
+    template <typename OnProblem>
+    bool ApplyTag(std::string_view tag, OnProblem&& problem) {
+        if (!tag.empty() && tag[0] == '$') {
+            return false;  // a variable reference that substitution did not know
+        }
+        if (tag == "w") {
+            Pause(1.0);
+            return true;
+        }
+        if (tag.starts_with("w=")) {
+            auto seconds = ParseSeconds(tag.substr(2));
+            if (!seconds) {
+                problem(fmt::format("the pause {{{}}} needs a number of seconds with a decimal point, as {{w=0.5}}", tag));
+                return false;
+            }
+            Pause(*seconds);
+            return true;
+        }
+        if (tag == "b" || tag == "i") {
+            Flush();
+            ++(tag == "b" ? _bold : _italic);
+            return true;
+        }
+        if (tag == "/b" || tag == "/i") {
+            int& depth = tag == "/b" ? _bold : _italic;
+            if (depth == 0) {
+                problem(fmt::format("{{{}}} closes a tag that is not open", tag));
+                return false;
+            }
+            Flush();
+            --depth;
+            return true;
+        }
+        if (tag.starts_with("color=")) {
+            auto color = ParseColorName(tag.substr(6));
+            if (!color) {
+                problem(fmt::format("unknown colour in {{{}}}", tag));
+                return false;
+            }
+            Flush();
+            _colors.push_back(*color);
+            return true;
+        }
+        if (tag == "/color") {
+            if (_colors.empty()) {
+                problem("{/color} closes a tag that is not open");
+                return false;
+            }
+            Flush();
+            _colors.pop_back();
+            return true;
+        }
+        problem(fmt::format("unknown tag {{{}}}", tag));
+        return false;
+    }
+
+    void Pause(double seconds) {
+        Flush();
+        TextToken token;
+        token.kind = TextToken::Kind::Pause;
+        token.seconds = seconds;
+        _result.tokens.push_back(std::move(token));
+        _result.hasPauses = true;
+    }
+
+    void Flush() {
+        if (_buffer.empty()) {
+            return;
+        }
+        TextToken token;
+        token.characters = CountCodePoints(_buffer);
+        token.text = std::move(_buffer);
+        _buffer.clear();
+        token.bold = _bold > 0;
+        token.italic = _italic > 0;
+        if (!_colors.empty()) {
+            token.hasColor = true;
+            token.color = _colors.back();
+        }
+        _result.totalCharacters += token.characters;
+        _result.tokens.push_back(std::move(token));
+    }
+
+    std::string_view _text;
+    std::string _buffer;
+    ParsedText _result;
+    int _bold = 0;
+    int _italic = 0;
+    std::vector<Color> _colors;
+};
+
+struct TagEntry {
+    const void* owner;
+    CustomTag tag;
+};
+std::vector<TagEntry>& TagList() {
+    static std::vector<TagEntry> tags;
+    return tags;
+}
+
+void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
+    if (from.empty()) {
+        return;
+    }
+    size_t at = 0;
+    while ((at = text.find(from, at)) != std::string::npos) {
+        text.replace(at, from.size(), to);
+        at += to.size();
+    }
+}
+
+}  // namespace
+
+std::string ParsedText::PlainText() const {
+    std::string out;
+    for (const auto& token : tokens) {
+        out += token.text;
+    }
+    return out;
+}
+
+ParsedText ParseText(std::string_view text) {
+    if (text.find('{') == std::string_view::npos) {
+        ParsedText result;
+        if (!text.empty()) {
+            TextToken token;
+            token.text = std::string(text);
+            token.characters = CountCodePoints(text);
+            result.totalCharacters = token.characters;
+            result.tokens.push_back(std::move(token));
+        }
+        return result;
+    }
+    return Walker(text).Run([](const std::string&) {});
+}
+
+std::vector<std::string> CheckTextTags(std::string_view text) {
+    std::vector<std::string> problems;
+    Walker(text).Run([&](std::string message) { problems.push_back(std::move(message)); });
+    return problems;
+}
+
+std::vector<std::string> VariableReferences(std::string_view text) {
+    std::vector<std::string> keys;
+    size_t at = 0;
+    while ((at = text.find("{$", at)) != std::string_view::npos) {
+        size_t close = text.find('}', at + 2);
+        if (close == std::string_view::npos) {
+            break;
+        }
+        keys.emplace_back(text.substr(at + 2, close - at - 2));
+        at = close + 1;
+    }
+    return keys;
+}
+
+std::optional<Color> ParseColorName(std::string_view name) {
+    static const std::pair<std::string_view, Color> named[] = {
+        {"white", {1, 1, 1, 1}},      {"black", {0, 0, 0, 1}},        {"red", {1, 0, 0, 1}},
+        {"green", {0, 1, 0, 1}},      {"blue", {0, 0, 1, 1}},         {"yellow", {1, 0.92f, 0.016f, 1}},
+        {"cyan", {0, 1, 1, 1}},       {"magenta", {1, 0, 1, 1}},      {"grey", {0.5f, 0.5f, 0.5f, 1}},
+        {"gray", {0.5f, 0.5f, 0.5f, 1}}, {"orange", {1, 0.65f, 0, 1}}, {"purple", {0.5f, 0, 0.5f, 1}},
+    };
+    for (const auto& [key, color] : named) {
+        if (key == name) {
+            return color;
+        }
+    }
+    if (name.size() != 7 && name.size() != 9) {
+        return std::nullopt;
+    }
+    if (name[0] != '#') {
+        return std::nullopt;
+    }
+    float channels[4] = {1, 1, 1, 1};
+    for (size_t k = 0; k * 2 + 1 < name.size(); ++k) {
+        int hi = HexDigit(name[1 + k * 2]);
+        int lo = HexDigit(name[2 + k * 2]);
+        if (hi < 0 || lo < 0) {
+            return std::nullopt;
+        }
+        channels[k] = static_cast<float>(hi * 16 + lo) / 255.0f;
+    }
+    return Color{channels[0], channels[1], channels[2], channels[3]};
+}
+
+std::string ColorToHex(Color color) {
+    auto channel = [](float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    if (channel(color.a) == 255) {
+        return fmt::format("#{:02X}{:02X}{:02X}", channel(color.r), channel(color.g), channel(color.b));
+    }
+    return fmt::format("#{:02X}{:02X}{:02X}{:02X}", channel(color.r), channel(color.g), channel(color.b),
+                       channel(color.a));
+}
+
+std::string SpansToRichText(const std::vector<TextSpan>& spans) {
+    std::string out;
+    for (const auto& span : spans) {
+        std::string text = span.text;
+        if (span.italic) text = "<i>" + text + "</i>";
+        if (span.bold) text = "<b>" + text + "</b>";
+        if (span.color) text = "<color=" + ColorToHex(*span.color) + ">" + text + "</color>";
+        out += text;
+    }
+    return out;
+}
+
+void CustomTags::Add(const void* owner, CustomTag tag) { TagList().push_back({owner, std::move(tag)}); }
+
+void CustomTags::RemoveOwner(const void* owner) {
+    std::erase_if(TagList(), [owner](const TagEntry& e) { return e.owner == owner; });
+}
+
+std::vector<CustomTag> CustomTags::Active() {
+    std::vector<CustomTag> tags;
+    for (const auto& entry : TagList()) {
+        tags.push_back(entry.tag);
+    }
+    return tags;
+}
+
+bool CustomTags::Any() { return !TagList().empty(); }
+
+std::string CustomTags::Apply(std::string_view text) {
+    std::string out(text);
+    for (const auto& entry : TagList()) {
+        const auto& tag = entry.tag;
+        ReplaceAll(out, tag.startSymbol, tag.replaceStart);
+        if (!tag.endSymbol.empty() && !tag.replaceEnd.empty()) {
+            ReplaceAll(out, tag.endSymbol, tag.replaceEnd);
+        }
+    }
+    return out;
+}
+
+}  // namespace engine::flow

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+namespace engine::flow {
+
+// Text as the say dialog types it: runs of styled characters and pauses.
+//   {w=N}  pause N seconds (N with a decimal point: {w=0.3}); {w} pauses one second
+//   {b}…{/b} bold, {i}…{/i} italic, {color=NAME|#RRGGBB|#RRGGBBAA}…{/color} colour
+//   {{ a literal "{"
+// A tag that is unknown, unclosed or badly written stays in the text as it is written, so a
+// broken text still shows; CheckTextTags names the problem for the authoring tools.
+struct TextToken {
+    enum class Kind { Text, Pause };
+    Kind kind = Kind::Text;
+    std::string text;       // UTF-8
+    int characters = 0;     // code points in text
+    bool bold = false;
+    bool italic = false;
+    bool hasColor = false;
+    Color color;
+    double seconds = 0;     // pause length
+};
+
+// A styled run of the visible text.
+struct TextSpan {
+    std::string text;
+    bool bold = false;
+    bool italic = false;
+    std::optional<Color> color;
+    friend bool operator==(const TextSpan&, const TextSpan&) = default;
+};
+
+struct ParsedText {
+    std::vector<TextToken> tokens;
+    int totalCharacters = 0;
+    bool hasPauses = false;
+    std::string PlainText() const;
+};
+
+ParsedText ParseText(std::string_view text);
+// The problems of a text's tags, one message each; empty when all is well.
+std::vector<std::string> CheckTextTags(std::string_view text);
+// Keys named by {$key} references in the text, in order.
+std::vector<std::string> VariableReferences(std::string_view text);
+std::optional<Color> ParseColorName(std::string_view name);
+// The colour as the game's rich-text markup writes it: "#RRGGBB" or "#RRGGBBAA".
+std::string ColorToHex(Color color);
+// Spans written in the game's rich-text markup: <b>, <i>, <color=#RRGGBB>.
+std::string SpansToRichText(const std::vector<TextSpan>& spans);
+
+// A tag of the author's own: its start symbol (and end symbol) are replaced in said texts,
+// typically by built-in tags. An empty end symbol or end replacement leaves end symbols alone.
+struct CustomTag {
+    std::string startSymbol;
+    std::string endSymbol;
+    std::string replaceStart;
+    std::string replaceEnd;
+};
+
+// The custom tags active in the runtime, as each loaded chapter declares them.
+class CustomTags {
+public:
+    static void Add(const void* owner, CustomTag tag);
+    static void RemoveOwner(const void* owner);
+    static std::vector<CustomTag> Active();
+    static bool Any();
+    // The text with every active tag's symbols replaced.
+    static std::string Apply(std::string_view text);
+};
+
+}  // namespace engine::flow
