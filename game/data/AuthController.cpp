@@ -9,15 +9,19 @@ namespace talebound {
 
 using services::AuthErrorCode;
 
-AuthController::AuthController(engine::Component& owner, std::shared_ptr<services::AuthService> service)
+AuthController::AuthController(engine::Component& owner,
+                               std::shared_ptr<services::AuthService> service)
     : _service(std::move(service)),
       _owner(&owner),
-      _signInRoutine(owner, [this](services::Task<services::SignInResult> request, AuthCallback callback) {
-          return SignInRoutine(std::move(request), std::move(callback));
-      }),
+      _signInRoutine(owner,
+                     [this](services::Task<services::SignInResult> request, AuthCallback callback) {
+                         return SignInRoutine(std::move(request), std::move(callback));
+                     }),
       _createUserDataRoutine(owner, [this] { return CreateUserData(); }),
       _autonomicRoutine(owner, [this] { return SetAutonomicMode(); }),
-      _googleSignInRoutine(owner, [this](AuthCallback callback) { return GoogleSignInRoutine(std::move(callback)); }) {
+      _googleSignInRoutine(owner, [this](AuthCallback callback) {
+          return GoogleSignInRoutine(std::move(callback));
+      }) {
     if (_service) {
         _stateSubscription = _service->StateChanged.Subscribe([this] { AuthStateChanged(); });
     }
@@ -28,7 +32,9 @@ AuthController::AuthController(engine::Component& owner, std::shared_ptr<service
     }
 }
 
-AuthController::~AuthController() { Detach(); }
+AuthController::~AuthController() {
+    Detach();
+}
 
 void AuthController::Detach() {
     _stateSubscription.Reset();
@@ -51,27 +57,34 @@ std::string AuthController::CurrentUserId() const {
     return current ? current->UserId() : std::string();
 }
 
-void AuthController::CreateEmailUser(const std::string& email, const std::string& password, AuthCallback callback) {
+void AuthController::CreateEmailUser(const std::string& email, const std::string& password,
+                                     AuthCallback callback) {
     if (!_service) {
-        callback(AuthMessageData{GetErrorMessage(services::Failure::Wrap(
-                                     "Account creation failed", {"The cloud is switched off", std::nullopt, {}})),
-                                 false});
+        callback(AuthMessageData{
+            GetErrorMessage(services::Failure::Wrap(
+                "Account creation failed", {"The cloud is switched off", std::nullopt, {}})),
+            false});
         return;
     }
-    _signInRoutine.Start(_service->CreateUserWithEmailAndPasswordAsync(email, password), std::move(callback));
+    _signInRoutine.Start(_service->CreateUserWithEmailAndPasswordAsync(email, password),
+                         std::move(callback));
 }
 
-void AuthController::SignInEmailUser(const std::string& email, const std::string& password, AuthCallback callback) {
+void AuthController::SignInEmailUser(const std::string& email, const std::string& password,
+                                     AuthCallback callback) {
     if (!_service) {
-        callback(AuthMessageData{GetErrorMessage(services::Failure::Wrap(
-                                     "Sign-in failed", {"The cloud is switched off", std::nullopt, {}})),
-                                 false});
+        callback(
+            AuthMessageData{GetErrorMessage(services::Failure::Wrap(
+                                "Sign-in failed", {"The cloud is switched off", std::nullopt, {}})),
+                            false});
         return;
     }
-    _signInRoutine.Start(_service->SignInWithEmailAndPasswordAsync(email, password), std::move(callback));
+    _signInRoutine.Start(_service->SignInWithEmailAndPasswordAsync(email, password),
+                         std::move(callback));
 }
 
-engine::Routine AuthController::SignInRoutine(services::Task<services::SignInResult> request, AuthCallback callback) {
+engine::Routine AuthController::SignInRoutine(services::Task<services::SignInResult> request,
+                                              AuthCallback callback) {
     engine::Log::Warning("Begin sign in");
     auto record = std::make_shared<RequestRecord>();
     request.ContinueWith([record](const services::Task<services::SignInResult>& task) {
@@ -85,7 +98,8 @@ engine::Routine AuthController::SignInRoutine(services::Task<services::SignInRes
             record->result = {"Аккаунт создан", true};
             const auto& user = task.Result().User;
             std::string name = user && user->DisplayName() ? *user->DisplayName() : std::string();
-            engine::Log::Info(fmt::format("Аккаунт создан: {0} ({1})", name, user ? user->UserId() : std::string()));
+            engine::Log::Info(fmt::format("Аккаунт создан: {0} ({1})", name,
+                                          user ? user->UserId() : std::string()));
         }
     });
     request.ContinueWith([record](const services::Task<services::SignInResult>&) {
@@ -94,7 +108,8 @@ engine::Routine AuthController::SignInRoutine(services::Task<services::SignInRes
     // Only a plain pointer goes into the awaited temporary: g++ 12 may destroy such temporaries
     // twice, which must not touch a reference count. The frame's `record` keeps it alive.
     RequestRecord* pending = record.get();
-    co_await engine::WaitUntil([pending] { return pending->finished.load(std::memory_order_acquire); });
+    co_await engine::WaitUntil(
+        [pending] { return pending->finished.load(std::memory_order_acquire); });
     engine::Log::Warning("Sign in " + record->result.Message);
     if (callback) {
         callback(record->result);
@@ -128,10 +143,12 @@ engine::Routine AuthController::CreateUserData() {
             engine::Log::Error("Вход отменен");
             record->result = {"Вход отменен", false};
         } else if (task.IsFaulted()) {
-            engine::Log::Error("Не удалось войти в аккаунт (возможно удален)" + task.Exception().FullDescription());
+            engine::Log::Error("Не удалось войти в аккаунт (возможно удален)" +
+                               task.Exception().FullDescription());
             record->result = {"Не удалось войти в аккаунт (возможно удален)", false};
         } else {
-            record->user = talebound::AuthUserData{user->DisplayName().value_or("no name"), user->UserId(), task.Result()};
+            record->user = talebound::AuthUserData{user->DisplayName().value_or("no name"),
+                                                   user->UserId(), task.Result()};
             record->result = {"Успешно зашёл " + user->UserId(), true};
             engine::Log::Info(record->result.Message);
         }
@@ -142,7 +159,8 @@ engine::Routine AuthController::CreateUserData() {
     // Only a plain pointer goes into the awaited temporary: g++ 12 may destroy such temporaries
     // twice, which must not touch a reference count. The frame's `record` keeps it alive.
     RequestRecord* pending = record.get();
-    co_await engine::WaitUntil([pending] { return pending->finished.load(std::memory_order_acquire); });
+    co_await engine::WaitUntil(
+        [pending] { return pending->finished.load(std::memory_order_acquire); });
     if (record->user) {
         AuthUserData = *record->user;
     }
@@ -193,14 +211,22 @@ std::string AuthController::GetErrorMessage(int errorCode) {
     switch (static_cast<AuthErrorCode>(errorCode)) {
         case AuthErrorCode::AccountExistsWithDifferentCredentials:
             return "Учетная запись уже существует с другими учетными данными";
-        case AuthErrorCode::EmailAlreadyInUse: return "Учетная запись с таким адресом электронной почты уже существует";
-        case AuthErrorCode::InvalidEmail: return "Неверная почта";
-        case AuthErrorCode::WrongPassword: return "Неверный пароль";
-        case AuthErrorCode::UserNotFound: return "Не найден аккаунт";
-        case AuthErrorCode::WeakPassword: return "Слабый пароль";
-        case AuthErrorCode::MissingEmail: return "Отсутствует электронная почта";
-        case AuthErrorCode::MissingPassword: return "Отсутствует пароль";
-        default: return "Ошибка";
+        case AuthErrorCode::EmailAlreadyInUse:
+            return "Учетная запись с таким адресом электронной почты уже существует";
+        case AuthErrorCode::InvalidEmail:
+            return "Неверная почта";
+        case AuthErrorCode::WrongPassword:
+            return "Неверный пароль";
+        case AuthErrorCode::UserNotFound:
+            return "Не найден аккаунт";
+        case AuthErrorCode::WeakPassword:
+            return "Слабый пароль";
+        case AuthErrorCode::MissingEmail:
+            return "Отсутствует электронная почта";
+        case AuthErrorCode::MissingPassword:
+            return "Отсутствует пароль";
+        default:
+            return "Ошибка";
     }
 }
 

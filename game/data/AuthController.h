@@ -23,7 +23,8 @@ class AuthController {
 public:
     using AuthCallback = std::function<void(const AuthMessageData&)>;
     // The account state has settled; the user data is present only after a successful sign-in.
-    using AuthStateHandler = std::function<void(const AuthMessageData&, const std::optional<talebound::AuthUserData>&)>;
+    using AuthStateHandler =
+        std::function<void(const AuthMessageData&, const std::optional<talebound::AuthUserData>&)>;
 
     // `service` may be empty when the cloud is off: the player then always plays autonomic.
     AuthController(engine::Component& owner, std::shared_ptr<services::AuthService> service);
@@ -31,7 +32,8 @@ public:
     AuthController(const AuthController&) = delete;
     AuthController& operator=(const AuthController&) = delete;
 
-    engine::Event<const AuthMessageData&, const std::optional<talebound::AuthUserData>&> OnCompleteLogin;
+    engine::Event<const AuthMessageData&, const std::optional<talebound::AuthUserData>&>
+        OnCompleteLogin;
     engine::Event<> OnDeleteAccount;
 
     // Unset until the first sign-in completes; "none" in every field after sign-out or deletion.
@@ -44,8 +46,10 @@ public:
     // The identifier of the service's current user, empty when there is none.
     std::string CurrentUserId() const;
 
-    void CreateEmailUser(const std::string& email, const std::string& password, AuthCallback callback);
-    void SignInEmailUser(const std::string& email, const std::string& password, AuthCallback callback);
+    void CreateEmailUser(const std::string& email, const std::string& password,
+                         AuthCallback callback);
+    void SignInEmailUser(const std::string& email, const std::string& password,
+                         AuthCallback callback);
     void SighOut();
     void DeleteAccount();
     // Stops following the service and drops it; called when the owner goes away.
@@ -55,7 +59,8 @@ public:
     static std::string GetErrorMessage(int errorCode);
 
 private:
-    // Filled on the service's thread; `finished` is written last (release) and read first (acquire).
+    // Filled on the service's thread; `finished` is written last (release) and read first
+    // (acquire).
     struct RequestRecord {
         AuthMessageData result;
         std::optional<talebound::AuthUserData> user;
@@ -63,7 +68,8 @@ private:
     };
 
     void AuthStateChanged();
-    engine::Routine SignInRoutine(services::Task<services::SignInResult> request, AuthCallback callback);
+    engine::Routine SignInRoutine(services::Task<services::SignInResult> request,
+                                  AuthCallback callback);
     engine::Routine CreateUserData();
     engine::Routine SetAutonomicMode();
     engine::Routine GoogleSignInRoutine(AuthCallback callback);

@@ -1,7 +1,7 @@
 #include "game/data/DBController.h"
 
-#include <charconv>
 #include <fmt/format.h>
+#include <charconv>
 #include <limits>
 #include <nlohmann/json.hpp>
 
@@ -32,7 +32,8 @@ std::optional<int> IntegerOf(const services::DataSnapshot& snapshot) {
             if (error != std::errc::result_out_of_range) {
                 return std::nullopt;
             }
-            value = text[0] == '-' ? std::numeric_limits<long long>::min() : std::numeric_limits<long long>::max();
+            value = text[0] == '-' ? std::numeric_limits<long long>::min()
+                                   : std::numeric_limits<long long>::max();
         } else if (error != std::errc() || end != text.data() + text.size()) {
             return std::nullopt;
         }
@@ -51,16 +52,15 @@ std::optional<int> IntegerOf(const services::DataSnapshot& snapshot) {
 }  // namespace
 
 DBController::DBController(engine::Component& owner, AuthController& auth,
-                           std::shared_ptr<services::RealtimeDatabase> database, engine::PreferenceStore& preferences)
+                           std::shared_ptr<services::RealtimeDatabase> database,
+                           engine::PreferenceStore& preferences)
     : _owner(&owner),
       _auth(&auth),
       _database(std::move(database)),
       _preferences(&preferences),
       _loadRoutine(owner, [this] { return LoadRoutine(); }) {
-    _loginSubscription =
-        _auth->OnCompleteLogin.Subscribe([this](const AuthMessageData&, const std::optional<AuthUserData>&) {
-            UpdateUserData();
-        });
+    _loginSubscription = _auth->OnCompleteLogin.Subscribe(
+        [this](const AuthMessageData&, const std::optional<AuthUserData>&) { UpdateUserData(); });
     _deleteSubscription = _auth->OnDeleteAccount.Subscribe([this] { DeleteData(); });
     if (_database) {
         _db = _database->RootReference();
@@ -73,11 +73,15 @@ DBController::DBController(engine::Component& owner, AuthController& auth,
     _lastRewardTimeHandler = CreateStringHandler("rew_t", "");
 }
 
-DBController::~DBController() { _owner->CancelInvoke("RetryFailedReads"); }
+DBController::~DBController() {
+    _owner->CancelInvoke("RetryFailedReads");
+}
 
-std::unique_ptr<IntegerHandler> DBController::CreateIntegerHandler(const std::string& name, int defaultValue) {
+std::unique_ptr<IntegerHandler> DBController::CreateIntegerHandler(const std::string& name,
+                                                                   int defaultValue) {
     return std::make_unique<IntegerHandler>(
-        name, defaultValue, [this](const std::string& key, int value) { SaveIntResource(key, value); },
+        name, defaultValue,
+        [this](const std::string& key, int value) { SaveIntResource(key, value); },
         [this](const std::string& key, std::function<void(LoadedValue<int>)> done, int fallback) {
             LoadInt(key, std::move(done), fallback);
         });
@@ -87,7 +91,9 @@ std::unique_ptr<StringHandler> DBController::CreateStringHandler(const std::stri
                                                                  const std::string& defaultValue) {
     return std::make_unique<StringHandler>(
         name, defaultValue,
-        [this](const std::string& key, const std::string& value) { SaveStringResource(key, value); },
+        [this](const std::string& key, const std::string& value) {
+            SaveStringResource(key, value);
+        },
         [this](const std::string& key, std::function<void(LoadedValue<std::string>)> done,
                const std::string& fallback) { LoadString(key, std::move(done), fallback); });
 }
@@ -96,11 +102,15 @@ StoryDataAccess DBController::StoryAccess() {
     return StoryDataAccess{
         [this] { return IsLogginMode(); },
         [this](const std::string& storyID) { return GetStoryDataReference(storyID); },
-        [this](const std::string& storyID, int series) { return GetSeriesDataReference(storyID, series); },
+        [this](const std::string& storyID, int series) {
+            return GetSeriesDataReference(storyID, series);
+        },
     };
 }
 
-bool DBController::IsLogginMode() const { return _auth->IsLoggin(); }
+bool DBController::IsLogginMode() const {
+    return _auth->IsLoggin();
+}
 
 std::string DBController::UserId() const {
     // The service's signed-in user, which is AuthUserData.ID once its data has arrived and is
@@ -112,15 +122,20 @@ std::string DBController::UserId() const {
     return uid;
 }
 
-services::DatabaseReference DBController::UserRoot() const { return _db.Child("users").Child(UserId()); }
+services::DatabaseReference DBController::UserRoot() const {
+    return _db.Child("users").Child(UserId());
+}
 
-services::DatabaseReference DBController::GetUserDataReference() const { return UserRoot().Child("data"); }
+services::DatabaseReference DBController::GetUserDataReference() const {
+    return UserRoot().Child("data");
+}
 
 services::DatabaseReference DBController::GetStoryDataReference(const std::string& storyID) const {
     return UserRoot().Child(storyID);
 }
 
-services::DatabaseReference DBController::GetSeriesDataReference(const std::string& storyID, int series) const {
+services::DatabaseReference DBController::GetSeriesDataReference(const std::string& storyID,
+                                                                 int series) const {
     return GetStoryDataReference(storyID).Child(fmt::format("s{0}", series));
 }
 
@@ -140,56 +155,66 @@ void DBController::SaveStringResource(const std::string& name, const std::string
     }
 }
 
-void DBController::LoadIntResource(const std::string& name, std::function<void(int)> callback, int defaultValue) {
-    LoadInt(name, [callback = std::move(callback)](LoadedValue<int> loaded) { callback(loaded.value); }, defaultValue);
-}
-
-void DBController::LoadStringResource(const std::string& name, std::function<void(const std::string&)> callback,
-                                      const std::string& defaultValue) {
-    LoadString(
-        name, [callback = std::move(callback)](LoadedValue<std::string> loaded) { callback(loaded.value); },
+void DBController::LoadIntResource(const std::string& name, std::function<void(int)> callback,
+                                   int defaultValue) {
+    LoadInt(
+        name, [callback = std::move(callback)](LoadedValue<int> loaded) { callback(loaded.value); },
         defaultValue);
 }
 
-void DBController::LoadInt(const std::string& name, std::function<void(LoadedValue<int>)> done, int defaultValue) {
+void DBController::LoadStringResource(const std::string& name,
+                                      std::function<void(const std::string&)> callback,
+                                      const std::string& defaultValue) {
+    LoadString(
+        name,
+        [callback = std::move(callback)](LoadedValue<std::string> loaded) {
+            callback(loaded.value);
+        },
+        defaultValue);
+}
+
+void DBController::LoadInt(const std::string& name, std::function<void(LoadedValue<int>)> done,
+                           int defaultValue) {
     if (!IsLogginMode() || !_database) {
         done(LoadedValue<int>{_preferences->GetInt(name, defaultValue), true, {}});
         return;
     }
     std::string uid = UserId();
     std::weak_ptr<int> alive = _alive;
-    GetUserDataReference().Child(name).GetValueAsync(
-        [this, alive, uid, name, defaultValue, done = std::move(done)](const services::ReadAnswer& answer) {
-            if (alive.expired()) {
-                return;
-            }
-            if (!IsLogginMode() || UserId() != uid) {
-                // The player changed accounts meanwhile: this value belongs to another store.
-                engine::Log::Warning("[DB] Dropped a late answer for " + name + " of another account");
-                return;
-            }
-            if (answer.IsFaulted) {
-                engine::Log::Error("Не получилось прочитать данные" + answer.Error);
-                done(LoadedValue<int>{0, false, uid});
-                return;
-            }
-            int value = defaultValue;
-            if (answer.Snapshot.Exists()) {
-                if (auto parsed = IntegerOf(answer.Snapshot)) {
-                    value = *parsed;
-                } else {
-                    engine::Log::Error("Не получилось прочитать данные: " + name + " is not an integer: " +
-                                       answer.Snapshot.GetRawJsonValue());
-                    SaveIntResource(name, defaultValue);
-                }
+    GetUserDataReference().Child(name).GetValueAsync([this, alive, uid, name, defaultValue,
+                                                      done = std::move(done)](
+                                                         const services::ReadAnswer& answer) {
+        if (alive.expired()) {
+            return;
+        }
+        if (!IsLogginMode() || UserId() != uid) {
+            // The player changed accounts meanwhile: this value belongs to another store.
+            engine::Log::Warning("[DB] Dropped a late answer for " + name + " of another account");
+            return;
+        }
+        if (answer.IsFaulted) {
+            engine::Log::Error("Не получилось прочитать данные" + answer.Error);
+            done(LoadedValue<int>{0, false, uid});
+            return;
+        }
+        int value = defaultValue;
+        if (answer.Snapshot.Exists()) {
+            if (auto parsed = IntegerOf(answer.Snapshot)) {
+                value = *parsed;
             } else {
+                engine::Log::Error("Не получилось прочитать данные: " + name +
+                                   " is not an integer: " + answer.Snapshot.GetRawJsonValue());
                 SaveIntResource(name, defaultValue);
             }
-            done(LoadedValue<int>{value, true, uid});
-        });
+        } else {
+            SaveIntResource(name, defaultValue);
+        }
+        done(LoadedValue<int>{value, true, uid});
+    });
 }
 
-void DBController::LoadString(const std::string& name, std::function<void(LoadedValue<std::string>)> done,
+void DBController::LoadString(const std::string& name,
+                              std::function<void(LoadedValue<std::string>)> done,
                               const std::string& defaultValue) {
     if (!IsLogginMode() || !_database) {
         done(LoadedValue<std::string>{_preferences->GetString(name, defaultValue), true, {}});
@@ -197,30 +222,33 @@ void DBController::LoadString(const std::string& name, std::function<void(Loaded
     }
     std::string uid = UserId();
     std::weak_ptr<int> alive = _alive;
-    GetUserDataReference().Child(name).GetValueAsync(
-        [this, alive, uid, name, defaultValue, done = std::move(done)](const services::ReadAnswer& answer) {
-            if (alive.expired()) {
-                return;
-            }
-            if (!IsLogginMode() || UserId() != uid) {
-                engine::Log::Warning("[DB] Dropped a late answer for " + name + " of another account");
-                return;
-            }
-            if (answer.IsFaulted) {
-                engine::Log::Error("Не получилось прочитать данные" + answer.Error);
-                done(LoadedValue<std::string>{std::string(), false, uid});
-                return;
-            }
-            if (auto text = answer.Snapshot.ValueText()) {
-                done(LoadedValue<std::string>{*text, true, uid});
-                return;
-            }
-            SaveStringResource(name, defaultValue);
-            done(LoadedValue<std::string>{defaultValue, true, uid});
-        });
+    GetUserDataReference().Child(name).GetValueAsync([this, alive, uid, name, defaultValue,
+                                                      done = std::move(done)](
+                                                         const services::ReadAnswer& answer) {
+        if (alive.expired()) {
+            return;
+        }
+        if (!IsLogginMode() || UserId() != uid) {
+            engine::Log::Warning("[DB] Dropped a late answer for " + name + " of another account");
+            return;
+        }
+        if (answer.IsFaulted) {
+            engine::Log::Error("Не получилось прочитать данные" + answer.Error);
+            done(LoadedValue<std::string>{std::string(), false, uid});
+            return;
+        }
+        if (auto text = answer.Snapshot.ValueText()) {
+            done(LoadedValue<std::string>{*text, true, uid});
+            return;
+        }
+        SaveStringResource(name, defaultValue);
+        done(LoadedValue<std::string>{defaultValue, true, uid});
+    });
 }
 
-void DBController::UpdateUserData() { _loadRoutine.Start(); }
+void DBController::UpdateUserData() {
+    _loadRoutine.Start();
+}
 
 engine::Routine DBController::LoadRoutine() {
     _isLoaded = false;
@@ -250,9 +278,10 @@ engine::Routine DBController::LoadRoutine() {
 }
 
 void DBController::ScheduleRetry() {
-    bool anyPlaceholder = _diamondHandler->IsPlaceholder() || _cardHandler->IsPlaceholder() ||
-                          _lastBonusRewardHandler->IsPlaceholder() || _lastBonusRewardTimeHandler->IsPlaceholder() ||
-                          _lastRewardHandler->IsPlaceholder() || _lastRewardTimeHandler->IsPlaceholder();
+    bool anyPlaceholder =
+        _diamondHandler->IsPlaceholder() || _cardHandler->IsPlaceholder() ||
+        _lastBonusRewardHandler->IsPlaceholder() || _lastBonusRewardTimeHandler->IsPlaceholder() ||
+        _lastRewardHandler->IsPlaceholder() || _lastRewardTimeHandler->IsPlaceholder();
     if (anyPlaceholder && IsLogginMode() && !_owner->IsInvoking("RetryFailedReads")) {
         _owner->Invoke("RetryFailedReads", RetryReadSeconds, [this] { RetryFailedReads(); });
     }
@@ -270,7 +299,8 @@ void DBController::RetryFailedReads() {
         ++_retriesInFlight;
         std::weak_ptr<int> alive = _alive;
         using Loaded = std::remove_cvref_t<decltype(handler.Value())>;
-        auto deliver = [this, alive, &handler, generation = _retryGeneration](LoadedValue<Loaded> loaded) {
+        auto deliver = [this, alive, &handler,
+                        generation = _retryGeneration](LoadedValue<Loaded> loaded) {
             if (alive.expired() || generation != _retryGeneration) {
                 return;
             }

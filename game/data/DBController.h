@@ -23,7 +23,8 @@ namespace talebound {
 class DBController {
 public:
     // `database` may be empty when the cloud is off.
-    DBController(engine::Component& owner, AuthController& auth, std::shared_ptr<services::RealtimeDatabase> database,
+    DBController(engine::Component& owner, AuthController& auth,
+                 std::shared_ptr<services::RealtimeDatabase> database,
                  engine::PreferenceStore& preferences);
     ~DBController();
     DBController(const DBController&) = delete;
@@ -47,22 +48,28 @@ public:
         _storyDataHandlers.push_back(std::move(store));
         return added;
     }
-    const std::vector<std::unique_ptr<StoryProgress>>& StoryDataHandlers() const { return _storyDataHandlers; }
+    const std::vector<std::unique_ptr<StoryProgress>>& StoryDataHandlers() const {
+        return _storyDataHandlers;
+    }
 
     // Abandons a running load and starts loading everything again.
     void UpdateUserData();
-    // Deletes the player's data: the cloud tree when signed in, the whole preference store otherwise.
+    // Deletes the player's data: the cloud tree when signed in, the whole preference store
+    // otherwise.
     void DeleteData();
     bool IsLogginMode() const;
 
     services::DatabaseReference GetUserDataReference() const;
     services::DatabaseReference GetStoryDataReference(const std::string& storyID) const;
-    services::DatabaseReference GetSeriesDataReference(const std::string& storyID, int series) const;
+    services::DatabaseReference GetSeriesDataReference(const std::string& storyID,
+                                                       int series) const;
 
     void SaveIntResource(const std::string& name, int value);
-    void LoadIntResource(const std::string& name, std::function<void(int)> callback, int defaultValue);
+    void LoadIntResource(const std::string& name, std::function<void(int)> callback,
+                         int defaultValue);
     void SaveStringResource(const std::string& name, const std::string& value);
-    void LoadStringResource(const std::string& name, std::function<void(const std::string&)> callback,
+    void LoadStringResource(const std::string& name,
+                            std::function<void(const std::string&)> callback,
                             const std::string& defaultValue);
 
     // Seconds between new reads of resources whose cloud read failed.
@@ -70,8 +77,10 @@ public:
 
 private:
     std::unique_ptr<IntegerHandler> CreateIntegerHandler(const std::string& name, int defaultValue);
-    std::unique_ptr<StringHandler> CreateStringHandler(const std::string& name, const std::string& defaultValue);
-    void LoadInt(const std::string& name, std::function<void(LoadedValue<int>)> done, int defaultValue);
+    std::unique_ptr<StringHandler> CreateStringHandler(const std::string& name,
+                                                       const std::string& defaultValue);
+    void LoadInt(const std::string& name, std::function<void(LoadedValue<int>)> done,
+                 int defaultValue);
     void LoadString(const std::string& name, std::function<void(LoadedValue<std::string>)> done,
                     const std::string& defaultValue);
     StoryDataAccess StoryAccess();

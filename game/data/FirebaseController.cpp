@@ -24,7 +24,8 @@ void FirebaseController::Init() {
     }
     auto* preferences = engine.Find<engine::PreferenceStore>();
     if (preferences == nullptr) {
-        engine::Log::Error("[Firebase] No preference store: progress of this run is kept in memory only");
+        engine::Log::Error(
+            "[Firebase] No preference store: progress of this run is kept in memory only");
         auto store = engine::PreferenceStore::OpenInMemory();
         _ownPreferences = std::move(store).Value();
         preferences = _ownPreferences.get();

@@ -8,12 +8,16 @@ namespace talebound {
 namespace {
 int Clamped(std::int64_t value) {
     return static_cast<int>(std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(),
-                                                      std::numeric_limits<int>::max()));
+                                                     std::numeric_limits<int>::max()));
 }
 }  // namespace
 
-IntegerHandler::IntegerHandler(std::string name, int defaultValue, SaveOperation save, LoadOperation load)
-    : _name(std::move(name)), _defaultValue(defaultValue), _save(std::move(save)), _load(std::move(load)) {}
+IntegerHandler::IntegerHandler(std::string name, int defaultValue, SaveOperation save,
+                               LoadOperation load)
+    : _name(std::move(name)),
+      _defaultValue(defaultValue),
+      _save(std::move(save)),
+      _load(std::move(load)) {}
 
 void IntegerHandler::SetValue(int value) {
     if (value == _value) {
@@ -39,7 +43,8 @@ void IntegerHandler::Save() {
 void IntegerHandler::Load() {
     _isLoaded = false;
     if (_load) {
-        _load(_name, [this](LoadedValue<int> loaded) { OnValueLoaded(loaded); }, _defaultValue);
+        _load(
+            _name, [this](LoadedValue<int> loaded) { OnValueLoaded(loaded); }, _defaultValue);
     }
 }
 

@@ -28,8 +28,8 @@ struct LoadedValue {
 class IntegerHandler {
 public:
     using SaveOperation = std::function<void(const std::string& name, int value)>;
-    using LoadOperation = std::function<void(const std::string& name, std::function<void(LoadedValue<int>)> done,
-                                             int defaultValue)>;
+    using LoadOperation = std::function<void(
+        const std::string& name, std::function<void(LoadedValue<int>)> done, int defaultValue)>;
 
     IntegerHandler(std::string name, int defaultValue, SaveOperation save, LoadOperation load);
 

@@ -11,7 +11,8 @@ namespace talebound {
 struct StoryDataAccess {
     std::function<bool()> IsLogginMode;
     std::function<services::DatabaseReference(const std::string& storyID)> GetStoryDataReference;
-    std::function<services::DatabaseReference(const std::string& storyID, int series)> GetSeriesDataReference;
+    std::function<services::DatabaseReference(const std::string& storyID, int series)>
+        GetSeriesDataReference;
 };
 
 // What the database controller's load routine needs of one story's progress store. A store is

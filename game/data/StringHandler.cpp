@@ -7,8 +7,12 @@ const std::string& StringHandler::Empty() {
     return empty;
 }
 
-StringHandler::StringHandler(std::string name, std::string defaultValue, SaveOperation save, LoadOperation load)
-    : _name(std::move(name)), _defaultValue(std::move(defaultValue)), _save(std::move(save)), _load(std::move(load)) {}
+StringHandler::StringHandler(std::string name, std::string defaultValue, SaveOperation save,
+                             LoadOperation load)
+    : _name(std::move(name)),
+      _defaultValue(std::move(defaultValue)),
+      _save(std::move(save)),
+      _load(std::move(load)) {}
 
 void StringHandler::SetValue(const std::string& value) {
     if (_value && *_value == value) {
@@ -32,7 +36,9 @@ void StringHandler::Save() {
 void StringHandler::Load() {
     _isLoaded = false;
     if (_load) {
-        _load(_name, [this](LoadedValue<std::string> loaded) { OnValueLoaded(std::move(loaded)); }, _defaultValue);
+        _load(
+            _name, [this](LoadedValue<std::string> loaded) { OnValueLoaded(std::move(loaded)); },
+            _defaultValue);
     }
 }
 

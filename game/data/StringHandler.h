@@ -19,7 +19,8 @@ public:
                                              std::function<void(LoadedValue<std::string>)> done,
                                              const std::string& defaultValue)>;
 
-    StringHandler(std::string name, std::string defaultValue, SaveOperation save, LoadOperation load);
+    StringHandler(std::string name, std::string defaultValue, SaveOperation save,
+                  LoadOperation load);
 
     const std::string& Name() const { return _name; }
     // Empty until the first load delivers.

@@ -24,8 +24,10 @@ struct AccountTokens {
 class AuthBackend {
 public:
     virtual ~AuthBackend() = default;
-    virtual Outcome<AccountTokens> SignUp(const std::string& email, const std::string& password) = 0;
-    virtual Outcome<AccountTokens> SignIn(const std::string& email, const std::string& password) = 0;
+    virtual Outcome<AccountTokens> SignUp(const std::string& email,
+                                          const std::string& password) = 0;
+    virtual Outcome<AccountTokens> SignIn(const std::string& email,
+                                          const std::string& password) = 0;
     virtual Outcome<AccountTokens> Refresh(const std::string& refreshToken) = 0;
     virtual Outcome<Unit> DeleteAccount(const std::string& idToken) = 0;
 };

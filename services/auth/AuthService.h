@@ -38,8 +38,10 @@ public:
 
     // None when nobody is signed in or remembered. Safe from any thread.
     virtual std::shared_ptr<AuthUser> CurrentUser() const = 0;
-    virtual Task<SignInResult> CreateUserWithEmailAndPasswordAsync(std::string email, std::string password) = 0;
-    virtual Task<SignInResult> SignInWithEmailAndPasswordAsync(std::string email, std::string password) = 0;
+    virtual Task<SignInResult> CreateUserWithEmailAndPasswordAsync(std::string email,
+                                                                   std::string password) = 0;
+    virtual Task<SignInResult> SignInWithEmailAndPasswordAsync(std::string email,
+                                                               std::string password) = 0;
     virtual void SignOut() = 0;
 
     engine::Event<> StateChanged;

@@ -15,8 +15,11 @@ namespace services {
 
 class CloudAuthService::User final : public AuthUser, public std::enable_shared_from_this<User> {
 public:
-    User(std::weak_ptr<CloudAuthService> service, std::string uid, std::optional<std::string> displayName)
-        : _service(std::move(service)), _uid(std::move(uid)), _displayName(std::move(displayName)) {}
+    User(std::weak_ptr<CloudAuthService> service, std::string uid,
+         std::optional<std::string> displayName)
+        : _service(std::move(service)),
+          _uid(std::move(uid)),
+          _displayName(std::move(displayName)) {}
 
     const std::string& UserId() const override { return _uid; }
     const std::optional<std::string>& DisplayName() const override { return _displayName; }
@@ -28,7 +31,8 @@ public:
             return service->RequestToken(shared_from_this(), forceRefresh);
         }
         TaskSource<std::string> source;
-        source.SetException(Failure::Wrap("Token request failed", {"The account service has stopped", {}, {}}));
+        source.SetException(
+            Failure::Wrap("Token request failed", {"The account service has stopped", {}, {}}));
         return source.GetTask();
     }
 
@@ -37,7 +41,8 @@ public:
             return service->RequestDelete(shared_from_this());
         }
         TaskSource<Unit> source;
-        source.SetException(Failure::Wrap("Account deletion failed", {"The account service has stopped", {}, {}}));
+        source.SetException(
+            Failure::Wrap("Account deletion failed", {"The account service has stopped", {}, {}}));
         return source.GetTask();
     }
 
@@ -70,14 +75,17 @@ std::shared_ptr<CloudAuthService> CloudAuthService::Create(std::unique_ptr<AuthB
     return service;
 }
 
-CloudAuthService::CloudAuthService(std::unique_ptr<AuthBackend> backend, engine::MainThreadQueue& mainThread,
+CloudAuthService::CloudAuthService(std::unique_ptr<AuthBackend> backend,
+                                   engine::MainThreadQueue& mainThread,
                                    std::filesystem::path rememberFile)
     : _backend(std::move(backend)),
       _mainThread(mainThread),
       _rememberFile(std::move(rememberFile)),
       _worker(std::make_unique<Worker>()) {}
 
-CloudAuthService::~CloudAuthService() { _worker.reset(); }
+CloudAuthService::~CloudAuthService() {
+    _worker.reset();
+}
 
 void CloudAuthService::Restore() {
     if (_rememberFile.empty()) {
@@ -92,7 +100,8 @@ void CloudAuthService::Restore() {
     auto json = nlohmann::json::parse(text.str(), nullptr, false);
     if (!json.is_object() || !json.value("uid", nlohmann::json()).is_string() ||
         !json.value("refreshToken", nlohmann::json()).is_string()) {
-        engine::Log::Warning("[Auth] The remembered account file is unreadable; nobody is signed in");
+        engine::Log::Warning(
+            "[Auth] The remembered account file is unreadable; nobody is signed in");
         return;
     }
     std::optional<std::string> name;
@@ -101,7 +110,8 @@ void CloudAuthService::Restore() {
     }
     {
         std::lock_guard lock(_mutex);
-        _session.user = std::make_shared<User>(weak_from_this(), json["uid"].get<std::string>(), name);
+        _session.user =
+            std::make_shared<User>(weak_from_this(), json["uid"].get<std::string>(), name);
         _session.refreshToken = json["refreshToken"].get<std::string>();
         _session.idToken.clear();
     }
@@ -121,24 +131,29 @@ std::optional<std::string> CloudAuthService::CurrentUid() const {
     return _session.user->UserId();
 }
 
-Task<SignInResult> CloudAuthService::CreateUserWithEmailAndPasswordAsync(std::string email, std::string password) {
+Task<SignInResult> CloudAuthService::CreateUserWithEmailAndPasswordAsync(std::string email,
+                                                                         std::string password) {
     return StartSignIn(true, std::move(email), std::move(password));
 }
 
-Task<SignInResult> CloudAuthService::SignInWithEmailAndPasswordAsync(std::string email, std::string password) {
+Task<SignInResult> CloudAuthService::SignInWithEmailAndPasswordAsync(std::string email,
+                                                                     std::string password) {
     return StartSignIn(false, std::move(email), std::move(password));
 }
 
-Task<SignInResult> CloudAuthService::StartSignIn(bool create, std::string email, std::string password) {
+Task<SignInResult> CloudAuthService::StartSignIn(bool create, std::string email,
+                                                 std::string password) {
     TaskSource<SignInResult> source;
     auto task = source.GetTask();
-    _worker->Post([this, create, source, email = std::move(email), password = std::move(password)]() mutable {
+    _worker->Post([this, create, source, email = std::move(email),
+                   password = std::move(password)]() mutable {
         auto outcome = [&] {
             std::lock_guard serving(_backendMutex);
             return create ? _backend->SignUp(email, password) : _backend->SignIn(email, password);
         }();
         if (!outcome.Ok()) {
-            source.SetException(Failure::Wrap(create ? "Account creation failed" : "Sign-in failed", outcome.Error()));
+            source.SetException(Failure::Wrap(create ? "Account creation failed" : "Sign-in failed",
+                                              outcome.Error()));
             return;
         }
         BeginSession(outcome.Value());
@@ -155,7 +170,8 @@ void CloudAuthService::BeginSession(const AccountTokens& tokens) {
         _session.user = std::make_shared<User>(weak_from_this(), tokens.uid, tokens.displayName);
         _session.idToken = tokens.idToken;
         _session.refreshToken = tokens.refreshToken;
-        _session.expiry = std::chrono::steady_clock::now() + std::chrono::seconds(tokens.expiresInSeconds);
+        _session.expiry =
+            std::chrono::steady_clock::now() + std::chrono::seconds(tokens.expiresInSeconds);
         Remember(_session);
     }
     if (previous) {
@@ -189,13 +205,16 @@ void CloudAuthService::SignOut() {
     }
 }
 
-Outcome<std::string> CloudAuthService::TokenFor(const std::shared_ptr<User>& user, bool forceRefresh) {
+Outcome<std::string> CloudAuthService::TokenFor(const std::shared_ptr<User>& user,
+                                                bool forceRefresh) {
     std::lock_guard refreshing(_refreshMutex);
     std::string refreshToken;
     {
         std::lock_guard lock(_mutex);
         if (_session.user != user || !user->IsValid()) {
-            return Failure{"The user is no longer signed in", static_cast<int>(AuthErrorCode::InvalidToken), {}};
+            return Failure{"The user is no longer signed in",
+                           static_cast<int>(AuthErrorCode::InvalidToken),
+                           {}};
         }
         if (!forceRefresh && !_session.idToken.empty() &&
             std::chrono::steady_clock::now() + kExpiryMargin < _session.expiry) {
@@ -217,13 +236,15 @@ Outcome<std::string> CloudAuthService::TokenFor(const std::shared_ptr<User>& use
     }
     std::lock_guard lock(_mutex);
     if (_session.user != user) {
-        return Failure{"The user is no longer signed in", static_cast<int>(AuthErrorCode::InvalidToken), {}};
+        return Failure{
+            "The user is no longer signed in", static_cast<int>(AuthErrorCode::InvalidToken), {}};
     }
     _session.idToken = outcome.Value().idToken;
     if (!outcome.Value().refreshToken.empty()) {
         _session.refreshToken = outcome.Value().refreshToken;
     }
-    _session.expiry = std::chrono::steady_clock::now() + std::chrono::seconds(outcome.Value().expiresInSeconds);
+    _session.expiry =
+        std::chrono::steady_clock::now() + std::chrono::seconds(outcome.Value().expiresInSeconds);
     Remember(_session);
     return _session.idToken;
 }
@@ -235,7 +256,9 @@ Outcome<Identity> CloudAuthService::GetIdentity(const std::string& uid, bool for
         user = _session.user;
     }
     if (!user || user->UserId() != uid) {
-        return Failure{"The account " + uid + " is not signed in", static_cast<int>(AuthErrorCode::InvalidToken), {}};
+        return Failure{"The account " + uid + " is not signed in",
+                       static_cast<int>(AuthErrorCode::InvalidToken),
+                       {}};
     }
     auto token = TokenFor(user, forceRefresh);
     if (!token.Ok()) {
@@ -244,7 +267,8 @@ Outcome<Identity> CloudAuthService::GetIdentity(const std::string& uid, bool for
     return Identity{uid, token.Value()};
 }
 
-Task<std::string> CloudAuthService::RequestToken(const std::shared_ptr<User>& user, bool forceRefresh) {
+Task<std::string> CloudAuthService::RequestToken(const std::shared_ptr<User>& user,
+                                                 bool forceRefresh) {
     TaskSource<std::string> source;
     auto task = source.GetTask();
     _worker->Post([this, user, forceRefresh, source]() mutable {
@@ -274,11 +298,13 @@ Task<Unit> CloudAuthService::RequestDelete(const std::shared_ptr<User>& user) {
         if (!captured.user) {
             source.SetException(Failure::Wrap("Account deletion failed",
                                               {"The user is no longer signed in",
-                                               static_cast<int>(AuthErrorCode::InvalidToken), {}}));
+                                               static_cast<int>(AuthErrorCode::InvalidToken),
+                                               {}}));
             return;
         }
         std::string idToken = captured.idToken;
-        if (idToken.empty() || std::chrono::steady_clock::now() + kExpiryMargin >= captured.expiry) {
+        if (idToken.empty() ||
+            std::chrono::steady_clock::now() + kExpiryMargin >= captured.expiry) {
             std::lock_guard refreshing(_refreshMutex);
             std::lock_guard serving(_backendMutex);
             auto refreshed = _backend->Refresh(captured.refreshToken);
@@ -311,7 +337,8 @@ Task<Unit> CloudAuthService::RequestDelete(const std::shared_ptr<User>& user) {
     return task;
 }
 
-int CloudAuthService::AddAccountDeletedListener(std::function<void(const std::string& uid)> listener) {
+int CloudAuthService::AddAccountDeletedListener(
+    std::function<void(const std::string& uid)> listener) {
     std::lock_guard lock(_listenersMutex);
     int id = ++_nextListener;
     _deletedListeners[id] = std::move(listener);
@@ -347,14 +374,17 @@ void CloudAuthService::Remember(const Session& session) const {
     temporary += ".new";
     int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) {
-        engine::Log::Error("[Auth] Cannot write the remembered account file " + _rememberFile.string());
+        engine::Log::Error("[Auth] Cannot write the remembered account file " +
+                           _rememberFile.string());
         return;
     }
     ::fchmod(fd, 0600);
-    bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
+    bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
+                   ::fsync(fd) == 0;
     ::close(fd);
     if (!written || ::rename(temporary.c_str(), _rememberFile.c_str()) != 0) {
-        engine::Log::Error("[Auth] Cannot write the remembered account file " + _rememberFile.string());
+        engine::Log::Error("[Auth] Cannot write the remembered account file " +
+                           _rememberFile.string());
         std::filesystem::remove(temporary, ignored);
     }
 }

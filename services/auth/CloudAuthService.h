@@ -28,8 +28,10 @@ public:
     ~CloudAuthService() override;
 
     std::shared_ptr<AuthUser> CurrentUser() const override;
-    Task<SignInResult> CreateUserWithEmailAndPasswordAsync(std::string email, std::string password) override;
-    Task<SignInResult> SignInWithEmailAndPasswordAsync(std::string email, std::string password) override;
+    Task<SignInResult> CreateUserWithEmailAndPasswordAsync(std::string email,
+                                                           std::string password) override;
+    Task<SignInResult> SignInWithEmailAndPasswordAsync(std::string email,
+                                                       std::string password) override;
     void SignOut() override;
 
     std::optional<std::string> CurrentUid() const override;

@@ -7,7 +7,7 @@
 namespace cloud {
 class CloudCore;
 struct ApiError;
-}
+}  // namespace cloud
 
 namespace services {
 

@@ -6,12 +6,16 @@ namespace services {
 
 HttpAuthBackend::HttpAuthBackend(const std::string& baseUrl) : _connection(baseUrl) {}
 
-Outcome<AccountTokens> HttpAuthBackend::SignUp(const std::string& email, const std::string& password) {
-    return PostForTokens("/v1/accounts/signup", nlohmann::json{{"email", email}, {"password", password}}.dump());
+Outcome<AccountTokens> HttpAuthBackend::SignUp(const std::string& email,
+                                               const std::string& password) {
+    return PostForTokens("/v1/accounts/signup",
+                         nlohmann::json{{"email", email}, {"password", password}}.dump());
 }
 
-Outcome<AccountTokens> HttpAuthBackend::SignIn(const std::string& email, const std::string& password) {
-    return PostForTokens("/v1/accounts/signin", nlohmann::json{{"email", email}, {"password", password}}.dump());
+Outcome<AccountTokens> HttpAuthBackend::SignIn(const std::string& email,
+                                               const std::string& password) {
+    return PostForTokens("/v1/accounts/signin",
+                         nlohmann::json{{"email", email}, {"password", password}}.dump());
 }
 
 Outcome<AccountTokens> HttpAuthBackend::Refresh(const std::string& refreshToken) {
@@ -26,14 +30,17 @@ Outcome<Unit> HttpAuthBackend::DeleteAccount(const std::string& idToken) {
     return Unit{};
 }
 
-Outcome<AccountTokens> HttpAuthBackend::PostForTokens(const std::string& target, const std::string& body) {
+Outcome<AccountTokens> HttpAuthBackend::PostForTokens(const std::string& target,
+                                                      const std::string& body) {
     auto reply = _connection.Send("POST", target, "", body);
     if (reply.status / 100 != 2) {
         return HttpConnection::ErrorOf(reply);
     }
     auto json = nlohmann::json::parse(reply.body, nullptr, false);
     if (!json.is_object() || !json.contains("idToken") || !json["idToken"].is_string()) {
-        return Failure{"The cloud server sent an answer without a token", static_cast<int>(AuthErrorCode::Failure), {}};
+        return Failure{"The cloud server sent an answer without a token",
+                       static_cast<int>(AuthErrorCode::Failure),
+                       {}};
     }
     AccountTokens tokens;
     tokens.idToken = json["idToken"].get<std::string>();

@@ -19,12 +19,16 @@ struct HttpConnection::Impl {
     httplib::Client client;
 };
 
-bool IsHttpUrl(const std::string& value) { return value.rfind("http://", 0) == 0 && value.size() > 7; }
+bool IsHttpUrl(const std::string& value) {
+    return value.rfind("http://", 0) == 0 && value.size() > 7;
+}
 
-HttpConnection::HttpConnection(const std::string& baseUrl) : _impl(std::make_unique<Impl>(baseUrl)) {}
+HttpConnection::HttpConnection(const std::string& baseUrl)
+    : _impl(std::make_unique<Impl>(baseUrl)) {}
 HttpConnection::~HttpConnection() = default;
 
-HttpReply HttpConnection::Send(const std::string& method, const std::string& target, const std::string& bearer,
+HttpReply HttpConnection::Send(const std::string& method, const std::string& target,
+                               const std::string& bearer,
                                const std::optional<std::string>& jsonBody) {
     httplib::Headers headers;
     if (!bearer.empty()) {
@@ -81,7 +85,8 @@ std::optional<AuthErrorCode> CodeFromName(const std::string& name) {
         {"invalidtoken", AuthErrorCode::InvalidToken},
         {"tokenexpired", AuthErrorCode::InvalidToken},
         {"invalidrefreshtoken", AuthErrorCode::InvalidToken},
-        {"accountexistswithdifferentcredentials", AuthErrorCode::AccountExistsWithDifferentCredentials},
+        {"accountexistswithdifferentcredentials",
+         AuthErrorCode::AccountExistsWithDifferentCredentials},
         {"forbidden", AuthErrorCode::Forbidden},
         {"badpath", AuthErrorCode::BadRequest},
         {"badjson", AuthErrorCode::BadRequest},
@@ -101,7 +106,8 @@ std::optional<AuthErrorCode> CodeFromName(const std::string& name) {
 Failure HttpConnection::ErrorOf(const HttpReply& reply) {
     if (reply.status == 0) {
         return Failure{"The cloud server cannot be reached: " + reply.transportError,
-                       static_cast<int>(AuthErrorCode::NetworkRequestFailed), {}};
+                       static_cast<int>(AuthErrorCode::NetworkRequestFailed),
+                       {}};
     }
     std::string message = "The cloud server answered " + std::to_string(reply.status);
     std::optional<AuthErrorCode> code;
@@ -121,13 +127,24 @@ Failure HttpConnection::ErrorOf(const HttpReply& reply) {
     }
     if (!code) {
         switch (reply.status) {
-            case 401: code = AuthErrorCode::InvalidToken; break;
-            case 400: code = AuthErrorCode::BadRequest; break;
-            case 403: code = AuthErrorCode::Forbidden; break;
-            case 413: code = AuthErrorCode::RequestTooLarge; break;
-            case 429: code = AuthErrorCode::TooManyRequests; break;
+            case 401:
+                code = AuthErrorCode::InvalidToken;
+                break;
+            case 400:
+                code = AuthErrorCode::BadRequest;
+                break;
+            case 403:
+                code = AuthErrorCode::Forbidden;
+                break;
+            case 413:
+                code = AuthErrorCode::RequestTooLarge;
+                break;
+            case 429:
+                code = AuthErrorCode::TooManyRequests;
+                break;
             default:
-                code = reply.status >= 400 && reply.status < 500 ? AuthErrorCode::BadRequest : AuthErrorCode::Failure;
+                code = reply.status >= 400 && reply.status < 500 ? AuthErrorCode::BadRequest
+                                                                 : AuthErrorCode::Failure;
                 break;
         }
     }

@@ -59,8 +59,8 @@ void Overlay(Json& value, const std::string& readPath, const PendingWrite& write
         return;
     }
     if (writeSegments.size() >= readSegments.size()) {
-        std::vector<std::string> below(writeSegments.begin() + static_cast<long>(readSegments.size()),
-                                       writeSegments.end());
+        std::vector<std::string> below(
+            writeSegments.begin() + static_cast<long>(readSegments.size()), writeSegments.end());
         SetAt(value, below, std::move(written));
         return;
     }
@@ -78,18 +78,20 @@ void Overlay(Json& value, const std::string& readPath, const PendingWrite& write
 
 }  // namespace
 
-engine::Result<std::shared_ptr<CloudDatabase>> CloudDatabase::Create(std::unique_ptr<DatabaseBackend> backend,
-                                                                     std::shared_ptr<CloudIdentity> identity,
-                                                                     engine::MainThreadQueue& mainThread,
-                                                                     const std::filesystem::path& journalFile) {
+engine::Result<std::shared_ptr<CloudDatabase>> CloudDatabase::Create(
+    std::unique_ptr<DatabaseBackend> backend, std::shared_ptr<CloudIdentity> identity,
+    engine::MainThreadQueue& mainThread, const std::filesystem::path& journalFile) {
     auto journal = PendingWrites::Open(journalFile);
     if (!journal.Ok()) {
         return journal.GetError();
     }
-    std::shared_ptr<CloudDatabase> database(
-        new CloudDatabase(std::move(backend), std::move(identity), mainThread, std::move(journal).Value()));
+    std::shared_ptr<CloudDatabase> database(new CloudDatabase(
+        std::move(backend), std::move(identity), mainThread, std::move(journal).Value()));
     std::weak_ptr<CloudDatabase> weak = database;
-    database->_deletedListener = database->_identity->AddAccountDeletedListener([weak](const std::string& uid) {
+    database
+        ->_deletedListener = database->_identity->AddAccountDeletedListener([weak](
+                                                                                const std::string&
+                                                                                    uid) {
         if (auto alive = weak.lock()) {
             alive->Enqueue(Operation{Operation::Kind::DropAccount, uid, {}, false, {}, {}, {}, {}});
         }
@@ -97,8 +99,10 @@ engine::Result<std::shared_ptr<CloudDatabase>> CloudDatabase::Create(std::unique
     return database;
 }
 
-CloudDatabase::CloudDatabase(std::unique_ptr<DatabaseBackend> backend, std::shared_ptr<CloudIdentity> identity,
-                             engine::MainThreadQueue& mainThread, std::unique_ptr<PendingWrites> journal)
+CloudDatabase::CloudDatabase(std::unique_ptr<DatabaseBackend> backend,
+                             std::shared_ptr<CloudIdentity> identity,
+                             engine::MainThreadQueue& mainThread,
+                             std::unique_ptr<PendingWrites> journal)
     : _backend(std::move(backend)),
       _identity(std::move(identity)),
       _mainThread(mainThread),
@@ -129,12 +133,14 @@ void CloudDatabase::Get(const std::string& path, ReadCallback done) {
     if (!uid) {
         _mainThread.Post([done = std::move(done), path] {
             if (done) {
-                done(ReadAnswer{true, "Nobody is signed in", DataSnapshot(DbPath::LastSegment(path), nullptr)});
+                done(ReadAnswer{true, "Nobody is signed in",
+                                DataSnapshot(DbPath::LastSegment(path), nullptr)});
             }
         });
         return;
     }
-    Enqueue(Operation{Operation::Kind::Read, *uid, DbPath::Normal(path), false, {}, std::move(done), {}, {}});
+    Enqueue(Operation{
+        Operation::Kind::Read, *uid, DbPath::Normal(path), false, {}, std::move(done), {}, {}});
 }
 
 void CloudDatabase::Set(const std::string& path, std::string jsonText, WriteCallback done) {
@@ -159,8 +165,14 @@ void CloudDatabase::Set(const std::string& path, std::string jsonText, WriteCall
         return;
     }
     remove = parsed.is_null();
-    Enqueue(Operation{Operation::Kind::Write, *uid, DbPath::Normal(path), remove, remove ? std::string() : jsonText,
-                      {}, std::move(done), {}});
+    Enqueue(Operation{Operation::Kind::Write,
+                      *uid,
+                      DbPath::Normal(path),
+                      remove,
+                      remove ? std::string() : jsonText,
+                      {},
+                      std::move(done),
+                      {}});
 }
 
 void CloudDatabase::Remove(const std::string& path, WriteCallback done) {
@@ -174,7 +186,8 @@ void CloudDatabase::Remove(const std::string& path, WriteCallback done) {
         });
         return;
     }
-    Enqueue(Operation{Operation::Kind::Write, *uid, DbPath::Normal(path), true, {}, {}, std::move(done), {}});
+    Enqueue(Operation{
+        Operation::Kind::Write, *uid, DbPath::Normal(path), true, {}, {}, std::move(done), {}});
 }
 
 std::int64_t CloudDatabase::PendingCount(const std::string& uid) {
@@ -205,7 +218,8 @@ void CloudDatabase::Run() {
             if (stopping && operation->kind == Operation::Kind::Write) {
                 // Shutting down: keep the write for the next start instead of sending it now.
                 if (!_deletedAccounts.contains(operation->uid)) {
-                    _journal->Append(operation->uid, operation->path, operation->remove, operation->jsonText);
+                    _journal->Append(operation->uid, operation->path, operation->remove,
+                                     operation->jsonText);
                 }
                 continue;
             }
@@ -230,13 +244,19 @@ void CloudDatabase::Run() {
 
 void CloudDatabase::Handle(Operation& operation) {
     switch (operation.kind) {
-        case Operation::Kind::Read: HandleRead(operation); break;
-        case Operation::Kind::Write: HandleWrite(operation); break;
+        case Operation::Kind::Read:
+            HandleRead(operation);
+            break;
+        case Operation::Kind::Write:
+            HandleWrite(operation);
+            break;
         case Operation::Kind::DropAccount:
             _deletedAccounts.insert(operation.uid);
             _journal->DropAccount(operation.uid);
             break;
-        case Operation::Kind::Count: operation.countDone(_journal->Count(operation.uid)); break;
+        case Operation::Kind::Count:
+            operation.countDone(_journal->Count(operation.uid));
+            break;
     }
 }
 
@@ -299,7 +319,8 @@ void CloudDatabase::HandleWrite(Operation& operation) {
     WriteAnswer answer;
     if (_deletedAccounts.contains(operation.uid)) {
         answer = {WriteAnswer::State::Rejected, "The account has been deleted"};
-    } else if (auto seq = _journal->Append(operation.uid, operation.path, operation.remove, operation.jsonText);
+    } else if (auto seq = _journal->Append(operation.uid, operation.path, operation.remove,
+                                           operation.jsonText);
                seq == 0) {
         answer = {WriteAnswer::State::Rejected, "The write could not be recorded"};
     } else {
@@ -309,7 +330,8 @@ void CloudDatabase::HandleWrite(Operation& operation) {
         if (_rejected.erase(seq) > 0) {
             answer = {WriteAnswer::State::Rejected, "The database refused the write"};
         } else if (_journal->Contains(seq)) {
-            answer = {WriteAnswer::State::Pending, "The database cannot be reached; the write will be retried"};
+            answer = {WriteAnswer::State::Pending,
+                      "The database cannot be reached; the write will be retried"};
         }
     }
     if (operation.writeDone) {
@@ -322,8 +344,9 @@ void CloudDatabase::HandleRead(Operation& operation) {
         Flush(operation.uid);
     }
     ReadAnswer answer;
-    auto outcome = AsAccount<std::string>(
-        operation.uid, [&](const std::string& token) { return _backend->Get(token, operation.path); });
+    auto outcome = AsAccount<std::string>(operation.uid, [&](const std::string& token) {
+        return _backend->Get(token, operation.path);
+    });
     if (!outcome.Ok()) {
         answer.IsFaulted = true;
         answer.Error = outcome.Error().message;
@@ -345,7 +368,8 @@ void CloudDatabase::HandleRead(Operation& operation) {
         }
     }
     if (operation.readDone) {
-        _mainThread.Post([done = std::move(operation.readDone), answer = std::move(answer)] { done(answer); });
+        _mainThread.Post(
+            [done = std::move(operation.readDone), answer = std::move(answer)] { done(answer); });
     }
 }
 

@@ -26,10 +26,9 @@ namespace services {
 // account's own pending writes laid over what the backend answered.
 class CloudDatabase final : public RealtimeDatabase {
 public:
-    static engine::Result<std::shared_ptr<CloudDatabase>> Create(std::unique_ptr<DatabaseBackend> backend,
-                                                                 std::shared_ptr<CloudIdentity> identity,
-                                                                 engine::MainThreadQueue& mainThread,
-                                                                 const std::filesystem::path& journalFile);
+    static engine::Result<std::shared_ptr<CloudDatabase>> Create(
+        std::unique_ptr<DatabaseBackend> backend, std::shared_ptr<CloudIdentity> identity,
+        engine::MainThreadQueue& mainThread, const std::filesystem::path& journalFile);
     ~CloudDatabase() override;
 
     void Get(const std::string& path, ReadCallback done) override;

@@ -10,7 +10,8 @@
 
 namespace services {
 
-engine::Result<CloudServices> MakeCloudServices(const std::string& cloud, const std::filesystem::path& dataDir,
+engine::Result<CloudServices> MakeCloudServices(const std::string& cloud,
+                                                const std::filesystem::path& dataDir,
                                                 engine::MainThreadQueue& mainThread) {
     if (cloud == "off") {
         return CloudServices{};
@@ -33,13 +34,19 @@ engine::Result<CloudServices> MakeCloudServices(const std::string& cloud, const 
         databaseBackend = std::make_unique<EmbeddedDatabaseBackend>(shared);
         kind = "embedded";
     } else if (IsHttpUrl(cloud)) {
-        authBackend = std::make_unique<HttpAuthBackend>(cloud);
-        databaseBackend = std::make_unique<HttpDatabaseBackend>(cloud);
+        std::string base = cloud;
+        while (base.size() > 7 && base.back() == '/') {
+            base.pop_back();
+        }
+        authBackend = std::make_unique<HttpAuthBackend>(base);
+        databaseBackend = std::make_unique<HttpDatabaseBackend>(base);
         kind = "remote";
     } else {
-        return engine::Error{"--cloud must be embedded, off or http://host:port, not \"" + cloud + "\""};
+        return engine::Error{"--cloud must be embedded, off or http://host:port, not \"" + cloud +
+                             "\""};
     }
-    auto auth = CloudAuthService::Create(std::move(authBackend), mainThread, dataDir / ("account-" + kind + ".json"));
+    auto auth = CloudAuthService::Create(std::move(authBackend), mainThread,
+                                         dataDir / ("account-" + kind + ".json"));
     auto database = CloudDatabase::Create(std::move(databaseBackend), auth, mainThread,
                                           dataDir / ("pending-writes-" + kind + ".db"));
     if (!database.Ok()) {

@@ -26,9 +26,13 @@ DataSnapshot DataSnapshot::FromJsonText(std::string key, std::string_view jsonTe
     return DataSnapshot(std::move(key), std::make_shared<const nlohmann::json>(std::move(json)));
 }
 
-const nlohmann::json& DataSnapshot::Json() const { return _value ? *_value : Null(); }
+const nlohmann::json& DataSnapshot::Json() const {
+    return _value ? *_value : Null();
+}
 
-bool DataSnapshot::Exists() const { return !Json().is_null(); }
+bool DataSnapshot::Exists() const {
+    return !Json().is_null();
+}
 
 DataSnapshot DataSnapshot::Child(std::string_view path) const {
     const nlohmann::json* node = &Json();
@@ -53,7 +57,9 @@ std::vector<std::string> DataSnapshot::ChildKeys() const {
     return keys;
 }
 
-std::string DataSnapshot::GetRawJsonValue() const { return Json().dump(); }
+std::string DataSnapshot::GetRawJsonValue() const {
+    return Json().dump();
+}
 
 std::optional<std::string> DataSnapshot::ValueText() const {
     const auto& json = Json();
@@ -69,8 +75,14 @@ std::optional<std::string> DataSnapshot::ValueText() const {
     return json.dump();
 }
 
-bool DataSnapshot::IsString() const { return Json().is_string(); }
-bool DataSnapshot::IsNumber() const { return Json().is_number(); }
-bool DataSnapshot::IsBool() const { return Json().is_boolean(); }
+bool DataSnapshot::IsString() const {
+    return Json().is_string();
+}
+bool DataSnapshot::IsNumber() const {
+    return Json().is_number();
+}
+bool DataSnapshot::IsBool() const {
+    return Json().is_boolean();
+}
 
 }  // namespace services

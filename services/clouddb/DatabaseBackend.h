@@ -14,7 +14,8 @@ public:
     virtual ~DatabaseBackend() = default;
     // The subtree at `path` as JSON text, "null" when absent.
     virtual Outcome<std::string> Get(const std::string& idToken, const std::string& path) = 0;
-    virtual Outcome<Unit> Set(const std::string& idToken, const std::string& path, const std::string& jsonText) = 0;
+    virtual Outcome<Unit> Set(const std::string& idToken, const std::string& path,
+                              const std::string& jsonText) = 0;
     virtual Outcome<Unit> Remove(const std::string& idToken, const std::string& path) = 0;
 };
 

@@ -5,9 +5,11 @@
 
 namespace services {
 
-EmbeddedDatabaseBackend::EmbeddedDatabaseBackend(std::shared_ptr<cloud::CloudCore> core) : _core(std::move(core)) {}
+EmbeddedDatabaseBackend::EmbeddedDatabaseBackend(std::shared_ptr<cloud::CloudCore> core)
+    : _core(std::move(core)) {}
 
-Outcome<std::string> EmbeddedDatabaseBackend::Get(const std::string& idToken, const std::string& path) {
+Outcome<std::string> EmbeddedDatabaseBackend::Get(const std::string& idToken,
+                                                  const std::string& path) {
     auto value = _core->Get(idToken, path);
     if (!value.Ok()) {
         return EmbeddedAuthBackend::FailureOf(value.Error());

@@ -16,7 +16,8 @@ public:
     explicit EmbeddedDatabaseBackend(std::shared_ptr<cloud::CloudCore> core);
 
     Outcome<std::string> Get(const std::string& idToken, const std::string& path) override;
-    Outcome<Unit> Set(const std::string& idToken, const std::string& path, const std::string& jsonText) override;
+    Outcome<Unit> Set(const std::string& idToken, const std::string& path,
+                      const std::string& jsonText) override;
     Outcome<Unit> Remove(const std::string& idToken, const std::string& path) override;
 
 private:

@@ -8,11 +8,14 @@ namespace services {
 
 FailureKind KindOf(const Failure& failure) {
     switch (static_cast<AuthErrorCode>(failure.errorCode.value_or(0))) {
-        case AuthErrorCode::InvalidToken: return FailureKind::Unauthorized;
+        case AuthErrorCode::InvalidToken:
+            return FailureKind::Unauthorized;
         case AuthErrorCode::NetworkRequestFailed:
         case AuthErrorCode::TooManyRequests:
-        case AuthErrorCode::Failure: return FailureKind::Transient;
-        default: return FailureKind::Rejected;
+        case AuthErrorCode::Failure:
+            return FailureKind::Transient;
+        default:
+            return FailureKind::Rejected;
     }
 }
 
@@ -44,7 +47,8 @@ Outcome<std::string> HttpDatabaseBackend::Get(const std::string& idToken, const 
     return reply.body;
 }
 
-Outcome<Unit> HttpDatabaseBackend::Set(const std::string& idToken, const std::string& path, const std::string& jsonText) {
+Outcome<Unit> HttpDatabaseBackend::Set(const std::string& idToken, const std::string& path,
+                                       const std::string& jsonText) {
     auto reply = _connection.Send("PUT", Target(path), idToken, jsonText);
     if (reply.status / 100 != 2) {
         return HttpConnection::ErrorOf(reply);

@@ -11,7 +11,8 @@ public:
     explicit HttpDatabaseBackend(const std::string& baseUrl);
 
     Outcome<std::string> Get(const std::string& idToken, const std::string& path) override;
-    Outcome<Unit> Set(const std::string& idToken, const std::string& path, const std::string& jsonText) override;
+    Outcome<Unit> Set(const std::string& idToken, const std::string& path,
+                      const std::string& jsonText) override;
     Outcome<Unit> Remove(const std::string& idToken, const std::string& path) override;
 
     // "/v1/db/" and the path with every segment percent-encoded.

@@ -14,7 +14,8 @@ class Statement {
 public:
     Statement(sqlite3* db, const char* sql) {
         if (sqlite3_prepare_v2(db, sql, -1, &_stmt, nullptr) != SQLITE_OK) {
-            engine::Log::Error(std::string("[CloudDB] Journal query failed: ") + sqlite3_errmsg(db));
+            engine::Log::Error(std::string("[CloudDB] Journal query failed: ") +
+                               sqlite3_errmsg(db));
             _stmt = nullptr;
         }
     }
@@ -24,7 +25,8 @@ public:
 
     explicit operator bool() const { return _stmt != nullptr; }
     Statement& Bind(int index, const std::string& text) {
-        sqlite3_bind_text(_stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(_stmt, index, text.data(), static_cast<int>(text.size()),
+                          SQLITE_TRANSIENT);
         return *this;
     }
     Statement& Bind(int index, std::int64_t value) {
@@ -35,7 +37,8 @@ public:
     std::int64_t Int(int column) const { return sqlite3_column_int64(_stmt, column); }
     std::string Text(int column) const {
         auto* text = reinterpret_cast<const char*>(sqlite3_column_text(_stmt, column));
-        return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(_stmt, column))) : std::string();
+        return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(_stmt, column)))
+                    : std::string();
     }
 
 private:
@@ -47,20 +50,27 @@ PendingWrite RowOf(const Statement& row) {
 }
 
 // Everything strictly below `path` sorts between "path/" and "path0" ('0' follows '/').
-std::string BelowStart(const std::string& path) { return path + "/"; }
-std::string BelowEnd(const std::string& path) { return path + "0"; }
+std::string BelowStart(const std::string& path) {
+    return path + "/";
+}
+std::string BelowEnd(const std::string& path) {
+    return path + "0";
+}
 
 }  // namespace
 
-engine::Result<std::unique_ptr<PendingWrites>> PendingWrites::Open(const std::filesystem::path& file) {
+engine::Result<std::unique_ptr<PendingWrites>> PendingWrites::Open(
+    const std::filesystem::path& file) {
     std::error_code ignored;
     std::filesystem::create_directories(file.parent_path(), ignored);
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+    if (sqlite3_open_v2(file.c_str(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                         nullptr) != SQLITE_OK) {
         std::string message = db ? sqlite3_errmsg(db) : "out of memory";
         sqlite3_close(db);
-        return engine::Error{"Cannot open the pending-writes journal " + file.string() + ": " + message};
+        return engine::Error{"Cannot open the pending-writes journal " + file.string() + ": " +
+                             message};
     }
     const char* setup =
         "PRAGMA journal_mode=WAL;"
@@ -77,12 +87,15 @@ engine::Result<std::unique_ptr<PendingWrites>> PendingWrites::Open(const std::fi
         std::string message = error ? error : "unknown error";
         sqlite3_free(error);
         sqlite3_close(db);
-        return engine::Error{"Cannot set up the pending-writes journal " + file.string() + ": " + message};
+        return engine::Error{"Cannot set up the pending-writes journal " + file.string() + ": " +
+                             message};
     }
     return std::unique_ptr<PendingWrites>(new PendingWrites(db));
 }
 
-PendingWrites::~PendingWrites() { sqlite3_close(_db); }
+PendingWrites::~PendingWrites() {
+    sqlite3_close(_db);
+}
 
 std::int64_t PendingWrites::Append(const std::string& uid, const std::string& rawPath, bool remove,
                                    const std::string& jsonText) {
@@ -90,17 +103,23 @@ std::int64_t PendingWrites::Append(const std::string& uid, const std::string& ra
     if (sqlite3_exec(_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
         return 0;
     }
-    Statement supersede(_db, path.empty()
-                                 ? "DELETE FROM pending WHERE uid = ?1"
-                                 : "DELETE FROM pending WHERE uid = ?1 AND (path = ?2 OR (path >= ?3 AND path < ?4))");
+    Statement supersede(
+        _db,
+        path.empty()
+            ? "DELETE FROM pending WHERE uid = ?1"
+            : "DELETE FROM pending WHERE uid = ?1 AND (path = ?2 OR (path >= ?3 AND path < ?4))");
     supersede.Bind(1, uid);
     if (!path.empty()) {
         supersede.Bind(2, path).Bind(3, BelowStart(path)).Bind(4, BelowEnd(path));
     }
     Statement insert(_db, "INSERT INTO pending (uid, path, remove, value) VALUES (?1, ?2, ?3, ?4)");
-    insert.Bind(1, uid).Bind(2, path).Bind(3, std::int64_t{remove ? 1 : 0}).Bind(4, remove ? std::string() : jsonText);
+    insert.Bind(1, uid)
+        .Bind(2, path)
+        .Bind(3, std::int64_t{remove ? 1 : 0})
+        .Bind(4, remove ? std::string() : jsonText);
     if (supersede.Step() != SQLITE_DONE || insert.Step() != SQLITE_DONE) {
-        engine::Log::Error(std::string("[CloudDB] Cannot record a pending write: ") + sqlite3_errmsg(_db));
+        engine::Log::Error(std::string("[CloudDB] Cannot record a pending write: ") +
+                           sqlite3_errmsg(_db));
         sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
         return 0;
     }
@@ -113,7 +132,9 @@ std::int64_t PendingWrites::Append(const std::string& uid, const std::string& ra
 }
 
 std::optional<PendingWrite> PendingWrites::Oldest(const std::string& uid) const {
-    Statement query(_db, "SELECT seq, uid, path, remove, value FROM pending WHERE uid = ?1 ORDER BY seq LIMIT 1");
+    Statement query(
+        _db,
+        "SELECT seq, uid, path, remove, value FROM pending WHERE uid = ?1 ORDER BY seq LIMIT 1");
     query.Bind(1, uid);
     if (query.Step() == SQLITE_ROW) {
         return RowOf(query);
@@ -133,10 +154,12 @@ void PendingWrites::Acknowledge(std::int64_t seq) {
     remove.Step();
 }
 
-std::vector<PendingWrite> PendingWrites::Overlapping(const std::string& uid, const std::string& rawPath) const {
+std::vector<PendingWrite> PendingWrites::Overlapping(const std::string& uid,
+                                                     const std::string& rawPath) const {
     const std::string path = DbPath::Normal(rawPath);
     std::vector<PendingWrite> rows;
-    Statement query(_db, "SELECT seq, uid, path, remove, value FROM pending WHERE uid = ?1 ORDER BY seq");
+    Statement query(
+        _db, "SELECT seq, uid, path, remove, value FROM pending WHERE uid = ?1 ORDER BY seq");
     query.Bind(1, uid);
     while (query.Step() == SQLITE_ROW) {
         auto row = RowOf(query);

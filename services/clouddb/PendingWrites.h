@@ -35,7 +35,8 @@ public:
     // Records a write. It supersedes the account's pending writes at `path` and below it, which
     // it replaces or removes anyway; writes above `path` stay, since they come first.
     // Returns the new write's sequence number, or 0 when it could not be stored.
-    std::int64_t Append(const std::string& uid, const std::string& path, bool remove, const std::string& jsonText);
+    std::int64_t Append(const std::string& uid, const std::string& path, bool remove,
+                        const std::string& jsonText);
     std::optional<PendingWrite> Oldest(const std::string& uid) const;
     bool Contains(std::int64_t seq) const;
     void Acknowledge(std::int64_t seq);

@@ -6,7 +6,9 @@
 
 namespace services {
 
-DatabaseReference RealtimeDatabase::RootReference() { return DatabaseReference(weak_from_this(), ""); }
+DatabaseReference RealtimeDatabase::RootReference() {
+    return DatabaseReference(weak_from_this(), "");
+}
 
 DatabaseReference RealtimeDatabase::GetReference(std::string_view path) {
     return DatabaseReference(weak_from_this(), DbPath::Normal(path));
@@ -15,7 +17,9 @@ DatabaseReference RealtimeDatabase::GetReference(std::string_view path) {
 DatabaseReference::DatabaseReference(std::weak_ptr<RealtimeDatabase> database, std::string path)
     : _database(std::move(database)), _path(DbPath::Normal(path)) {}
 
-std::string DatabaseReference::Key() const { return DbPath::LastSegment(_path); }
+std::string DatabaseReference::Key() const {
+    return DbPath::LastSegment(_path);
+}
 
 DatabaseReference DatabaseReference::Child(std::string_view path) const {
     return DatabaseReference(_database, DbPath::Child(_path, path));
@@ -38,15 +42,21 @@ void DatabaseReference::SetRawJsonValueAsync(std::string jsonText, WriteCallback
 }
 
 void DatabaseReference::SetValueAsync(std::int64_t value, WriteCallback done) const {
-    SetRawJsonValueAsync(nlohmann::json(value).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), std::move(done));
+    SetRawJsonValueAsync(
+        nlohmann::json(value).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
+        std::move(done));
 }
 
 void DatabaseReference::SetValueAsync(bool value, WriteCallback done) const {
-    SetRawJsonValueAsync(nlohmann::json(value).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), std::move(done));
+    SetRawJsonValueAsync(
+        nlohmann::json(value).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
+        std::move(done));
 }
 
 void DatabaseReference::SetValueAsync(const std::string& value, WriteCallback done) const {
-    SetRawJsonValueAsync(nlohmann::json(value).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), std::move(done));
+    SetRawJsonValueAsync(
+        nlohmann::json(value).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
+        std::move(done));
 }
 
 void DatabaseReference::RemoveValueAsync(WriteCallback done) const {

@@ -63,10 +63,14 @@ public:
 
     void GetValueAsync(ReadCallback done) const;
     void SetValueAsync(std::int64_t value, WriteCallback done = {}) const;
-    void SetValueAsync(int value, WriteCallback done = {}) const { SetValueAsync(std::int64_t{value}, std::move(done)); }
+    void SetValueAsync(int value, WriteCallback done = {}) const {
+        SetValueAsync(std::int64_t{value}, std::move(done));
+    }
     void SetValueAsync(bool value, WriteCallback done = {}) const;
     void SetValueAsync(const std::string& value, WriteCallback done = {}) const;
-    void SetValueAsync(const char* value, WriteCallback done = {}) const { SetValueAsync(std::string(value), std::move(done)); }
+    void SetValueAsync(const char* value, WriteCallback done = {}) const {
+        SetValueAsync(std::string(value), std::move(done));
+    }
     void SetRawJsonValueAsync(std::string jsonText, WriteCallback done = {}) const;
     void RemoveValueAsync(WriteCallback done = {}) const;
 

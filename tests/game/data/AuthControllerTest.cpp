@@ -12,7 +12,8 @@ using talebound::AuthUserData;
 
 const AuthMessageData kAutonomic{"No login Data. Autonomic mode", false};
 
-TEST_F(CloudControllersTest, WithoutARememberedUserItIsLoadedAtOnceAndAnnouncesAutonomicModeOneFrameLater) {
+TEST_F(CloudControllersTest,
+       WithoutARememberedUserItIsLoadedAtOnceAndAnnouncesAutonomicModeOneFrameLater) {
     Boot();
     EXPECT_TRUE(Auth().IsLoaded());
     EXPECT_FALSE(Auth().IsLoggin());
@@ -33,7 +34,9 @@ TEST_F(CloudControllersTest, ASignUpCallsBackFirstAndAnnouncesTheAccountOnceItsT
     std::vector<std::string> order;
     std::optional<AuthMessageData> answer;
     auto sub = Auth().OnCompleteLogin.Subscribe(
-        [&](const AuthMessageData&, const std::optional<AuthUserData>&) { order.push_back("announced"); });
+        [&](const AuthMessageData&, const std::optional<AuthUserData>&) {
+            order.push_back("announced");
+        });
     Auth().CreateEmailUser(cloud_test::NewEmail(), "secret-1", [&](const AuthMessageData& a) {
         answer = a;
         order.push_back("callback");
@@ -94,7 +97,8 @@ TEST_F(CloudControllersTest, FailedSignInsReachOnlyTheCallbackWithThePlayersMess
     ASSERT_TRUE(FramesUntil([&] { return taken.has_value(); }));
     EXPECT_EQ(taken->Message, "Учетная запись с таким адресом электронной почты уже существует");
     std::optional<AuthMessageData> weak;
-    Auth().CreateEmailUser(cloud_test::NewEmail(), "12345", [&](const AuthMessageData& a) { weak = a; });
+    Auth().CreateEmailUser(cloud_test::NewEmail(), "12345",
+                           [&](const AuthMessageData& a) { weak = a; });
     ASSERT_TRUE(FramesUntil([&] { return weak.has_value(); }));
     EXPECT_EQ(weak->Message, "Слабый пароль");
 
@@ -121,7 +125,8 @@ TEST_F(CloudControllersTest, OfTwoQuickSignInsOnlyTheSecondCallsBack) {
 }
 
 TEST_F(CloudControllersTest, ARememberedUserIsRestoredBeforeTheControllerCountsAsLoaded) {
-    auto task = cloud->auth->CreateUserWithEmailAndPasswordAsync(cloud_test::NewEmail(), "secret-1");
+    auto task =
+        cloud->auth->CreateUserWithEmailAndPasswordAsync(cloud_test::NewEmail(), "secret-1");
     ASSERT_TRUE(cloud_test::Wait(Engine().MainQueue(), task));
     const std::string uid = task.Result().User->UserId();
     // Nothing has drained the queue yet: the restored user's notification is still to come.
@@ -136,7 +141,8 @@ TEST_F(CloudControllersTest, ARememberedUserIsRestoredBeforeTheControllerCountsA
 }
 
 TEST_F(CloudControllersTest, ASessionTheBackendNoLongerKnowsEndsSignedInWithoutDataThenAutonomic) {
-    auto task = cloud->auth->CreateUserWithEmailAndPasswordAsync(cloud_test::NewEmail(), "secret-1");
+    auto task =
+        cloud->auth->CreateUserWithEmailAndPasswordAsync(cloud_test::NewEmail(), "secret-1");
     ASSERT_TRUE(cloud_test::Wait(Engine().MainQueue(), task));
     const auto file = harness.DataDir() / "client" / "account.json";
     std::stringstream remembered;
@@ -146,14 +152,17 @@ TEST_F(CloudControllersTest, ASessionTheBackendNoLongerKnowsEndsSignedInWithoutD
     // The next start of the game finds a session whose account is gone.
     cloud.reset();
     std::ofstream(file) << remembered.str();
-    cloud = std::make_unique<cloud_test::EmbeddedCloud>(harness.DataDir() / "client", Engine().MainQueue());
-    Engine().Provide(std::make_unique<services::CloudServices>(services::CloudServices{cloud->auth, cloud->database}));
+    cloud = std::make_unique<cloud_test::EmbeddedCloud>(harness.DataDir() / "client",
+                                                        Engine().MainQueue());
+    Engine().Provide(std::make_unique<services::CloudServices>(
+        services::CloudServices{cloud->auth, cloud->database}));
 
     Boot();
     EXPECT_FALSE(Auth().IsLoaded());
     ASSERT_TRUE(FramesUntil([&] { return Auth().IsLoaded(); }));
     ASSERT_EQ(announcements.size(), 1u);
-    EXPECT_EQ(announcements[0].message, (AuthMessageData{"Не удалось войти в аккаунт (возможно удален)", false}));
+    EXPECT_EQ(announcements[0].message,
+              (AuthMessageData{"Не удалось войти в аккаунт (возможно удален)", false}));
     EXPECT_FALSE(announcements[0].user.has_value());
     EXPECT_FALSE(Auth().IsLoggin());
     // The database controller reloads from the preference store.
@@ -193,7 +202,8 @@ TEST_F(CloudControllersTest, DeletingTheAccountRemovesItsTreeFirstThenTheAccount
     ASSERT_TRUE(FramesUntil([&] { return Db().IsLoaded(); }));
     announcements.clear();
     bool signedInWhenAsked = false;
-    auto whileSignedIn = Auth().OnDeleteAccount.Subscribe([&] { signedInWhenAsked = Auth().IsLoggin(); });
+    auto whileSignedIn =
+        Auth().OnDeleteAccount.Subscribe([&] { signedInWhenAsked = Auth().IsLoggin(); });
     Auth().DeleteAccount();
     EXPECT_EQ(deletions, 1);
     EXPECT_TRUE(signedInWhenAsked);
@@ -208,7 +218,8 @@ TEST_F(CloudControllersTest, DeletingTheAccountRemovesItsTreeFirstThenTheAccount
 }
 
 TEST(AuthControllerMessages, AFailureWithoutAServiceErrorNumberGivesItsFullDescription) {
-    services::Failure plain = services::Failure::Wrap("Sign-in failed", {"connection reset", std::nullopt, {}});
+    services::Failure plain =
+        services::Failure::Wrap("Sign-in failed", {"connection reset", std::nullopt, {}});
     EXPECT_EQ(AuthController::GetErrorMessage(plain),
               "One or more errors occurred. ---> Sign-in failed ---> connection reset");
     services::Failure coded = services::Failure::Wrap("Sign-in failed", {"bad password", 12, {}});
@@ -216,7 +227,8 @@ TEST(AuthControllerMessages, AFailureWithoutAServiceErrorNumberGivesItsFullDescr
     // A number one level too high is not the service's own error.
     services::Failure shallow{"outer", 12, {}};
     EXPECT_EQ(AuthController::GetErrorMessage(shallow), "outer (error 12)");
-    EXPECT_EQ(AuthController::GetErrorMessage(6), "Учетная запись уже существует с другими учетными данными");
+    EXPECT_EQ(AuthController::GetErrorMessage(6),
+              "Учетная запись уже существует с другими учетными данными");
     for (int unknown : {0, 1, 2, 7, 13, 99}) {
         EXPECT_EQ(AuthController::GetErrorMessage(unknown), "Ошибка") << unknown;
     }

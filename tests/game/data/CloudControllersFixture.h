@@ -30,11 +30,13 @@ struct Announcement {
 class CloudControllersTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        cloud = std::make_unique<cloud_test::EmbeddedCloud>(harness.DataDir() / "client", Engine().MainQueue());
+        cloud = std::make_unique<cloud_test::EmbeddedCloud>(harness.DataDir() / "client",
+                                                            Engine().MainQueue());
         auto store = engine::PreferenceStore::Open(harness.DataDir());
         ASSERT_TRUE(store.Ok()) << store.Message();
         preferences = &Engine().Provide(std::move(store).Value());
-        Engine().Provide(std::make_unique<services::CloudServices>(services::CloudServices{cloud->auth, cloud->database}));
+        Engine().Provide(std::make_unique<services::CloudServices>(
+            services::CloudServices{cloud->auth, cloud->database}));
     }
     void TearDown() override {
         if (HasFailure()) {
@@ -54,7 +56,8 @@ protected:
         firebase = &node.AddComponent<talebound::FirebaseController>();
         firebase->Init();
         subscription = Auth().OnCompleteLogin.Subscribe(
-            [this](const talebound::AuthMessageData& message, const std::optional<talebound::AuthUserData>& user) {
+            [this](const talebound::AuthMessageData& message,
+                   const std::optional<talebound::AuthUserData>& user) {
                 announcements.push_back({message, user});
             });
     }
@@ -71,8 +74,10 @@ protected:
     std::string SignUp(const std::string& email) {
         std::optional<talebound::AuthMessageData> answer;
         size_t before = announcements.size();
-        Auth().CreateEmailUser(email, "secret-1", [&](const talebound::AuthMessageData& a) { answer = a; });
-        EXPECT_TRUE(FramesUntil([&] { return answer.has_value() && announcements.size() > before; }));
+        Auth().CreateEmailUser(email, "secret-1",
+                               [&](const talebound::AuthMessageData& a) { answer = a; });
+        EXPECT_TRUE(
+            FramesUntil([&] { return answer.has_value() && announcements.size() > before; }));
         EXPECT_TRUE(answer && answer->Success) << (answer ? answer->Message : "no answer");
         return Auth().AuthUserData.ID;
     }

@@ -24,7 +24,8 @@ public:
     bool loaded = false;
 };
 
-TEST_F(CloudControllersTest, FirstStartWithoutAnAccountGivesTheDefaultsAndWritesNothingUntilAChange) {
+TEST_F(CloudControllersTest,
+       FirstStartWithoutAnAccountGivesTheDefaultsAndWritesNothingUntilAChange) {
     Boot();
     Db().UpdateUserData();
     ASSERT_TRUE(FramesUntil([&] { return Db().IsLoaded(); }));
@@ -49,9 +50,11 @@ TEST_F(CloudControllersTest, ChangesRaiseDirectionThenValueWhileLoadsRaiseOnlyTh
     auto& diamonds = Db().DiamondHandler();
     diamonds.SetValue(5);
     std::vector<std::string> raised;
-    auto a = diamonds.OnChangeValueDirection.Subscribe(
-        [&](int v, int d) { raised.push_back("direction " + std::to_string(v) + " " + std::to_string(d)); });
-    auto b = diamonds.OnChangeValue.Subscribe([&](int v) { raised.push_back("value " + std::to_string(v)); });
+    auto a = diamonds.OnChangeValueDirection.Subscribe([&](int v, int d) {
+        raised.push_back("direction " + std::to_string(v) + " " + std::to_string(d));
+    });
+    auto b = diamonds.OnChangeValue.Subscribe(
+        [&](int v) { raised.push_back("value " + std::to_string(v)); });
 
     ASSERT_TRUE(preferences->DeleteKey("diamonds"));
     diamonds.SetValue(5);
@@ -79,8 +82,10 @@ TEST_F(CloudControllersTest, ANewAccountGetsTheStartingValuesWrittenIntoItsTree)
     ASSERT_TRUE(FramesUntil([&] { return cloud->database->PendingCount(uid) == 0; }));
     auto read = CloudRead("users/" + uid + "/data");
     ASSERT_FALSE(read.IsFaulted) << read.Error;
-    EXPECT_EQ(read.Snapshot.Json(),
-              Json::parse(R"({"diamonds":100,"cards":2,"bonus_rew":0,"bonus_rew_t":"","rew":0,"rew_t":""})"));
+    EXPECT_EQ(
+        read.Snapshot.Json(),
+        Json::parse(
+            R"({"diamonds":100,"cards":2,"bonus_rew":0,"bonus_rew_t":"","rew":0,"rew_t":""})"));
     // Signed in, changes go to the cloud and leave the preference store alone.
     Db().DiamondHandler().SetValue(120);
     ASSERT_TRUE(FramesUntil([&] {
@@ -104,20 +109,21 @@ TEST_F(CloudControllersTest, StoredTextsAreReadAsIntegersWhereTheyAreWholeNumber
         {R"("250")", 250, R"("250")"},
         {"7", 7, "7"},
         {"99999999999", 2147483647, "99999999999"},
-        {R"("lots")", 100, "100"},   // not a number: the default replaces it
+        {R"("lots")", 100, "100"},  // not a number: the default replaces it
         {R"("12abc")", 100, "100"},
         {"true", 100, "100"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored);
-        ASSERT_TRUE(cloud_test::WriteNow(Engine().MainQueue(), *cloud->database, "users/" + uid + "/data/diamonds",
-                                         c.stored)
+        ASSERT_TRUE(cloud_test::WriteNow(Engine().MainQueue(), *cloud->database,
+                                         "users/" + uid + "/data/diamonds", c.stored)
                         .Stored());
         Db().UpdateUserData();
         ASSERT_TRUE(FramesUntil([&] { return Db().IsLoaded(); }));
         EXPECT_EQ(Db().DiamondHandler().Value(), c.expected);
         ASSERT_TRUE(FramesUntil([&] { return cloud->database->PendingCount(uid) == 0; }));
-        EXPECT_EQ(CloudRead("users/" + uid + "/data/diamonds").Snapshot.GetRawJsonValue(), c.storedAfter);
+        EXPECT_EQ(CloudRead("users/" + uid + "/data/diamonds").Snapshot.GetRawJsonValue(),
+                  c.storedAfter);
     }
 }
 
@@ -160,7 +166,8 @@ TEST_F(CloudControllersTest, SigningInAndOutSwitchesStoresWithoutCopying) {
     EXPECT_EQ(Db().DiamondHandler().Value(), 40);
 
     SignUp(cloud_test::NewEmail());
-    ASSERT_TRUE(FramesUntil([&] { return Db().IsLoaded() && Db().DiamondHandler().Value() == 100; }));
+    ASSERT_TRUE(
+        FramesUntil([&] { return Db().IsLoaded() && Db().DiamondHandler().Value() == 100; }));
     Db().DiamondHandler().SetValue(70);
     EXPECT_EQ(preferences->GetInt("diamonds"), 40);
 
@@ -202,7 +209,8 @@ TEST_F(CloudControllersTest, TheLoadWaitsForEveryStoryAndARestartAbandonsTheRunn
     const std::string uid = SignUp(cloud_test::NewEmail());
     EXPECT_TRUE(first.access.IsLogginMode());
     EXPECT_EQ(first.access.GetStoryDataReference("story_a").Path(), "users/" + uid + "/story_a");
-    EXPECT_EQ(first.access.GetSeriesDataReference("story_a", 12).Path(), "users/" + uid + "/story_a/s12");
+    EXPECT_EQ(first.access.GetSeriesDataReference("story_a", 12).Path(),
+              "users/" + uid + "/story_a/s12");
     EXPECT_EQ(Db().GetUserDataReference().Path(), "users/" + uid + "/data");
 }
 

@@ -51,7 +51,8 @@ protected:
 
     std::string CloudValue() const { return GetParam() == Kind::Http ? server->Url() : "embedded"; }
     std::filesystem::path RememberFile() const {
-        return dataDir / (GetParam() == Kind::Http ? "account-remote.json" : "account-embedded.json");
+        return dataDir /
+               (GetParam() == Kind::Http ? "account-remote.json" : "account-embedded.json");
     }
 
     // (Re)starts the client side, as a new run of the game would.
@@ -66,7 +67,8 @@ protected:
 
     services::AuthService& Auth() { return *cloudServices.auth; }
 
-    services::Task<services::SignInResult> SignUp(const std::string& email, const std::string& password = "secret-1") {
+    services::Task<services::SignInResult> SignUp(const std::string& email,
+                                                  const std::string& password = "secret-1") {
         auto task = Auth().CreateUserWithEmailAndPasswordAsync(email, password);
         EXPECT_TRUE(Wait(queue, task));
         return task;
@@ -139,7 +141,8 @@ TEST_P(CloudAuthServiceTest, FailuresCarryTheServiceErrorNumberTwoLevelsDown) {
                              : Auth().SignInWithEmailAndPasswordAsync(c.email, c.password);
         ASSERT_TRUE(Wait(queue, task));
         ASSERT_TRUE(task.IsFaulted());
-        EXPECT_EQ(ServiceCode(task.Exception()), static_cast<int>(c.expected)) << task.Exception().FullDescription();
+        EXPECT_EQ(ServiceCode(task.Exception()), static_cast<int>(c.expected))
+            << task.Exception().FullDescription();
         EXPECT_EQ(Auth().CurrentUser(), nullptr);
     }
 }
@@ -148,7 +151,8 @@ TEST_P(CloudAuthServiceTest, TheRememberedUserIsRestoredAtTheNextStartUntilSignO
     auto signedUp = SignUp(cloud_test::NewEmail());
     ASSERT_FALSE(signedUp.IsFaulted());
     const std::string uid = signedUp.Result().User->UserId();
-    const std::string firstRefresh = nlohmann::json::parse(ReadFile(RememberFile()))["refreshToken"];
+    const std::string firstRefresh =
+        nlohmann::json::parse(ReadFile(RememberFile()))["refreshToken"];
 
     Open();
     auto restored = Auth().CurrentUser();
@@ -179,7 +183,9 @@ TEST_P(CloudAuthServiceTest, DeletionSignsOutAtOnceAndRemovesTheAccountWithItsTr
     ASSERT_FALSE(signedUp.IsFaulted());
     auto user = signedUp.Result().User;
     auto& database = *cloudServices.database;
-    ASSERT_TRUE(cloud_test::WriteNow(queue, database, "users/" + user->UserId() + "/data/diamonds", "5").Stored());
+    ASSERT_TRUE(
+        cloud_test::WriteNow(queue, database, "users/" + user->UserId() + "/data/diamonds", "5")
+            .Stored());
 
     auto deletion = user->DeleteAsync();
     EXPECT_EQ(Auth().CurrentUser(), nullptr);
@@ -220,8 +226,10 @@ TEST_P(CloudAuthServiceTest, ARememberedSessionThatTheBackendRejectsSignsOut) {
     EXPECT_FALSE(std::filesystem::exists(RememberFile()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, CloudAuthServiceTest, ::testing::Values(Kind::Embedded, Kind::Http),
-                         [](const auto& info) { return info.param == Kind::Http ? "Http" : "Embedded"; });
+INSTANTIATE_TEST_SUITE_P(Backends, CloudAuthServiceTest,
+                         ::testing::Values(Kind::Embedded, Kind::Http), [](const auto& info) {
+                             return info.param == Kind::Http ? "Http" : "Embedded";
+                         });
 
 TEST(CloudAuthServiceHttp, AServerThatIsDownGivesANetworkFailure) {
     testing_support::TempDir dataDir;
@@ -233,7 +241,8 @@ TEST(CloudAuthServiceHttp, AServerThatIsDownGivesANetworkFailure) {
     server.Stop();
     auto made = services::MakeCloudServices(url, dataDir.Path(), queue);
     ASSERT_TRUE(made.Ok());
-    auto task = made.Value().auth->SignInWithEmailAndPasswordAsync(cloud_test::NewEmail(), "secret-1");
+    auto task =
+        made.Value().auth->SignInWithEmailAndPasswordAsync(cloud_test::NewEmail(), "secret-1");
     ASSERT_TRUE(Wait(queue, task));
     ASSERT_TRUE(task.IsFaulted());
     EXPECT_EQ(ServiceCode(task.Exception()), static_cast<int>(AuthErrorCode::NetworkRequestFailed));

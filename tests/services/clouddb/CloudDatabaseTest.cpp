@@ -28,11 +28,12 @@ protected:
             server = std::make_unique<cloud_test::CloudServerProcess>(serverDir.Path());
             ASSERT_TRUE(server->Start());
         }
-        auto made = services::MakeCloudServices(GetParam() == Kind::Http ? server->Url() : "embedded",
-                                                dataDir.Path(), queue);
+        auto made = services::MakeCloudServices(
+            GetParam() == Kind::Http ? server->Url() : "embedded", dataDir.Path(), queue);
         ASSERT_TRUE(made.Ok()) << made.Message();
         cloudServices = made.Value();
-        auto task = cloudServices.auth->CreateUserWithEmailAndPasswordAsync(cloud_test::NewEmail(), "secret-1");
+        auto task = cloudServices.auth->CreateUserWithEmailAndPasswordAsync(cloud_test::NewEmail(),
+                                                                            "secret-1");
         ASSERT_TRUE(Wait(queue, task));
         ASSERT_FALSE(task.IsFaulted()) << task.Exception().FullDescription();
         uid = task.Result().User->UserId();
@@ -63,11 +64,15 @@ TEST_P(CloudDatabaseTest, ValuesOfEveryKindReadBackAsTheGameExpectsThem) {
     const Case cases[] = {
         {"data/diamonds", [](auto& r, auto done) { r.SetValueAsync(137, done); }, "137", "137"},
         {"data/negative", [](auto& r, auto done) { r.SetValueAsync(-4, done); }, "-4", "-4"},
-        {"data/rew_t", [](auto& r, auto done) { r.SetValueAsync(std::string("638712345678901234"), done); },
+        {"data/rew_t",
+         [](auto& r, auto done) { r.SetValueAsync(std::string("638712345678901234"), done); },
          "638712345678901234", "\"638712345678901234\""},
-        {"s1/data/is_unlocked", [](auto& r, auto done) { r.SetValueAsync(true, done); }, "True", "true"},
-        {"s1/data/closed", [](auto& r, auto done) { r.SetValueAsync(false, done); }, "False", "false"},
-        {"s1/data/variables", [](auto& r, auto done) { r.SetValueAsync(std::string("имя:Аня:2\tx:3:0"), done); },
+        {"s1/data/is_unlocked", [](auto& r, auto done) { r.SetValueAsync(true, done); }, "True",
+         "true"},
+        {"s1/data/closed", [](auto& r, auto done) { r.SetValueAsync(false, done); }, "False",
+         "false"},
+        {"s1/data/variables",
+         [](auto& r, auto done) { r.SetValueAsync(std::string("имя:Аня:2\tx:3:0"), done); },
          "имя:Аня:2\tx:3:0", nullptr},
     };
     auto base = Db().GetReference(root);
@@ -97,10 +102,14 @@ TEST_P(CloudDatabaseTest, AbsentPathsReadAsNothingAndRemovalTakesTheWholeSubtree
     ASSERT_FALSE(absent.IsFaulted) << absent.Error;
     EXPECT_FALSE(absent.Snapshot.Exists());
 
-    ASSERT_TRUE(WriteNow(queue, Db(), root + "/story/s2/data", R"({"json_data":"h","variables":"v"})").Stored());
+    ASSERT_TRUE(
+        WriteNow(queue, Db(), root + "/story/s2/data", R"({"json_data":"h","variables":"v"})")
+            .Stored());
     ASSERT_TRUE(WriteNow(queue, Db(), root + "/story/s2/const/selected_menus", R"("m1")").Stored());
     std::optional<WriteAnswer> removed;
-    Db().GetReference(root + "/story/s2/data").RemoveValueAsync([&](const WriteAnswer& a) { removed = a; });
+    Db().GetReference(root + "/story/s2/data").RemoveValueAsync([&](const WriteAnswer& a) {
+        removed = a;
+    });
     ASSERT_TRUE(PumpUntil(queue, [&] { return removed.has_value(); }));
     EXPECT_TRUE(removed->Stored());
 
@@ -133,8 +142,9 @@ TEST_P(CloudDatabaseTest, AnswersArriveOnlyThroughTheMainThreadQueue) {
         readOn = std::this_thread::get_id();
     });
     // The worker answers while nobody drains: the answers wait in the queue.
-    ASSERT_TRUE(cloud_test::StepUntil([] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); },
-                                      [&] { return !queue.Empty(); }));
+    ASSERT_TRUE(
+        cloud_test::StepUntil([] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); },
+                              [&] { return !queue.Empty(); }));
     EXPECT_FALSE(readOn.has_value());
     EXPECT_FALSE(writeOn.has_value());
     ASSERT_TRUE(PumpUntil(queue, [&] { return readOn.has_value() && writeOn.has_value(); }));
@@ -146,10 +156,13 @@ TEST_P(CloudDatabaseTest, NobodySignedInMeansReadsFailAndWritesAreRefused) {
     cloudServices.auth->SignOut();
     auto read = ReadNow(queue, Db(), root + "/data/diamonds");
     EXPECT_TRUE(read.IsFaulted);
-    EXPECT_EQ(WriteNow(queue, Db(), root + "/data/diamonds", "1").state, WriteAnswer::State::Rejected);
+    EXPECT_EQ(WriteNow(queue, Db(), root + "/data/diamonds", "1").state,
+              WriteAnswer::State::Rejected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, CloudDatabaseTest, ::testing::Values(Kind::Embedded, Kind::Http),
-                         [](const auto& info) { return info.param == Kind::Http ? "Http" : "Embedded"; });
+                         [](const auto& info) {
+                             return info.param == Kind::Http ? "Http" : "Embedded";
+                         });
 
 }  // namespace

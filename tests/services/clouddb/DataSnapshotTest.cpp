@@ -8,7 +8,8 @@ namespace {
 
 TEST(DataSnapshot, ChildrenAndTextsOfATree) {
     auto snapshot = services::DataSnapshot::FromJsonText(
-        "st", R"({"data":{"last_series_num":4,"is_unlocked":true,"awailable_items":"0:a\t2:b,c"},"s4":{}})");
+        "st",
+        R"({"data":{"last_series_num":4,"is_unlocked":true,"awailable_items":"0:a\t2:b,c"},"s4":{}})");
     EXPECT_TRUE(snapshot.Exists());
     EXPECT_EQ(snapshot.Child("data/last_series_num").ValueText(), "4");
     EXPECT_EQ(snapshot.Child("data").Child("is_unlocked").ValueText(), "True");
@@ -26,7 +27,8 @@ TEST(DbPath, SegmentsAreNormalisedAndEncodedForTheServer) {
     EXPECT_TRUE(services::DbPath::IsWithin("users/u1/data/x", "users/u1/data"));
     EXPECT_TRUE(services::DbPath::IsWithin("users/u1/data", "users/u1/data"));
     EXPECT_FALSE(services::DbPath::IsWithin("users/u1/database", "users/u1/data"));
-    EXPECT_EQ(services::HttpDatabaseBackend::Target("users/u1/st ory/a?b#c"), "/v1/db/users/u1/st%20ory/a%3Fb%23c");
+    EXPECT_EQ(services::HttpDatabaseBackend::Target("users/u1/st ory/a?b#c"),
+              "/v1/db/users/u1/st%20ory/a%3Fb%23c");
 }
 
 }  // namespace

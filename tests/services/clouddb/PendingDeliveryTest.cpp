@@ -47,7 +47,9 @@ protected:
         ASSERT_TRUE(made.Ok()) << made.Message();
         cloudServices = made.Value();
     }
-    services::CloudDatabase& Db() { return static_cast<services::CloudDatabase&>(*cloudServices.database); }
+    services::CloudDatabase& Db() {
+        return static_cast<services::CloudDatabase&>(*cloudServices.database);
+    }
     // What the server holds, read by a second client that has no pending writes of its own.
     Json ServerTree() {
         testing_support::TempDir otherDir;
@@ -78,12 +80,13 @@ TEST_F(PendingDeliveryTest, WritesMadeWhileTheServerIsDownArriveInOrderOnceItIsB
     server->Stop();
 
     const std::pair<const char*, const char*> writes[] = {
-        {"/x", R"({"c":2})"}, {"/x/b", "1"},                   // order matters: b must survive
-        {"/p", "1"},          {"/p", "2"},        {"/p", "3"},  // only the last one goes
-        {"/q/a", "1"},        {"/q/b", "2"},                    // removed below
+        {"/x", R"({"c":2})"}, {"/x/b", "1"},               // order matters: b must survive
+        {"/p", "1"},          {"/p", "2"},   {"/p", "3"},  // only the last one goes
+        {"/q/a", "1"},        {"/q/b", "2"},               // removed below
     };
     for (const auto& [path, json] : writes) {
-        EXPECT_EQ(WriteNow(queue, Db(), root + path, json).state, WriteAnswer::State::Pending) << path;
+        EXPECT_EQ(WriteNow(queue, Db(), root + path, json).state, WriteAnswer::State::Pending)
+            << path;
     }
     std::optional<WriteAnswer> removal;
     Db().GetReference(root + "/q").RemoveValueAsync([&](const WriteAnswer& a) { removal = a; });
@@ -102,8 +105,10 @@ TEST_F(PendingDeliveryTest, WritesMadeWhileTheServerIsDownArriveInOrderOnceItIsB
 
 TEST_F(PendingDeliveryTest, PendingWritesSurviveARestartOfTheGame) {
     server->Stop();
-    EXPECT_EQ(WriteNow(queue, Db(), root + "/data/diamonds", "250").state, WriteAnswer::State::Pending);
-    EXPECT_EQ(WriteNow(queue, Db(), root + "/st/data/last_series_num", "3").state, WriteAnswer::State::Pending);
+    EXPECT_EQ(WriteNow(queue, Db(), root + "/data/diamonds", "250").state,
+              WriteAnswer::State::Pending);
+    EXPECT_EQ(WriteNow(queue, Db(), root + "/st/data/last_series_num", "3").state,
+              WriteAnswer::State::Pending);
 
     // The game quits while the server is away; the next start finds the writes and the account.
     OpenClient();
@@ -117,7 +122,8 @@ TEST_F(PendingDeliveryTest, PendingWritesSurviveARestartOfTheGame) {
 TEST_F(PendingDeliveryTest, AReadSeesTheAccountsOwnPendingWrites) {
     ASSERT_TRUE(WriteNow(queue, Db(), root + "/data", R"({"diamonds":10,"cards":2})").Stored());
     server->Stop();
-    EXPECT_EQ(WriteNow(queue, Db(), root + "/data/diamonds", "11").state, WriteAnswer::State::Pending);
+    EXPECT_EQ(WriteNow(queue, Db(), root + "/data/diamonds", "11").state,
+              WriteAnswer::State::Pending);
     // A read that fails says so; it never answers with a stale value as if it were current.
     EXPECT_TRUE(ReadNow(queue, Db(), root + "/data/diamonds").IsFaulted);
 
@@ -154,7 +160,8 @@ TEST(PendingWritesOfAnAccount, BelongToItAndGoWhenItIsDeleted) {
     const std::string firstRoot = "users/" + firstUid;
 
     cloud.network->writesFail = true;
-    EXPECT_EQ(WriteNow(queue, *cloud.database, firstRoot + "/data/cards", "7").state, WriteAnswer::State::Pending);
+    EXPECT_EQ(WriteNow(queue, *cloud.database, firstRoot + "/data/cards", "7").state,
+              WriteAnswer::State::Pending);
     // Reads still work: the account's own pending write is laid over what is stored.
     auto read = ReadNow(queue, *cloud.database, firstRoot + "/data");
     ASSERT_FALSE(read.IsFaulted) << read.Error;
@@ -162,11 +169,13 @@ TEST(PendingWritesOfAnAccount, BelongToItAndGoWhenItIsDeleted) {
 
     // Another account signs in: the first one's write waits, and is not sent as the second.
     cloud.auth->SignOut();
-    auto second = cloud.auth->CreateUserWithEmailAndPasswordAsync(cloud_test::NewEmail(), "secret-1");
+    auto second =
+        cloud.auth->CreateUserWithEmailAndPasswordAsync(cloud_test::NewEmail(), "secret-1");
     ASSERT_TRUE(Wait(queue, second));
     cloud.network->writesFail = false;
     const std::string secondRoot = "users/" + second.Result().User->UserId();
-    EXPECT_NE(WriteNow(queue, *cloud.database, secondRoot + "/data/cards", "1").state, WriteAnswer::State::Rejected);
+    EXPECT_NE(WriteNow(queue, *cloud.database, secondRoot + "/data/cards", "1").state,
+              WriteAnswer::State::Rejected);
     const std::string secondUid = second.Result().User->UserId();
     ASSERT_TRUE(PumpUntil(queue, [&] { return cloud.database->PendingCount(secondUid) == 0; }));
     EXPECT_EQ(cloud.database->PendingCount(firstUid), 1);

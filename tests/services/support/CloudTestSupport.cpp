@@ -22,15 +22,19 @@ constexpr auto kPatience = std::chrono::seconds(60);
 
 services::Failure Unreachable() {
     return services::Failure{"connection refused (cut off by the test)",
-                             static_cast<int>(services::AuthErrorCode::NetworkRequestFailed), {}};
+                             static_cast<int>(services::AuthErrorCode::NetworkRequestFailed),
+                             {}};
 }
 }  // namespace
 
-CloudServerProcess::CloudServerProcess(std::filesystem::path dataDir) : _dataDir(std::move(dataDir)) {
+CloudServerProcess::CloudServerProcess(std::filesystem::path dataDir)
+    : _dataDir(std::move(dataDir)) {
     std::filesystem::create_directories(_dataDir);
 }
 
-CloudServerProcess::~CloudServerProcess() { Stop(); }
+CloudServerProcess::~CloudServerProcess() {
+    Stop();
+}
 
 bool CloudServerProcess::Start(int port) {
     int out[2];
@@ -50,8 +54,9 @@ bool CloudServerProcess::Start(int port) {
         }
         ::close(out[0]);
         ::close(out[1]);
-        std::vector<const char*> args{TB_CLOUD_SERVER_BINARY, "--listen", listen.c_str(), "--store", store.c_str(),
-                                      "--data-dir", dataDir.c_str(), nullptr};
+        std::vector<const char*> args{
+            TB_CLOUD_SERVER_BINARY, "--listen",   listen.c_str(),  "--store",
+            store.c_str(),          "--data-dir", dataDir.c_str(), nullptr};
         ::execv(TB_CLOUD_SERVER_BINARY, const_cast<char* const*>(args.data()));
         ::_exit(127);
     }
@@ -94,14 +99,16 @@ void CloudServerProcess::Stop() {
     _pid = -1;
 }
 
-services::Outcome<std::string> SwitchableBackend::Get(const std::string& idToken, const std::string& path) {
+services::Outcome<std::string> SwitchableBackend::Get(const std::string& idToken,
+                                                      const std::string& path) {
     if (readsFail) {
         return Unreachable();
     }
     return _real->Get(idToken, path);
 }
 
-services::Outcome<services::Unit> SwitchableBackend::Set(const std::string& idToken, const std::string& path,
+services::Outcome<services::Unit> SwitchableBackend::Set(const std::string& idToken,
+                                                         const std::string& path,
                                                          const std::string& jsonText) {
     if (writesFail) {
         return Unreachable();
@@ -109,14 +116,16 @@ services::Outcome<services::Unit> SwitchableBackend::Set(const std::string& idTo
     return _real->Set(idToken, path, jsonText);
 }
 
-services::Outcome<services::Unit> SwitchableBackend::Remove(const std::string& idToken, const std::string& path) {
+services::Outcome<services::Unit> SwitchableBackend::Remove(const std::string& idToken,
+                                                            const std::string& path) {
     if (writesFail) {
         return Unreachable();
     }
     return _real->Remove(idToken, path);
 }
 
-EmbeddedCloud::EmbeddedCloud(const std::filesystem::path& dataDir, engine::MainThreadQueue& mainThread) {
+EmbeddedCloud::EmbeddedCloud(const std::filesystem::path& dataDir,
+                             engine::MainThreadQueue& mainThread) {
     cloud::CloudOptions options;
     options.dataDir = (dataDir / "cloud").string();
     options.store = "sqlite:" + (dataDir / "cloud" / "cloud.db").string();
@@ -126,11 +135,13 @@ EmbeddedCloud::EmbeddedCloud(const std::filesystem::path& dataDir, engine::MainT
         throw std::runtime_error("cannot open the embedded cloud: " + opened.Error().message);
     }
     core = std::move(opened).Value();
-    auth = services::CloudAuthService::Create(std::make_unique<services::EmbeddedAuthBackend>(core), mainThread,
-                                              dataDir / "account.json");
-    auto switchable = std::make_unique<SwitchableBackend>(std::make_unique<services::EmbeddedDatabaseBackend>(core));
+    auth = services::CloudAuthService::Create(std::make_unique<services::EmbeddedAuthBackend>(core),
+                                              mainThread, dataDir / "account.json");
+    auto switchable = std::make_unique<SwitchableBackend>(
+        std::make_unique<services::EmbeddedDatabaseBackend>(core));
     network = switchable.get();
-    auto created = services::CloudDatabase::Create(std::move(switchable), auth, mainThread, dataDir / "pending.db");
+    auto created = services::CloudDatabase::Create(std::move(switchable), auth, mainThread,
+                                                   dataDir / "pending.db");
     if (!created.Ok()) {
         throw std::runtime_error(created.Message());
     }
@@ -172,7 +183,8 @@ services::WriteAnswer WriteNow(engine::MainThreadQueue& queue, services::Realtim
     std::optional<services::WriteAnswer> answer;
     database.Set(path, jsonText, [&](const services::WriteAnswer& a) { answer = a; });
     PumpUntil(queue, [&] { return answer.has_value(); });
-    return answer.value_or(services::WriteAnswer{services::WriteAnswer::State::Rejected, "no answer"});
+    return answer.value_or(
+        services::WriteAnswer{services::WriteAnswer::State::Rejected, "no answer"});
 }
 
 std::string NewEmail() {

@@ -42,15 +42,18 @@ private:
 // way a network cut or a server crash would.
 class SwitchableBackend final : public services::DatabaseBackend {
 public:
-    explicit SwitchableBackend(std::unique_ptr<services::DatabaseBackend> real) : _real(std::move(real)) {}
+    explicit SwitchableBackend(std::unique_ptr<services::DatabaseBackend> real)
+        : _real(std::move(real)) {}
 
     std::atomic<bool> readsFail{false};
     std::atomic<bool> writesFail{false};
 
-    services::Outcome<std::string> Get(const std::string& idToken, const std::string& path) override;
+    services::Outcome<std::string> Get(const std::string& idToken,
+                                       const std::string& path) override;
     services::Outcome<services::Unit> Set(const std::string& idToken, const std::string& path,
                                           const std::string& jsonText) override;
-    services::Outcome<services::Unit> Remove(const std::string& idToken, const std::string& path) override;
+    services::Outcome<services::Unit> Remove(const std::string& idToken,
+                                             const std::string& path) override;
 
 private:
     std::unique_ptr<services::DatabaseBackend> _real;
