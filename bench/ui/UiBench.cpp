@@ -135,4 +135,17 @@ void BM_LayoutParagraph(benchmark::State& state) {
 }
 BENCHMARK(BM_LayoutParagraph)->Unit(benchmark::kMicrosecond);
 
+// The same paragraph measured through a text widget, which keeps its last layout.
+void BM_MeasureParagraphCached(benchmark::State& state) {
+    Screen screen;
+    Node& n = Place(*screen.engine->Roots().front(), "Paragraph", {0, 0, 900, 600});
+    auto& text = n.AddComponent<Text>();
+    while (text.text.size() < 1000) text.text += "Once upon a time the heroine opened the door. ";
+    text.text.resize(1000);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(text.LineCount(900));
+    }
+}
+BENCHMARK(BM_MeasureParagraphCached)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

@@ -31,6 +31,19 @@ public:
 
     // The measurer in use: the engine's service, or the approximate one.
     static TextMeasurer& Measurer();
+
+private:
+    // The last layout, reused while text, style, width and measurer stay the same: layout
+    // groups and dialogs ask for it every frame.
+    struct Cache {
+        bool valid = false;
+        std::string text;
+        TextStyle style;
+        float width = 0;
+        const TextMeasurer* measurer = nullptr;
+        TextMetrics metrics;
+    };
+    mutable Cache _cache;
 };
 
 }  // namespace engine::ui

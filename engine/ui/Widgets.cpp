@@ -91,7 +91,15 @@ TextMetrics Text::Measure(float width) const {
     if (width < 0) {
         width = NodePtr() != nullptr ? GetNode().WorldRect().width : 0;
     }
-    return LayoutText(Measurer(), text, style, width);
+    TextMeasurer& measurer = Measurer();
+    const TextStyle& a = _cache.style;
+    bool same = _cache.valid && _cache.measurer == &measurer && _cache.width == width && _cache.text == text &&
+                a.font == style.font && a.size == style.size && a.wrap == style.wrap && a.bold == style.bold &&
+                a.italic == style.italic && a.richText == style.richText && a.lineSpacing == style.lineSpacing;
+    if (!same) {
+        _cache = {true, text, style, width, &measurer, LayoutText(measurer, text, style, width)};
+    }
+    return _cache.metrics;
 }
 
 void Text::Populate(DrawList& list, Rect rect, const DrawState& state) {

@@ -77,6 +77,10 @@ TEST_F(UiTest, ATextMeasuresItsFirstLineAndLineCountAtItsWidth) {
     EXPECT_FLOAT_EQ(text.PreferredHeight(), 30);
     text.style.lineSpacing = 1.5f;
     EXPECT_FLOAT_EQ(text.FirstLineHeight(), 15);
+    // A changed style or text is laid out anew, not served from the last layout.
+    text.style.lineSpacing = 1;
+    text.text = "the quick brown fox jumps over it";
+    EXPECT_EQ(text.LineCount(), 4);
     text.text.clear();
     EXPECT_EQ(text.LineCount(), 0);
     EXPECT_FLOAT_EQ(text.FirstLineHeight(), 0);
