@@ -85,6 +85,26 @@ Vec2 PreferredSizeOf(const Node& node) {
     return size;
 }
 
+namespace {
+// A child's preferred size along one axis when a group controls that axis: a layout element's
+// setting, a nested group's need, a text's extent (its height measured at `otherSize` wide),
+// and nothing for a plain rectangle, so that force-expand shares the room out evenly.
+float PreferredAlong(const Node& child, bool vertical, float otherSize) {
+    if (auto* e = EnabledComponent<LayoutElement>(child)) {
+        float v = vertical ? e->preferredHeight : e->preferredWidth;
+        if (v >= 0) return v;
+    }
+    if (auto* group = EnabledComponent<LayoutGroup>(child)) {
+        Vec2 p = group->PreferredSize();
+        return vertical ? p.y : p.x;
+    }
+    if (auto* text = EnabledComponent<Text>(child)) {
+        return vertical ? text->Measure(otherSize).height : text->Measure(0).width;
+    }
+    return 0;
+}
+}  // namespace
+
 void HorizontalOrVerticalLayoutGroup::SetLayout() {
     auto children = LayoutChildren(GetNode());
     if (children.empty()) {
@@ -103,11 +123,16 @@ void HorizontalOrVerticalLayoutGroup::SetLayout() {
     float total = spacing * static_cast<float>(n - 1);
     for (size_t i = 0; i < n; ++i) {
         Vec2 current = LocalSize(*children[i]);
-        Vec2 preferred = (controlMain || controlCross) ? PreferredSizeOf(*children[i]) : current;
         float curMain = _vertical ? current.y : current.x;
         float curCross = _vertical ? current.x : current.y;
-        main[i] = controlMain ? (_vertical ? preferred.y : preferred.x) : curMain;
-        cross[i] = controlCross ? (expandCross ? availCross : (_vertical ? preferred.x : preferred.y)) : curCross;
+        if (_vertical) {
+            // Widths first: a text's height depends on the width it gets.
+            cross[i] = controlCross ? (expandCross ? availCross : PreferredAlong(*children[i], false, 0)) : curCross;
+            main[i] = controlMain ? PreferredAlong(*children[i], true, cross[i]) : curMain;
+        } else {
+            main[i] = controlMain ? PreferredAlong(*children[i], false, 0) : curMain;
+            cross[i] = controlCross ? (expandCross ? availCross : PreferredAlong(*children[i], true, main[i])) : curCross;
+        }
         total += main[i];
     }
     float extra = std::max(0.0f, availMain - total);
@@ -133,10 +158,14 @@ Vec2 HorizontalOrVerticalLayoutGroup::PreferredSize() const {
     auto children = LayoutChildren(GetNode());
     float sumMain = children.empty() ? 0 : spacing * static_cast<float>(children.size() - 1);
     float maxCross = 0;
+    bool controlMain = _vertical ? childControlHeight : childControlWidth;
+    bool controlCross = _vertical ? childControlWidth : childControlHeight;
     for (Node* child : children) {
-        Vec2 p = (childControlWidth || childControlHeight) ? PreferredSizeOf(*child) : LocalSize(*child);
-        sumMain += _vertical ? p.y : p.x;
-        maxCross = std::max(maxCross, _vertical ? p.x : p.y);
+        Vec2 current = LocalSize(*child);
+        float w = (_vertical ? controlCross : controlMain) ? PreferredAlong(*child, false, 0) : current.x;
+        float h = (_vertical ? controlMain : controlCross) ? PreferredAlong(*child, true, current.x) : current.y;
+        sumMain += _vertical ? h : w;
+        maxCross = std::max(maxCross, _vertical ? w : h);
     }
     float h = padding.left + padding.right, v = padding.top + padding.bottom;
     return _vertical ? Vec2{maxCross + h, sumMain + v} : Vec2{sumMain + h, maxCross + v};

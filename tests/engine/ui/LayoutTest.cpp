@@ -136,6 +136,48 @@ TEST_F(UiTest, LayoutSkipsInactiveAndIgnoredChildren) {
     EXPECT_FLOAT_EQ(ignored.WorldRect().y, 50);
 }
 
+TEST_F(UiTest, ControlledChildrenShareTheRoomAndFollowTheGroupsSize) {
+    Node& root = Root();
+    Node& row = Box(root, "Row", {0, 0, 600, 100});
+    auto& h = row.AddComponent<HorizontalLayoutGroup>();
+    h.spacing = 20;
+    h.childControlWidth = true;
+    h.childForceExpandWidth = true;
+    Node& a = Box(row, "A", {0, 0, 50, 100});
+    Node& b = Box(row, "B", {0, 0, 400, 100});
+    b.AddComponent<LayoutElement>().preferredWidth = 180;
+    ui.RebuildLayout();
+    // B wants 180 and A nothing; the 400 left after the spacing is shared equally on top.
+    EXPECT_FLOAT_EQ(a.WorldRect().width, 200);
+    EXPECT_FLOAT_EQ(b.WorldRect().width, 380);
+    EXPECT_FLOAT_EQ(b.WorldRect().x, 220);
+    // A narrower group narrows its children again: 100 left to share.
+    row.Rect().sizeDelta.x = 300;
+    ui.RebuildLayout();
+    EXPECT_FLOAT_EQ(a.WorldRect().width, 50);
+    EXPECT_FLOAT_EQ(b.WorldRect().width, 230);
+}
+
+TEST_F(UiTest, AColumnOfTextsTakesTheHeightTheirLinesNeed) {
+    Node& root = Root();
+    Node& column = Box(root, "Column", {0, 0, 400, 1000});
+    auto& v = column.AddComponent<VerticalLayoutGroup>();
+    v.childControlWidth = true;
+    v.childControlHeight = true;
+    v.childForceExpandWidth = true;
+    auto& one = Box(column, "One", {0, 0, 10, 10}).AddComponent<Text>();
+    one.text = "short";
+    auto& many = Box(column, "Many", {0, 0, 10, 10}).AddComponent<Text>();
+    many.text = "a text long enough to need several lines at this width";
+    ui.RebuildLayout();
+    EXPECT_FLOAT_EQ(one.GetNode().WorldRect().width, 400);
+    EXPECT_FLOAT_EQ(one.GetNode().WorldRect().height, one.Measure(400).height);
+    EXPECT_GT(many.Measure(400).LineCount(), 1);
+    EXPECT_FLOAT_EQ(many.GetNode().WorldRect().height, many.Measure(400).height);
+    EXPECT_FLOAT_EQ(many.GetNode().WorldRect().y + many.GetNode().WorldRect().height,
+                    one.GetNode().WorldRect().y);
+}
+
 TEST_F(UiTest, ContentSizeFitterGrowsAListToItsItems) {
     Node& root = Root();
     Node& content = Box(root, "Content", {0, 0, 400, 10});
