@@ -3,6 +3,7 @@
 #include <engine/core/Log.h>
 
 #include <httplib.h>
+#include <sys/socket.h>
 #include <nlohmann/json.hpp>
 
 namespace server {
@@ -164,7 +165,13 @@ struct CloudServer::Impl {
         http.set_read_timeout(10, 0);
         http.set_write_timeout(10, 0);
         http.set_payload_max_length(options.maxBodyBytes);
+        http.set_socket_options([this](socket_t sock) {
+            httplib::default_socket_options(sock);
+            listenSocket = sock;
+        });
     }
+
+    socket_t listenSocket = INVALID_SOCKET;
 };
 
 CloudServer::CloudServer(cloud::CloudCore& core, const ServerOptions& options)
@@ -173,8 +180,12 @@ CloudServer::CloudServer(cloud::CloudCore& core, const ServerOptions& options)
 CloudServer::~CloudServer() = default;
 
 int CloudServer::Bind(const std::string& host, int port) {
-    if (port == 0) return _impl->http.bind_to_any_port(host.c_str());
-    return _impl->http.bind_to_port(host.c_str(), port) ? port : -1;
+    int bound = port == 0 ? _impl->http.bind_to_any_port(host.c_str())
+                          : (_impl->http.bind_to_port(host.c_str(), port) ? port : -1);
+    // The library listens with a backlog of 5: a burst of new connections would overflow it and
+    // wait a second for the SYN to be sent again. Listening again only changes the backlog.
+    if (bound >= 0 && _impl->listenSocket != INVALID_SOCKET) ::listen(_impl->listenSocket, SOMAXCONN);
+    return bound;
 }
 
 bool CloudServer::Serve() { return _impl->http.listen_after_bind(); }
