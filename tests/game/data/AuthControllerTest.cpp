@@ -235,3 +235,41 @@ TEST(AuthControllerMessages, AFailureWithoutAServiceErrorNumberGivesItsFullDescr
 }
 
 }  // namespace
+
+namespace {
+
+// With --cloud off the engine has no cloud services: the player always plays autonomic.
+TEST(FirebaseControllerWithoutCloud, PlaysAutonomicAndRefusesSignInWithAMessage) {
+    testing_support::EngineHarness harness;
+    auto store = engine::PreferenceStore::Open(harness.DataDir());
+    ASSERT_TRUE(store.Ok());
+    auto& preferences = harness.Engine().Provide(std::move(store).Value());
+    ASSERT_TRUE(preferences.SetInt("cards", 4));
+    auto& node = harness.Engine().CreateRoot("FirebaseController");
+    auto& firebase = node.AddComponent<talebound::FirebaseController>();
+    firebase.Init();
+    EXPECT_TRUE(node.SurvivesSceneLoad());
+    int announced = 0;
+    auto sub = firebase.Auth->OnCompleteLogin.Subscribe(
+        [&](const AuthMessageData& m, const std::optional<AuthUserData>&) {
+            announced += m == kAutonomic;
+        });
+    EXPECT_TRUE(firebase.Auth->IsLoaded());
+    ASSERT_TRUE(harness.AdvanceUntil([&] { return firebase.DataBase->IsLoaded(); }, 1.0));
+    EXPECT_EQ(announced, 1);
+    EXPECT_EQ(firebase.DataBase->CardHandler().Value(), 4);
+
+    std::optional<AuthMessageData> answer;
+    firebase.Auth->SignInEmailUser("player@example.com", "secret-1",
+                                   [&](const AuthMessageData& a) { answer = a; });
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_FALSE(answer->Success);
+    EXPECT_NE(answer->Message.find("The cloud is switched off"), std::string::npos);
+    firebase.Auth->DeleteAccount();
+    firebase.Auth->SighOut();
+    harness.Frames(2);
+    EXPECT_EQ(announced, 2);  // sign-out still announces autonomic mode
+    EXPECT_EQ(preferences.GetInt("cards"), 4);
+}
+
+}  // namespace
