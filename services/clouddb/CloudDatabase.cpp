@@ -327,13 +327,15 @@ void CloudDatabase::HandleWrite(Operation& operation) {
         if (!InPause()) {
             Flush(operation.uid);
         }
-        if (_rejected.erase(seq) > 0) {
+        if (_rejected.contains(seq)) {
             answer = {WriteAnswer::State::Rejected, "The database refused the write"};
         } else if (_journal->Contains(seq)) {
             answer = {WriteAnswer::State::Pending,
                       "The database cannot be reached; the write will be retried"};
         }
     }
+    // Earlier writes had their answers when they were made; what was refused since is logged.
+    _rejected.clear();
     if (operation.writeDone) {
         _mainThread.Post([done = std::move(operation.writeDone), answer] { done(answer); });
     }
