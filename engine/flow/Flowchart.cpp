@@ -14,28 +14,21 @@
 
 namespace engine::flow {
 namespace {
-std::vector<Handle<Flowchart>>& LiveFlowcharts() {
-    static std::vector<Handle<Flowchart>> all;
+// Flowcharts add themselves when made and remove themselves when destroyed.
+std::vector<Flowchart*>& LiveFlowcharts() {
+    static std::vector<Flowchart*> all;
     return all;
 }
 }  // namespace
 
-Flowchart::Flowchart() { LiveFlowcharts().emplace_back(this); }
+Flowchart::Flowchart() { LiveFlowcharts().push_back(this); }
 
 Flowchart::~Flowchart() {
     Clear();
-    std::erase_if(LiveFlowcharts(), [this](const Handle<Flowchart>& h) { return !h || h.Get() == this; });
+    std::erase(LiveFlowcharts(), this);
 }
 
-std::vector<Flowchart*> Flowchart::All() {
-    std::vector<Flowchart*> all;
-    for (auto& handle : LiveFlowcharts()) {
-        if (handle) {
-            all.push_back(handle.Get());
-        }
-    }
-    return all;
-}
+std::vector<Flowchart*> Flowchart::All() { return LiveFlowcharts(); }
 
 Flowchart* Flowchart::FindByName(std::string_view name) {
     for (Flowchart* flowchart : All()) {

@@ -46,7 +46,9 @@ void SetMusicVolumeCommand::OnEnter() {
     if (_waitUntilFinished && player.IsFading()) {
         // A routine, not the fade's callback, so a stopped chapter never hears back from it.
         auto wait = [](Command& self, MusicPlayer& music) -> Routine {
-            co_await WaitWhile([&music] { return music.IsFading(); });
+            // A named awaiter: g++ 12 can destroy temporaries of a co_await expression twice.
+            auto fading = WaitWhile([&music] { return music.IsFading(); });
+            co_await fading;
             self.Continue();
         };
         if (StartRoutine(wait(*this, player))) {
@@ -91,7 +93,9 @@ void PortraitCommand::Load(FieldReader& fields) {
 Routine PortraitCommand::WaitForStage(Stage* stage) {
     Handle<Stage> handle(stage);
     Character* character = _character;
-    co_await WaitWhile([handle, character] { return handle && handle->IsAnimating(*character); });
+    // A named awaiter: g++ 12 can destroy temporaries of a co_await expression twice.
+    auto animating = WaitWhile([handle, character] { return handle && handle->IsAnimating(*character); });
+    co_await animating;
     Continue();
 }
 

@@ -10,23 +10,27 @@
 
 namespace engine::flow {
 namespace {
-Handle<MenuDialog>& Active() {
-    static Handle<MenuDialog> active;
+MenuDialog*& Active() {
+    static MenuDialog* active = nullptr;
     return active;
 }
 }  // namespace
 
 MenuDialog::MenuDialog() = default;
-MenuDialog::~MenuDialog() = default;
+MenuDialog::~MenuDialog() {
+    if (Active() == this) {
+        Active() = nullptr;
+    }
+}
 
-MenuDialog* MenuDialog::ActiveMenuDialog() { return Active().Get(); }
-void MenuDialog::SetActiveMenuDialog(MenuDialog* dialog) { Active() = Handle<MenuDialog>(dialog); }
+MenuDialog* MenuDialog::ActiveMenuDialog() { return Active(); }
+void MenuDialog::SetActiveMenuDialog(MenuDialog* dialog) { Active() = dialog; }
 
 void MenuDialog::Awake() { EnsureButtons(); }
 
 void MenuDialog::OnDestroy() {
-    if (Active().Get() == this) {
-        Active().Reset();
+    if (Active() == this) {
+        Active() = nullptr;
     }
 }
 

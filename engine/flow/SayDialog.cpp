@@ -11,53 +11,48 @@
 namespace engine::flow {
 namespace {
 
+// Dialogs add themselves when made and remove themselves when destroyed.
 struct Registry {
-    std::vector<Handle<SayDialog>> cached;
-    Handle<SayDialog> active;
+    std::vector<SayDialog*> cached;
+    SayDialog* active = nullptr;
 };
 Registry& Dialogs() {
     static Registry registry;
     return registry;
 }
-void Prune() {
-    std::erase_if(Dialogs().cached, [](const Handle<SayDialog>& h) { return !h; });
-}
 
 }  // namespace
 
-SayDialog::SayDialog() { Dialogs().cached.emplace_back(this); }
+SayDialog::SayDialog() { Dialogs().cached.push_back(this); }
 
-SayDialog::~SayDialog() { Prune(); }
+SayDialog::~SayDialog() {
+    std::erase(Dialogs().cached, this);
+    if (Dialogs().active == this) {
+        Dialogs().active = nullptr;
+    }
+}
 
-SayDialog* SayDialog::ActiveSayDialog() { return Dialogs().active.Get(); }
+SayDialog* SayDialog::ActiveSayDialog() { return Dialogs().active; }
 
-void SayDialog::SetActiveSayDialog(SayDialog* dialog) { Dialogs().active = Handle<SayDialog>(dialog); }
+void SayDialog::SetActiveSayDialog(SayDialog* dialog) { Dialogs().active = dialog; }
 
 SayDialog* SayDialog::GetSayDialog() {
     if (auto* active = ActiveSayDialog()) {
         return active;
     }
-    Prune();
     if (Dialogs().cached.empty()) {
         return nullptr;
     }
-    SayDialog* first = Dialogs().cached.front().Get();
+    SayDialog* first = Dialogs().cached.front();
     SetActiveSayDialog(first);
     return first;
 }
 
-std::vector<SayDialog*> SayDialog::CachedDialogs() {
-    Prune();
-    std::vector<SayDialog*> dialogs;
-    for (auto& handle : Dialogs().cached) {
-        dialogs.push_back(handle.Get());
-    }
-    return dialogs;
-}
+std::vector<SayDialog*> SayDialog::CachedDialogs() { return Dialogs().cached; }
 
 void SayDialog::ClearCachedDialogs() {
     Dialogs().cached.clear();
-    Dialogs().active.Reset();
+    Dialogs().active = nullptr;
 }
 
 void SayDialog::Awake() {
@@ -67,8 +62,8 @@ void SayDialog::Awake() {
 
 void SayDialog::OnDestroy() {
     _onComplete = nullptr;
-    if (Dialogs().active.Get() == this) {
-        Dialogs().active.Reset();
+    if (Dialogs().active == this) {
+        Dialogs().active = nullptr;
     }
 }
 

@@ -10,28 +10,20 @@
 
 namespace engine::flow {
 namespace {
-std::vector<Handle<Stage>>& Stages() {
-    static std::vector<Handle<Stage>> stages;
+// Stages add themselves when made and remove themselves when destroyed.
+std::vector<Stage*>& Stages() {
+    static std::vector<Stage*> stages;
     return stages;
 }
 }  // namespace
 
 std::string PortraitObject::DebugDescription() const { return fmt::format("PortraitObject({}, {})", image, alpha); }
 
-Stage::Stage() { Stages().emplace_back(this); }
+Stage::Stage() { Stages().push_back(this); }
 
-Stage::~Stage() {
-    std::erase_if(Stages(), [](const Handle<Stage>& h) { return !h; });
-}
+Stage::~Stage() { std::erase(Stages(), this); }
 
-Stage* Stage::ActiveStage() {
-    for (auto& handle : Stages()) {
-        if (handle) {
-            return handle.Get();
-        }
-    }
-    return nullptr;
-}
+Stage* Stage::ActiveStage() { return Stages().empty() ? nullptr : Stages().front(); }
 
 void Stage::OnDestroy() {
     _animations.clear();
@@ -44,10 +36,8 @@ void Stage::Forget(const Character& character) {
 }
 
 void Stage::ForgetEverywhere(const Character& character) {
-    for (auto& handle : Stages()) {
-        if (handle) {
-            handle->Forget(character);
-        }
+    for (Stage* stage : Stages()) {
+        stage->Forget(character);
     }
 }
 

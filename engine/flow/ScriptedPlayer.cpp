@@ -1,0 +1,104 @@
+#include "engine/flow/ScriptedPlayer.h"
+
+#include <fmt/format.h>
+
+#include "engine/core/Node.h"
+#include "engine/flow/Flowchart.h"
+#include "engine/flow/SaveManager.h"
+#include "engine/flow/Stage.h"
+
+namespace engine::flow {
+
+ScriptedPlayer::ScriptedPlayer(Node& root, double writingSpeed) {
+    _flowchart = &root.AddComponent<Flowchart>();
+    _flowchart->autoStart = false;
+    _stage = &root.AddChild("Stage").AddComponent<Stage>();
+    Node& sayNode = root.AddChild("SayDialog");
+    _say = &sayNode.AddComponent<SayDialog>();
+    _say->writingSpeed = writingSpeed;
+    _say->SetView(this);
+    Node& menuNode = root.AddChild("MenuDialog");
+    _menu = &menuNode.AddComponent<MenuDialog>();
+    _menu->SetView(this);
+    SayDialog::SetActiveSayDialog(_say);
+    MenuDialog::SetActiveMenuDialog(_menu);
+    _saved = SaveManager::OnSavePointAdded().Subscribe([this](const std::string& key, const std::string& description) {
+        Write(description.empty() ? fmt::format("[saved: {}]", key) : fmt::format("[saved: {} — {}]", key, description));
+    });
+}
+
+ScriptedPlayer::~ScriptedPlayer() {
+    _say->SetView(nullptr);
+    _menu->SetView(nullptr);
+}
+
+void ScriptedPlayer::Write(std::string line) {
+    if (onLine) {
+        onLine(line);
+    }
+    _lines.push_back(std::move(line));
+}
+
+void ScriptedPlayer::OnNameChanged(const std::string& name, Color) { _speaker = name; }
+
+void ScriptedPlayer::OnTextDone(const std::string& plainText) {
+    Write(_speaker.empty() ? plainText : _speaker + ": " + plainText);
+}
+
+void ScriptedPlayer::OnOptionsChanged(const std::vector<MenuOption>&) { _optionsShown = false; }
+
+bool ScriptedPlayer::Idle() const {
+    return !_flowchart->HasExecutingBlocks() && !_say->IsWriting() && !_say->IsWaitingForInput();
+}
+
+bool ScriptedPlayer::Begin() {
+    Block* start = _flowchart->StartBlock();
+    return start != nullptr && _flowchart->ExecuteBlock(*start);
+}
+
+ScriptedPlayer::State ScriptedPlayer::Run(const std::function<void()>& step, int maxFrames) {
+    for (int frame = 0; frame <= maxFrames; ++frame) {
+        if (_say->IsWaitingForInput()) {
+            _say->Tap();
+            continue;
+        }
+        if (Idle()) {
+            if (_menu->DisplayedOptionsCount() == 0) {
+                return State::Ended;
+            }
+            if (!_optionsShown) {
+                _optionsShown = true;
+                int number = 1;
+                for (const auto& option : ShownOptions()) {
+                    Write(fmt::format("  {}. {}{}", number++, option.text, option.interactable ? "" : " (locked)"));
+                }
+            }
+            return State::Choosing;
+        }
+        if (frame < maxFrames) {
+            step();
+        }
+    }
+    return State::Stuck;
+}
+
+std::vector<MenuOption> ScriptedPlayer::ShownOptions() const {
+    std::vector<MenuOption> shown;
+    for (const auto& option : _menu->Options()) {
+        if (option.active) {
+            shown.push_back(option);
+        }
+    }
+    return shown;
+}
+
+bool ScriptedPlayer::Choose(int index) {
+    auto shown = ShownOptions();
+    if (index < 0 || index >= static_cast<int>(shown.size()) || !shown[static_cast<size_t>(index)].interactable) {
+        return false;
+    }
+    Write("> " + shown[static_cast<size_t>(index)].text);
+    return _menu->Choose(index);
+}
+
+}  // namespace engine::flow

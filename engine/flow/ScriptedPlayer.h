@@ -1,0 +1,70 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Event.h"
+#include "engine/flow/LoadReport.h"
+#include "engine/flow/MenuDialog.h"
+#include "engine/flow/SayDialog.h"
+
+namespace engine {
+class Node;
+}
+
+namespace engine::flow {
+
+class Flowchart;
+class Stage;
+
+// Plays a chapter without a screen: it puts a flowchart, a say dialog, a menu dialog and a stage
+// under a node, taps through every said line, and writes what a player would read as lines:
+//   said lines as "Name: text" (or the text alone), save points as "[saved: key — description]",
+//   a menu's options as "  1. text" ("(locked)" when not interactable), a choice as "> text".
+// The authoring tool's terminal player and the chapter tests use it.
+class ScriptedPlayer : public SayDialogView, public MenuDialogView {
+public:
+    enum class State { Choosing, Ended, Stuck };
+
+    // writingSpeed as the say dialog's (0 types at once).
+    ScriptedPlayer(Node& root, double writingSpeed = 0);
+    ~ScriptedPlayer() override;
+
+    Flowchart& GetFlowchart() const { return *_flowchart; }
+    SayDialog& GetSayDialog() const { return *_say; }
+    MenuDialog& GetMenuDialog() const { return *_menu; }
+    Stage& GetStage() const { return *_stage; }
+
+    // Executes the chapter's start block; the flowchart does not start by itself.
+    bool Begin();
+    // Runs frames through `step` until the player must choose, the chapter has ended, or
+    // maxFrames have passed (Stuck).
+    State Run(const std::function<void()>& step, int maxFrames = 100'000);
+    // The shown options, and choosing one by its shown index (from 0).
+    std::vector<MenuOption> ShownOptions() const;
+    bool Choose(int index);
+
+    const std::vector<std::string>& Lines() const { return _lines; }
+    // Called with each line as it is written.
+    std::function<void(const std::string&)> onLine;
+
+    void OnTextDone(const std::string& plainText) override;
+    void OnNameChanged(const std::string& name, Color color) override;
+    void OnOptionsChanged(const std::vector<MenuOption>& options) override;
+
+private:
+    void Write(std::string line);
+    bool Idle() const;
+
+    Flowchart* _flowchart;
+    SayDialog* _say;
+    MenuDialog* _menu;
+    Stage* _stage;
+    std::string _speaker;
+    bool _optionsShown = false;
+    std::vector<std::string> _lines;
+    Subscription _saved;
+};
+
+}  // namespace engine::flow
