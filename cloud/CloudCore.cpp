@@ -122,11 +122,11 @@ public:
         if (!hash) return MakeError(ErrorCode::Internal, "cannot hash the password");
         Account account{NewUid(), email, *hash, "", _options.now()};
         Session session = NewSession(account);
-        Ack written = _writes.Submit([&](StoreWriter& w) -> Ack {
+        Ack written = _writes.Submit({account.uid, [&](StoreWriter& w) -> Ack {
             if (!w.InsertAccount(account)) return EmailInUse();
             w.InsertRefreshToken(HashToken(session.refreshToken), account.uid, RefreshExpiry());
             return Done{};
-        });
+        }});
         if (!written) return written.Error();
         return session;
     }
@@ -150,11 +150,11 @@ public:
         }
         _throttle.Clear(email);
         Session session = NewSession(account);
-        Ack written = _writes.Submit([&](StoreWriter& w) -> Ack {
+        Ack written = _writes.Submit({account.uid, [&](StoreWriter& w) -> Ack {
             if (!w.AccountExists(account.uid)) return NoAccount();
             w.InsertRefreshToken(HashToken(session.refreshToken), account.uid, RefreshExpiry());
             return Done{};
-        });
+        }});
         if (!written) return written.Error();
         return session;
     }
@@ -164,14 +164,14 @@ public:
             return MakeError(ErrorCode::InvalidToken, "the refresh token is not valid");
         std::string uid;
         std::string next = RandomToken(32);
-        Ack rotated = _writes.Submit([&](StoreWriter& w) -> Ack {
+        Ack rotated = _writes.Submit({"", [&](StoreWriter& w) -> Ack {
             auto owner = w.TakeRefreshToken(HashToken(refreshToken), _options.now());
             if (!owner || !w.AccountExists(*owner))
                 return MakeError(ErrorCode::InvalidToken, "the refresh token is not valid");
             uid = *owner;
             w.InsertRefreshToken(HashToken(next), uid, RefreshExpiry());
             return Done{};
-        });
+        }});
         if (!rotated) return rotated.Error();
         auto account = _store->FindAccountByUid(uid);
         if (!account) return account.Error();
@@ -193,11 +193,11 @@ public:
     Ack DeleteAccount(std::string_view idToken) override {
         auto uid = Verify(idToken);
         if (!uid) return uid.Error();
-        return _writes.Submit([&](StoreWriter& w) -> Ack {
+        return _writes.Submit({uid.Value(), [&](StoreWriter& w) -> Ack {
             if (!w.AccountExists(uid.Value())) return NoAccount();
             w.DeleteAccount(uid.Value());
             return Done{};
-        });
+        }});
     }
 
     Outcome<std::string> Get(std::string_view idToken, std::string_view path) override {
@@ -220,12 +220,12 @@ public:
         std::size_t depth = 2 + static_cast<std::size_t>(std::count(sub.Value().begin(), sub.Value().end(), '/'));
         auto leaves = FlattenJson(jsonText, sub.Value(), depth);
         if (!leaves) return leaves.Error();
-        return _writes.Submit([&](StoreWriter& w) -> Ack {
+        return _writes.Submit({uid.Value(), [&](StoreWriter& w) -> Ack {
             // A token outlives a deleted account by up to its lifetime; it must not plant a new tree.
             if (!w.AccountExists(uid.Value())) return NoAccount();
             w.ReplaceSubtree(uid.Value(), sub.Value(), leaves.Value());
             return Done{};
-        });
+        }});
     }
 
     Ack Remove(std::string_view idToken, std::string_view path) override {
@@ -233,10 +233,10 @@ public:
         if (!uid) return uid.Error();
         auto sub = OwnedSubpath(path, uid.Value());
         if (!sub) return sub.Error();
-        return _writes.Submit([&](StoreWriter& w) -> Ack {
+        return _writes.Submit({uid.Value(), [&](StoreWriter& w) -> Ack {
             w.RemoveSubtree(uid.Value(), sub.Value());
             return Done{};
-        });
+        }});
     }
 
 private:

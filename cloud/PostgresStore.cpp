@@ -2,6 +2,7 @@
 
 #include <pqxx/pqxx>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -55,6 +56,11 @@ void PrepareAll(pqxx::connection& c) {
     c.prepare("insert_account",
               "INSERT INTO accounts(uid, email, password_hash, display_name, created_at) "
               "VALUES ($1, $2, $3, $4, $5) ON CONFLICT (email) DO NOTHING RETURNING uid");
+    // Transaction locks on the users a batch writes, taken in one order by every node so two
+    // batches never wait for each other in a circle. Volatile functions run after the sort.
+    c.prepare("lock_users",
+              "SELECT pg_advisory_xact_lock(727362, k) FROM "
+              "(SELECT DISTINCT hashtext(u) AS k FROM unnest(string_to_array($1, E'\\n')) AS u) AS s ORDER BY k");
     c.prepare("account_exists", "SELECT 1 FROM accounts WHERE uid = $1");
     c.prepare("delete_leaves_of", "DELETE FROM leaves WHERE uid = $1");
     c.prepare("delete_tokens_of", "DELETE FROM refresh_tokens WHERE uid = $1");
@@ -210,12 +216,22 @@ private:
         std::vector<Ack> results;
         results.reserve(operations.size());
         pqxx::work w(*_writer);
+        std::vector<std::string> users;
+        for (const auto& operation : operations)
+            if (!operation.uid.empty()) users.push_back(operation.uid);
+        std::sort(users.begin(), users.end());
+        users.erase(std::unique(users.begin(), users.end()), users.end());
+        if (!users.empty()) {
+            std::string list;
+            for (const auto& uid : users) list += (list.empty() ? "" : "\n") + uid;
+            w.exec_prepared("lock_users", list);
+        }
         PostgresWriter writer(w);
         for (const auto& operation : operations) {
             if (savepoints) w.exec("SAVEPOINT op");
             bool ok = false;
             try {
-                Ack result = operation(writer);
+                Ack result = operation.run(writer);
                 ok = result.Ok();
                 results.push_back(std::move(result));
             } catch (const pqxx::broken_connection&) {

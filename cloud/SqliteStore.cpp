@@ -268,7 +268,7 @@ public:
             for (const auto& operation : operations) {
                 _writer.Exec("SAVEPOINT op");
                 try {
-                    Ack result = operation(writer);
+                    Ack result = operation.run(writer);
                     _writer.Exec(result.Ok() ? "RELEASE op" : "ROLLBACK TO op; RELEASE op");
                     results.push_back(std::move(result));
                 } catch (const std::exception& e) {

@@ -45,9 +45,15 @@ public:
     virtual std::optional<std::string> TakeRefreshToken(const std::string& tokenHash, int64_t now) = 0;
 };
 
-// One unit of a batch: it runs inside the batch's transaction and its own savepoint, so a
-// failing operation is rolled back alone. Exceptions thrown by the writer count as failures.
-using WriteOperation = std::function<Ack(StoreWriter&)>;
+// One unit of a batch: it runs inside the batch's transaction, and a failing operation is rolled
+// back alone. Exceptions thrown by the writer count as failures.
+struct WriteOperation {
+    // The user whose tree or account it changes, "" when that is not known up front (refresh
+    // tokens). Stores shared by several server nodes lock these users before a batch runs, so that
+    // writes to one tree from different nodes take turns.
+    std::string uid;
+    std::function<Ack(StoreWriter&)> run;
+};
 
 // Accounts, refresh tokens and trees of JSON leaves. Reads may run on many threads at once;
 // RunBatch is called by one writer thread at a time.

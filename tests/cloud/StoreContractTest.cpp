@@ -244,6 +244,40 @@ TEST_P(StoreContract, DataAndTokensOutliveARestart) {
     EXPECT_TRUE(_core->SignIn("restart@x.org", "password1").Ok());
 }
 
+// Several server nodes on one database: each has its own core and writer. Writes of both to the same
+// subtree must neither fail nor interleave; whichever commits last wins whole.
+TEST_P(StoreContract, TwoNodesWritingOneTreeDoNotMix) {
+    Session user = NewAccount("nodes@x.org");
+    CloudOptions options;
+    options.store = _url;
+    options.dataDir = _dir.Path().string();
+    auto second = CloudCore::Open(options);
+    ASSERT_TRUE(second.Ok()) << second.Error().message;
+    CloudCore* nodes[2] = {_core.get(), second.Value().get()};
+    std::string path = "users/" + user.uid + "/shared";
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 30; ++i) {
+                json value = {{"by", t}, {"n" + std::to_string(t), i}, {"same", {{"leaf", t * 100 + i}}}};
+                auto done = nodes[t % 2]->Set(user.idToken, path, value.dump());
+                if (!done.Ok()) {
+                    ++failures;
+                    ADD_FAILURE() << done.Error().message;
+                }
+            }
+        });
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(failures.load(), 0);
+    json last = json::parse(_core->Get(user.idToken, path).Value());
+    ASSERT_TRUE(last.is_object());
+    EXPECT_EQ(last.size(), 3u) << last.dump();
+    int by = last["by"];
+    EXPECT_TRUE(last.contains("n" + std::to_string(by))) << last.dump();
+    EXPECT_EQ(last["same"]["leaf"].get<int>() / 100, by) << last.dump();
+}
+
 // A batch commits once; an operation that fails is rolled back alone.
 TEST_P(StoreContract, AFailedOperationIsRolledBackAlone) {
     _core.reset();
@@ -251,21 +285,21 @@ TEST_P(StoreContract, AFailedOperationIsRolledBackAlone) {
     ASSERT_TRUE(store.Ok()) << store.Error().message;
     Store& s = *store.Value();
     std::vector<WriteOperation> operations = {
-        [](StoreWriter& w) -> Ack {
+        {"u1", [](StoreWriter& w) -> Ack {
             w.ReplaceSubtree("u1", "/a", {{"/a", "1"}});
             return Done{};
-        },
-        [](StoreWriter& w) -> Ack {
+        }},
+        {"u1", [](StoreWriter& w) -> Ack {
             w.ReplaceSubtree("u1", "/b", {{"/b", "2"}});
             w.RemoveSubtree("u1", "/a");
             return MakeError(ErrorCode::Forbidden, "refused after writing");
-        },
-        [](StoreWriter& w) -> Ack {
+        }},
+        {"u1", [](StoreWriter& w) -> Ack {
             w.InsertAccount({"u1", "dup@x.org", "h", "", 0});
             w.InsertAccount({"u2", "dup@x.org", "h", "", 0});  // the address is taken: a no-op
             w.ReplaceSubtree("u1", "/c", {{"/c/d", "3"}});
             return Done{};
-        },
+        }},
     };
     auto results = s.RunBatch(operations);
     ASSERT_EQ(results.size(), 3u);
