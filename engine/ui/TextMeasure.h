@@ -8,11 +8,16 @@
 
 namespace engine::ui {
 
+struct TextMetrics;
+
 // Font metrics the layout needs. The renderer provides a real one (fonts through SDL2_ttf); the
 // approximate one below serves where no font can be opened.
 class TextMeasurer {
 public:
     virtual ~TextMeasurer() = default;
+    // Lays a text out in a width; by default greedily with Advance and LineHeight (LayoutText).
+    // A measurer that draws the text itself overrides it so that measuring matches drawing.
+    virtual TextMetrics Layout(std::string_view text, const TextStyle& style, float width);
     // Width of a run of plain UTF-8 text (no markup) on one line.
     virtual float Advance(std::string_view text, const TextStyle& style) = 0;
     // Distance from one baseline to the next, line spacing included.
@@ -43,5 +48,9 @@ std::string StripRichText(std::string_view text);
 // `width`; a word wider than the whole width is broken between code points. width <= 0 or
 // style.wrap == false means no wrapping.
 TextMetrics LayoutText(TextMeasurer& measurer, std::string_view text, const TextStyle& style, float width);
+
+inline TextMetrics TextMeasurer::Layout(std::string_view text, const TextStyle& style, float width) {
+    return LayoutText(*this, text, style, width);
+}
 
 }  // namespace engine::ui

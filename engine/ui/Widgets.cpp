@@ -97,7 +97,7 @@ TextMetrics Text::Measure(float width) const {
                 a.font == style.font && a.size == style.size && a.wrap == style.wrap && a.bold == style.bold &&
                 a.italic == style.italic && a.richText == style.richText && a.lineSpacing == style.lineSpacing;
     if (!same) {
-        _cache = {true, text, style, width, &measurer, LayoutText(measurer, text, style, width)};
+        _cache = {true, text, style, width, &measurer, measurer.Layout(text, style, width)};
     }
     return _cache.metrics;
 }
