@@ -61,6 +61,28 @@ TEST_F(UiTest, DraggingScrollsWithThePointerAndStopsAtTheEnds) {
     EXPECT_FLOAT_EQ(scroll.VerticalNormalizedPosition(), 0);  // clamped at the bottom
 }
 
+TEST_F(UiTest, TheWheelScrollsTheListUnderThePointer) {
+    Node& root = Root();
+    auto& scroll = MakeScroll(root, "List", {100, 100, 400, 400}, {400, 1200});
+    scroll.horizontal = false;
+    scroll.scrollSensitivity = 40;
+    auto wheel = [&](Vec2 at, float dy) {
+        engine::PlatformEvent e;
+        e.type = engine::PlatformEvent::Type::Wheel;
+        e.position = at;
+        e.wheel = {0, dy};
+        ui.Dispatch(e);
+    };
+    wheel({300, 300}, -5);  // towards the reader: further down the list
+    EXPECT_NEAR(scroll.VerticalNormalizedPosition(), 1 - 200.0f / 800, 1e-4);
+    wheel({300, 300}, 2);
+    EXPECT_NEAR(scroll.VerticalNormalizedPosition(), 1 - 120.0f / 800, 1e-4);
+    wheel({800, 800}, -5);  // not over the list
+    EXPECT_NEAR(scroll.VerticalNormalizedPosition(), 1 - 120.0f / 800, 1e-4);
+    wheel({300, 300}, 50);
+    EXPECT_FLOAT_EQ(scroll.VerticalNormalizedPosition(), 1);
+}
+
 TEST_F(UiTest, AFlickCoastsAndComesToRest) {
     Node& root = Root();
     auto& scroll = MakeScroll(root, "List", {100, 100, 400, 400}, {400, 4000});
