@@ -69,17 +69,40 @@ public:
         _commands.push_back(std::move(command));
         return _commands.back();
     }
-    void AddRect(Rect rect, Color color) { Add({.kind = DrawCommand::Kind::Rect, .rect = rect, .color = color}); }
+    DrawCommand& Add(DrawCommand::Kind kind) {
+        DrawCommand& c = _commands.emplace_back();
+        c.kind = kind;
+        return c;
+    }
+    std::size_t Size() const { return _commands.size(); }
+    void AddRect(Rect rect, Color color) {
+        DrawCommand& c = Add(DrawCommand::Kind::Rect);
+        c.rect = rect;
+        c.color = color;
+    }
+    void AddGradient(Rect rect, Color from, Color to, bool horizontal) {
+        DrawCommand& c = Add(DrawCommand::Kind::Gradient);
+        c.rect = rect;
+        c.color = from;
+        c.color2 = to;
+        c.horizontal = horizontal;
+    }
     void AddImage(Rect rect, std::string image, Color tint = Color::White()) {
-        Add({.kind = DrawCommand::Kind::Image, .rect = rect, .color = tint, .image = std::move(image)});
+        DrawCommand& c = Add(DrawCommand::Kind::Image);
+        c.rect = rect;
+        c.color = tint;
+        c.image = std::move(image);
     }
     void AddText(Rect rect, std::string text, TextStyle style) {
-        Add({.kind = DrawCommand::Kind::Text, .rect = rect, .text = std::move(text), .style = std::move(style)});
+        DrawCommand& c = Add(DrawCommand::Kind::Text);
+        c.rect = rect;
+        c.text = std::move(text);
+        c.style = std::move(style);
     }
-    void PushClip(Rect rect) { Add({.kind = DrawCommand::Kind::PushClip, .rect = rect}); }
-    void PopClip() { Add({.kind = DrawCommand::Kind::PopClip}); }
-    void BeginLayer(float alpha) { Add({.kind = DrawCommand::Kind::BeginLayer, .color = {1, 1, 1, alpha}}); }
-    void EndLayer() { Add({.kind = DrawCommand::Kind::EndLayer}); }
+    void PushClip(Rect rect) { Add(DrawCommand::Kind::PushClip).rect = rect; }
+    void PopClip() { Add(DrawCommand::Kind::PopClip); }
+    void BeginLayer(float alpha) { Add(DrawCommand::Kind::BeginLayer).color = {1, 1, 1, alpha}; }
+    void EndLayer() { Add(DrawCommand::Kind::EndLayer); }
 
 private:
     std::vector<DrawCommand> _commands;

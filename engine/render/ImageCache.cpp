@@ -1,0 +1,200 @@
+#include "engine/render/ImageCache.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <bit>
+#include <cctype>
+#include <charconv>
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+
+namespace {
+
+bool IsSvg(const std::string& path) {
+    auto ext = std::filesystem::path(path).extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    return ext == ".svg";
+}
+
+// The value of attribute `name` inside the root <svg ...> element, or empty.
+std::string_view Attribute(std::string_view svgTag, std::string_view name) {
+    size_t at = 0;
+    while ((at = svgTag.find(name, at)) != std::string_view::npos) {
+        bool boundary = at == 0 || std::isspace(static_cast<unsigned char>(svgTag[at - 1]));
+        size_t eq = at + name.size();
+        while (eq < svgTag.size() && std::isspace(static_cast<unsigned char>(svgTag[eq]))) ++eq;
+        if (boundary && eq < svgTag.size() && svgTag[eq] == '=') {
+            size_t q = eq + 1;
+            while (q < svgTag.size() && std::isspace(static_cast<unsigned char>(svgTag[q]))) ++q;
+            if (q < svgTag.size() && (svgTag[q] == '"' || svgTag[q] == '\'')) {
+                size_t end = svgTag.find(svgTag[q], q + 1);
+                if (end != std::string_view::npos) return svgTag.substr(q + 1, end - q - 1);
+            }
+            return {};
+        }
+        at += name.size();
+    }
+    return {};
+}
+
+// Leading number of a length such as "850", "850px" or "12.5"; percentages do not count.
+std::optional<float> Length(std::string_view v) {
+    float value = 0;
+    auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), value);
+    if (ec != std::errc{} || !(value > 0)) return std::nullopt;
+    if (end != v.data() + v.size() && *end == '%') return std::nullopt;
+    return value;
+}
+
+std::optional<Vec2> SvgSize(const std::string& text) {
+    size_t start = text.find("<svg");
+    if (start == std::string::npos) return std::nullopt;
+    size_t end = text.find('>', start);
+    if (end == std::string::npos) return std::nullopt;
+    std::string_view tag = std::string_view(text).substr(start + 4, end - start - 4);
+    auto w = Length(Attribute(tag, "width"));
+    auto h = Length(Attribute(tag, "height"));
+    if (w && h) return Vec2{*w, *h};
+    // viewBox="minX minY width height", separated by spaces and/or commas.
+    std::string box(Attribute(tag, "viewBox"));
+    std::replace(box.begin(), box.end(), ',', ' ');
+    std::istringstream numbers(box);
+    float minX = 0, minY = 0, bw = 0, bh = 0;
+    if (numbers >> minX >> minY >> bw >> bh && bw > 0 && bh > 0) return Vec2{bw, bh};
+    return std::nullopt;
+}
+
+}  // namespace
+
+ImageCache::ImageCache(SDL_Renderer* renderer, std::filesystem::path contentRoot)
+    : _renderer(renderer), _root(std::move(contentRoot)) {
+    IMG_Init(IMG_INIT_PNG);
+}
+
+ImageCache::~ImageCache() { Clear(); }
+
+void ImageCache::SetContentRoot(std::filesystem::path root) {
+    Clear();
+    _natural.clear();
+    _failed.clear();
+    _root = std::move(root);
+}
+
+void ImageCache::Clear() {
+    for (auto& [key, entry] : _textures) {
+        SDL_DestroyTexture(entry.texture);
+    }
+    _textures.clear();
+}
+
+int ImageCache::RoundedSize(int pixels) {
+    if (pixels <= 8) return std::max(pixels, 1);
+    int step = std::max(8, static_cast<int>(std::bit_floor(static_cast<unsigned>(pixels))) / 8);
+    return (pixels + step - 1) / step * step;
+}
+
+std::optional<std::filesystem::path> ImageCache::Resolve(const std::string& path) {
+    std::filesystem::path relative(path);
+    if (path.empty() || relative.is_absolute() || relative.has_root_name()) {
+        return std::nullopt;
+    }
+    for (const auto& part : relative) {
+        if (part == "..") return std::nullopt;
+    }
+    return _root / relative;
+}
+
+bool ImageCache::Fail(const std::string& path, const std::string& why) {
+    if (_failed.insert(path).second) {
+        Log::Error(fmt::format("Image {}: {}", path, why));
+    }
+    return false;
+}
+
+std::optional<std::string> ImageCache::ReadFile(const std::string& path) {
+    auto full = Resolve(path);
+    if (!full) {
+        Fail(path, "the path must stay inside the content folder");
+        return std::nullopt;
+    }
+    std::ifstream in(*full, std::ios::binary);
+    if (!in) {
+        Fail(path, fmt::format("not found ({})", full->string()));
+        return std::nullopt;
+    }
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return std::move(bytes).str();
+}
+
+std::optional<Vec2> ImageCache::NaturalSize(const std::string& path) {
+    if (auto it = _natural.find(path); it != _natural.end()) {
+        return it->second;
+    }
+    if (_failed.contains(path)) return std::nullopt;
+    std::optional<Vec2> size;
+    if (auto bytes = ReadFile(path)) {
+        if (IsSvg(path)) {
+            size = SvgSize(*bytes);
+        } else if (SDL_Texture* t = Get(path, 0, 0)) {
+            int w = 0, h = 0;
+            SDL_QueryTexture(t, nullptr, nullptr, &w, &h);
+            size = Vec2{static_cast<float>(w), static_cast<float>(h)};
+        }
+    }
+    if (!_failed.contains(path)) _natural[path] = size;
+    return size;
+}
+
+SDL_Texture* ImageCache::Get(const std::string& path, int pixelWidth, int pixelHeight) {
+    if (_failed.contains(path)) return nullptr;
+    bool svg = IsSvg(path);
+    int w = svg ? RoundedSize(std::max(pixelWidth, 1)) : 0;
+    int h = svg ? RoundedSize(std::max(pixelHeight, 1)) : 0;
+    std::string key = svg ? fmt::format("{}@{}x{}", path, w, h) : path;
+    if (auto it = _textures.find(key); it != _textures.end()) {
+        it->second.lastUsed = _frame;
+        return it->second.texture;
+    }
+    auto bytes = ReadFile(path);
+    if (!bytes) return nullptr;
+    ++_loads;
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
+    SDL_Surface* surface = svg ? IMG_LoadSizedSVG_RW(rw, w, h) : IMG_Load_RW(rw, 0);
+    SDL_RWclose(rw);
+    if (surface == nullptr) {
+        Fail(path, fmt::format("could not be decoded: {}", IMG_GetError()));
+        return nullptr;
+    }
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(_renderer, surface);
+    SDL_FreeSurface(surface);
+    if (texture == nullptr) {
+        Fail(path, fmt::format("no texture: {}", SDL_GetError()));
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    _textures[key] = {texture, _frame};
+    return texture;
+}
+
+void ImageCache::EndFrame(std::uint64_t keepFrames) {
+    ++_frame;
+    for (auto it = _textures.begin(); it != _textures.end();) {
+        if (_frame - it->second.lastUsed > keepFrames) {
+            SDL_DestroyTexture(it->second.texture);
+            it = _textures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace engine

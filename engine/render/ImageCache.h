@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+
+#include "engine/core/Math.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace engine {
+
+// Textures of the content's images for one SDL renderer. PNG files are loaded once at their own
+// size; SVG files are rasterised at the pixel size they are drawn at, rounded up to steps of about
+// an eighth so that a size that moves a little (a tween) reuses one texture. Paths are relative to
+// the content root and may not leave it. A missing or broken image logs one error naming its path
+// and yields no texture; it is not retried until ForgetFailures().
+class ImageCache {
+public:
+    ImageCache(SDL_Renderer* renderer, std::filesystem::path contentRoot);
+    ~ImageCache();
+    ImageCache(const ImageCache&) = delete;
+    ImageCache& operator=(const ImageCache&) = delete;
+
+    // A texture to draw `path` at about pixelWidth × pixelHeight, or null.
+    SDL_Texture* Get(const std::string& path, int pixelWidth, int pixelHeight);
+    // The image's own size: an SVG's width and height (or its viewBox), a PNG's pixels.
+    std::optional<Vec2> NaturalSize(const std::string& path);
+
+    // Drops textures not drawn for this many frames; the renderer calls it once per frame.
+    void EndFrame(std::uint64_t keepFrames = 300);
+    void Clear();
+    void ForgetFailures() { _failed.clear(); }
+
+    const std::filesystem::path& ContentRoot() const { return _root; }
+    void SetContentRoot(std::filesystem::path root);
+
+    std::size_t TextureCount() const { return _textures.size(); }
+    // How many times a file was decoded or rasterised: a cache hit does not count.
+    std::size_t Loads() const { return _loads; }
+
+    // The step a drawn size is rounded up to.
+    static int RoundedSize(int pixels);
+
+private:
+    struct Entry {
+        SDL_Texture* texture = nullptr;
+        std::uint64_t lastUsed = 0;
+    };
+    std::optional<std::filesystem::path> Resolve(const std::string& path);
+    bool Fail(const std::string& path, const std::string& why);
+    std::optional<std::string> ReadFile(const std::string& path);
+
+    SDL_Renderer* _renderer;
+    std::filesystem::path _root;
+    std::unordered_map<std::string, Entry> _textures;
+    std::unordered_map<std::string, std::optional<Vec2>> _natural;
+    std::set<std::string> _failed;
+    std::uint64_t _frame = 0;
+    std::size_t _loads = 0;
+};
+
+}  // namespace engine
