@@ -1,5 +1,9 @@
 #include <benchmark/benchmark.h>
 
+#include <SDL.h>
+
+#include <cstdlib>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -7,9 +11,11 @@
 #include "engine/core/Clock.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/render/Renderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/LayoutGroup.h"
+#include "engine/ui/RenderTextMeasurer.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextMeasure.h"
@@ -35,6 +41,7 @@ struct Screen {
         Log::SetTerminalOutput(false);
         Engine::Options options;
         options.dataDir = std::filesystem::temp_directory_path();
+        options.contentDir = std::filesystem::path(TB_SOURCE_DIR) / "assets";
         engine = std::make_unique<Engine>(std::make_unique<VirtualClock>(), options);
         ui = &UiSystem::Install(*engine);
         Node& root = engine->CreateRoot("Menu");
@@ -147,5 +154,37 @@ void BM_MeasureParagraphCached(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_MeasureParagraphCached)->Unit(benchmark::kMicrosecond);
+
+// The whole headless frame at 1080 × 1920: layout, draw list, drawing with the real renderer and
+// reading one pixel back, which waits for the drawing to finish.
+void BM_HeadlessFrame(benchmark::State& state) {
+    Screen screen;
+    engine::RendererOptions options;
+    options.mode = engine::RenderMode::Headless;
+    options.width = 1080;
+    options.height = 1920;
+    options.contentRoot = std::filesystem::path(TB_SOURCE_DIR) / "assets";
+    auto created = engine::Renderer::Create(options);
+    if (!created.Ok()) {
+        state.SkipWithError(created.Message().c_str());
+        return;
+    }
+    auto& renderer = **created;
+    UseTextLayout(*screen.engine, renderer.SharedText());
+    // Warm the caches once, as a running game has them.
+    renderer.Draw(screen.ui->BuildFrame());
+    if (const char* shot = std::getenv("TB_BENCH_SCREENSHOT")) {
+        (void)renderer.Screenshot(shot);
+    }
+    for (auto _ : state) {
+        renderer.Draw(screen.ui->BuildFrame());
+        Uint32 pixel = 0;
+        SDL_Rect one{0, 0, 1, 1};
+        SDL_RenderReadPixels(renderer.Sdl(), &one, SDL_PIXELFORMAT_RGBA32, &pixel, 4);
+        benchmark::DoNotOptimize(pixel);
+    }
+    state.SetLabel(renderer.BackendName());
+}
+BENCHMARK(BM_HeadlessFrame)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
