@@ -59,7 +59,7 @@ public:
 class ElseIfCommand : public ConditionCommand {
 public:
     ConditionalRole Role() const override { return ConditionalRole::ElseIf; }
-    // Reached by falling out of the branch above: that branch was taken, so skip to End.
+    // Tests its condition when the branches above were skipped; after a branch that ran, skips to End.
     void OnEnter() override;
 };
 
@@ -72,7 +72,10 @@ public:
 class EndCommand : public ConditionalCommand {
 public:
     ConditionalRole Role() const override { return ConditionalRole::End; }
-    void OnEnter() override { Continue(); }
+    void OnEnter() override {
+        TakeEnteredFromSkip();
+        Continue();
+    }
 };
 
 // Assigns, adds, subtracts or toggles.

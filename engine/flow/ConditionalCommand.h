@@ -1,5 +1,7 @@
 #pragma once
 
+#include <utility>
+
 #include "engine/flow/Command.h"
 
 namespace engine::flow {
@@ -16,14 +18,18 @@ public:
     int EndIndex() const { return _end; }
 
 protected:
-    // Goes into the branch after this command, or skips to the next branch.
-    void Branch(bool taken) { Continue(taken ? CommandIndex() + 1 : _nextBranch); }
+    // Goes into the branch after this command, or on to the next branch, which then tests its
+    // own condition.
+    void Branch(bool taken);
     // After a taken branch: to the command after End.
     void SkipToEnd() { Continue(_end + 1); }
+    // True when the block came here from a skipped branch above, not by running through one.
+    bool TakeEnteredFromSkip() { return std::exchange(_enteredFromSkip, false); }
 
 private:
     int _nextBranch = 0;
     int _end = 0;
+    bool _enteredFromSkip = false;
 };
 
 }  // namespace engine::flow

@@ -166,7 +166,7 @@ ValueOperand FieldReader::Value(std::string_view name, VariableType type) {
     if (field->is_object()) {
         auto key = field->find("variable");
         if (key == field->end() || !key->is_string()) {
-            Problem(fmt::format("field \"{}\" should be a {} or {{\"variable\": KEY}}", name, VariableTypeName(type)));
+            Problem(fmt::format("field \"{}\" should be {} or {{\"variable\": KEY}}", name, VariableTypeWithArticle(type)));
             return ValueOperand(DefaultValue(type));
         }
         Variable* variable = _flowchart->FindVariable(key->get<std::string>());
@@ -175,14 +175,14 @@ ValueOperand FieldReader::Value(std::string_view name, VariableType type) {
             return ValueOperand(DefaultValue(type));
         }
         if (variable->type != type) {
-            Problem(fmt::format("field \"{}\" needs a {} variable, but {} is a {}", name, VariableTypeName(type),
-                                variable->key, VariableTypeName(variable->type)));
+            Problem(fmt::format("field \"{}\" needs {} variable, but {} is {}", name, VariableTypeWithArticle(type),
+                                variable->key, VariableTypeWithArticle(variable->type)));
             return ValueOperand(DefaultValue(type));
         }
         return ValueOperand::Bound(variable);
     }
     if (!Matches(*field, type)) {
-        Problem(fmt::format("field \"{}\" should be a {}, not {}", name, VariableTypeName(type), field->dump()));
+        Problem(fmt::format("field \"{}\" should be {}, not {}", name, VariableTypeWithArticle(type), field->dump()));
         return ValueOperand(DefaultValue(type));
     }
     return ValueOperand(Read(*field, type));
@@ -255,11 +255,11 @@ Variable* FieldReader::VariableRef(std::string_view name, std::initializer_list<
         std::string names;
         for (VariableType type : allowed) {
             fits = fits || type == variable->type;
-            names += (names.empty() ? "" : " or ") + std::string(VariableTypeName(type));
+            names += names.empty() ? std::string(VariableTypeWithArticle(type)) : " or " + std::string(VariableTypeName(type));
         }
         if (!fits) {
-            Problem(fmt::format("field \"{}\" needs a {} variable, but {} is a {}", name, names, variable->key,
-                                VariableTypeName(variable->type)));
+            Problem(fmt::format("field \"{}\" needs {} variable, but {} is {}", name, names, variable->key,
+                                VariableTypeWithArticle(variable->type)));
             return nullptr;
         }
     }

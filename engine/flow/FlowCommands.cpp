@@ -144,12 +144,35 @@ bool ConditionCommand::HasReference(const Variable& variable) const {
     return _variable == &variable || _value.BoundVariable() == &variable;
 }
 
-void ElseIfCommand::OnEnter() {
-    // The block only reaches an ElseIf in order after running the branch above it.
-    SkipToEnd();
+void ConditionalCommand::Branch(bool taken) {
+    if (taken) {
+        Continue(CommandIndex() + 1);
+        return;
+    }
+    const auto& commands = ParentBlock().Commands();
+    if (_nextBranch >= 0 && _nextBranch < static_cast<int>(commands.size())) {
+        if (auto* next = dynamic_cast<ConditionalCommand*>(commands[static_cast<size_t>(_nextBranch)].get())) {
+            next->_enteredFromSkip = true;
+        }
+    }
+    Continue(_nextBranch);
 }
 
-void ElseCommand::OnEnter() { SkipToEnd(); }
+void ElseIfCommand::OnEnter() {
+    if (TakeEnteredFromSkip()) {
+        Branch(Evaluate());
+    } else {
+        SkipToEnd();  // the branch above ran
+    }
+}
+
+void ElseCommand::OnEnter() {
+    if (TakeEnteredFromSkip()) {
+        Continue();
+    } else {
+        SkipToEnd();
+    }
+}
 
 void SetVariableCommand::Load(FieldReader& fields) {
     _variable = fields.VariableRef("variable");
@@ -169,12 +192,12 @@ void SetVariableCommand::Load(FieldReader& fields) {
     }
     VariableType type = _variable->type;
     if ((_op == "+=" || _op == "-=") && type != VariableType::Integer && type != VariableType::Float) {
-        fields.Problem(fmt::format("{} is a {}: only integers and floats can be added to or subtracted from",
-                                   _variable->key, VariableTypeName(type)));
+        fields.Problem(fmt::format("{} is {}: only integers and floats can be added to or subtracted from",
+                                   _variable->key, VariableTypeWithArticle(type)));
     }
     if (_op == "!") {
         if (type != VariableType::Bool) {
-            fields.Problem(fmt::format("{} is a {}: only bools can be toggled", _variable->key, VariableTypeName(type)));
+            fields.Problem(fmt::format("{} is {}: only bools can be toggled", _variable->key, VariableTypeWithArticle(type)));
         }
         (void)fields.Raw();
         return;

@@ -110,8 +110,8 @@ template <typename T>
 bool Flowchart::SetTyped(std::string_view key, VariableType type, T value) {
     if (Variable* variable = FindVariable(key)) {
         if (variable->type != type) {
-            Log::Warning(fmt::format("variable {} is a {}, not a {}", key, VariableTypeName(variable->type),
-                                     VariableTypeName(type)));
+            Log::Warning(fmt::format("variable {} is {}, not {}", key, VariableTypeWithArticle(variable->type),
+                                     VariableTypeWithArticle(type)));
             return false;
         }
         variable->value = std::move(value);

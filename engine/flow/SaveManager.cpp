@@ -249,8 +249,8 @@ bool SaveManager::Restore(const SavePointData& point) {
     for (const auto& saved : point.variables) {
         Variable* variable = flowchart->FindVariable(saved.key);
         if (variable == nullptr || variable->type != saved.type) {
-            Log::Warning(fmt::format("save point \"{}\": variable {} is no longer a {} of the chapter", point.key,
-                                     saved.key, VariableTypeName(saved.type)));
+            Log::Warning(fmt::format("save point \"{}\": variable {} is no longer {} of the chapter", point.key,
+                                     saved.key, VariableTypeWithArticle(saved.type)));
             continue;
         }
         variable->value = saved.value;

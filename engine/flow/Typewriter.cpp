@@ -48,7 +48,8 @@ bool Typewriter::Advance(double seconds) {
             if (_pauseLeft < 0) {
                 _pauseLeft = token.seconds;
             }
-            if (budget < _pauseLeft) {
+            // A little slack: frame times summed in floating point land a hair short.
+            if (budget + 1e-9 < _pauseLeft) {
                 _pauseLeft -= budget;
                 return false;
             }

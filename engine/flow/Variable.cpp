@@ -14,6 +14,16 @@ std::string_view VariableTypeName(VariableType type) {
     return "integer";
 }
 
+std::string_view VariableTypeWithArticle(VariableType type) {
+    switch (type) {
+        case VariableType::Integer: return "an integer";
+        case VariableType::Float: return "a float";
+        case VariableType::Text: return "a text";
+        case VariableType::Bool: return "a bool";
+    }
+    return "an integer";
+}
+
 std::optional<VariableType> ParseVariableType(std::string_view name) {
     if (name == "integer") return VariableType::Integer;
     if (name == "float") return VariableType::Float;

@@ -15,6 +15,8 @@ using VariableValue = std::variant<int, float, std::string, bool>;
 // "integer", "float", "text" or "bool": the names the chapter format uses.
 std::string_view VariableTypeName(VariableType type);
 std::optional<VariableType> ParseVariableType(std::string_view name);
+// The name with its article, for messages: "an integer", "a float", "a text", "a bool".
+std::string_view VariableTypeWithArticle(VariableType type);
 VariableType TypeOf(const VariableValue& value);
 VariableValue DefaultValue(VariableType type);
 

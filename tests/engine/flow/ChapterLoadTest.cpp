@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include "engine/flow/Block.h"
+#include "engine/flow/ChapterLint.h"
+#include "engine/flow/CommandRegistry.h"
+#include "engine/flow/FieldReader.h"
+#include "engine/flow/Flowchart.h"
+#include "tests/engine/flow/FlowTestChapters.h"
+
+namespace engine::flow {
+namespace {
+
+using flow_test::Chapter;
+
+std::vector<std::string> ProblemLines(const std::string& chapter) {
+    Flowchart flowchart;
+    auto report = flowchart.LoadText(chapter, "c.json");
+    auto lines = report.Lines("c.json");
+    if (report.Loaded()) {
+        for (const auto& d : LintChapter(flowchart)) {
+            lines.push_back(d.Format("c.json"));
+        }
+    }
+    return lines;
+}
+
+TEST(ChapterLoad, EachProblemIsOneLineThatNamesItsPlace) {
+    struct Case {
+        std::string blocks;
+        std::string line;
+    };
+    const std::vector<Case> cases = {
+        {R"({"name": "Start", "commands": [{"type": "Dance"}]})", R"(c.json:Start:0 Dance: unknown command type "Dance")"},
+        {R"({"name": "Start", "commands": [{"type": "Say", "text": "a"}, {"type": "Menu", "text": "x", "targetBlock": "Nowhere"}]})",
+         R"(c.json:Start:1 Menu: target block "Nowhere" does not exist)"},
+        {R"({"name": "Start", "commands": [{"type": "Jump"}]})", R"(c.json:Start:0 Jump: field "targetBlock" must name a target block)"},
+        {R"({"name": "Start", "commands": [{"type": "SetVariable", "variable": "ghost", "value": 1}]})",
+         "c.json:Start:0 SetVariable: field \"variable\" names the undefined variable ghost"},
+        {R"({"name": "Start", "commands": [{"type": "SetVariable", "variable": "s", "op": "+=", "value": "x"}]})",
+         "c.json:Start:0 SetVariable: s is a text: only integers and floats can be added to or subtracted from"},
+        {R"({"name": "Start", "commands": [{"type": "SetVariable", "variable": "n", "value": "three"}]})",
+         "c.json:Start:0 SetVariable: field \"value\" should be an integer, not \"three\""},
+        {R"({"name": "Start", "commands": [{"type": "If", "variable": "n", "compare": ">", "value": {"variable": "s"}}, {"type": "End"}]})",
+         "c.json:Start:0 If: field \"value\" needs an integer variable, but s is a text"},
+        {R"({"name": "Start", "commands": [{"type": "Say", "text": "Hi {$nobody}"}]})",
+         "c.json:Start:0 Say: field \"text\" uses the undefined variable {$nobody}"},
+        {R"({"name": "Start", "commands": [{"type": "Say", "text": "{b}bold"}]})",
+         "c.json:Start:0 Say: field \"text\": {b} is never closed with {/b}"},
+        {R"({"name": "Start", "commands": [{"type": "Say", "text": "x", "wiatForClick": false}]})",
+         "c.json:Start:0 Say: unknown field \"wiatForClick\""},
+        {R"({"name": "Start", "commands": [{"type": "If", "variable": "n", "value": 1}]})",
+         "c.json:Start:0 If: is never closed with End"},
+        {R"({"name": "Start", "commands": [{"type": "Else"}]})", "c.json:Start:0 Else: has no If before it"},
+        {R"({"name": "Start", "commands": [{"type": "Say", "character": "mira", "portrait": "angry", "text": "x"}]})",
+         "c.json:Start:0 Say: character mira has no portrait \"angry\""},
+        {R"({"name": "Start"}, {"name": "Start"})", "c.json: block \"Start\" is declared twice"},
+        {R"({"name": "Start"}, {"name": "Island"})", "c.json:Island: no path from the start block \"Start\" reaches this block"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.blocks);
+        auto lines = ProblemLines(Chapter(c.blocks));
+        ASSERT_EQ(lines.size(), 1u) << (lines.empty() ? "no problem" : lines[0] + " / " + lines.back());
+        EXPECT_EQ(lines[0], c.line);
+    }
+}
+
+TEST(ChapterLoad, ACleanChapterHasNoProblems) {
+    auto lines = ProblemLines(Chapter(R"({"name": "Start", "commands": [
+        {"type": "If", "variable": "b", "value": true}, {"type": "Say", "text": "{$s} {b}ok{/b}"},
+        {"type": "ElseIf", "variable": "f", "compare": "<", "value": 1}, {"type": "SetVariable", "variable": "b", "op": "!"},
+        {"type": "Else"}, {"type": "Call", "targetBlock": "Next", "mode": "wait"}, {"type": "End"}]},
+        {"name": "Next", "commands": [{"type": "Menu", "text": "go", "targetBlock": "Start", "interactable": {"variable": "b"}}]})"));
+    EXPECT_TRUE(lines.empty()) << lines.front();
+}
+
+TEST(ChapterLoad, TextsThatAreNotChaptersLoadNothingAndSaySo) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"{not json", "not a JSON text"},
+        {"[1, 2]", "a chapter is a JSON object"},
+        {R"({"name": "x"})", "no \"blocks\" array"},
+    };
+    for (const auto& [text, expected] : cases) {
+        Flowchart flowchart;
+        auto report = flowchart.LoadText(text, "c.json");
+        EXPECT_FALSE(report.Loaded());
+        EXPECT_NE(report.fatal.find(expected), std::string::npos) << report.fatal;
+        EXPECT_TRUE(flowchart.Blocks().empty());
+    }
+}
+
+TEST(ChapterLoad, VariablesKeepTheirDeclaredTypesAndValues) {
+    Flowchart flowchart;
+    ASSERT_TRUE(flowchart.LoadText(Chapter(R"({"name": "Start"})"), "c.json").Clean());
+    EXPECT_EQ(flowchart.GetIntegerVariable("n"), 2);
+    EXPECT_FLOAT_EQ(flowchart.GetFloatVariable("f"), 0.5f);
+    EXPECT_EQ(flowchart.GetStringVariable("s"), "Mira");
+    EXPECT_FALSE(flowchart.GetBooleanVariable("b", true));
+    // A key of another type is refused, and reading it as another type gives the default.
+    EXPECT_FALSE(flowchart.SetStringVariable("n", "text"));
+    EXPECT_EQ(flowchart.GetIntegerVariable("n"), 2);
+    EXPECT_EQ(flowchart.GetStringVariable("n", "dflt"), "dflt");
+    EXPECT_TRUE(flowchart.SetIntegerVariable("fresh", 7));
+    EXPECT_EQ(flowchart.GetIntegerVariable("fresh"), 7);
+}
+
+TEST(ChapterLoad, SubstitutionWritesEachTypeAsTheGameReadsIt) {
+    Flowchart flowchart;
+    ASSERT_TRUE(flowchart.LoadText(Chapter(R"({"name": "Start"})"), "c.json").Loaded());
+    flowchart.SetFloatVariable("f", 2.0f);
+    flowchart.SetBooleanVariable("b", true);
+    EXPECT_EQ(flowchart.SubstituteVariables("{$s} has {$n} coins, {$f} m, {$b}"), "Mira has 2 coins, 2 m, True");
+    flowchart.SetFloatVariable("f", 0.25f);
+    EXPECT_EQ(flowchart.SubstituteVariables("{$f}|{$ghost}|{$s"), "0.25|{$ghost}|{$s");
+}
+
+// A command of the game's own, registered by name: the registry is the extension point.
+class GreetCommand : public Command {
+public:
+    void Load(FieldReader& fields) override { _target = fields.VariableRef("into", {VariableType::Text}); }
+    void OnEnter() override {
+        if (_target != nullptr) {
+            _target->value = std::string("hello");
+        }
+        Continue();
+    }
+    std::string GetSummary() const override { return "greets"; }
+
+private:
+    Variable* _target = nullptr;
+};
+
+TEST(ChapterLoad, RegisteredCommandsAreMadeByNameWithTheirAuthoringInfo) {
+    CommandRegistry::Instance().Register<GreetCommand>({"GreetCommand", "Команды", "Greet", "Writes hello", {0, 1, 1, 1}});
+    Flowchart flowchart;
+    auto report = flowchart.LoadText(
+        Chapter(R"({"name": "Start", "commands": [{"type": "GreetCommand", "into": "s"}, {"type": "GreetCommand", "into": "n"}]})"),
+        "c.json");
+    ASSERT_EQ(report.problems.size(), 1u);
+    EXPECT_EQ(report.problems[0].Format("c.json"),
+              "c.json:Start:1 GreetCommand: field \"into\" needs a text variable, but n is an integer");
+    const Command& command = *flowchart.StartBlock()->Commands()[0];
+    EXPECT_EQ(command.Info().category, "Команды");
+    EXPECT_EQ(command.Info().displayName, "Greet");
+    EXPECT_EQ(command.GetButtonColor(), (Color{0, 1, 1, 1}));
+    EXPECT_EQ(command.GetSummary(), "greets");
+    bool listed = false;
+    for (const CommandInfo* info : CommandRegistry::Instance().List()) {
+        listed = listed || info->typeName == "GreetCommand";
+    }
+    EXPECT_TRUE(listed);
+}
+
+}  // namespace
+}  // namespace engine::flow
