@@ -1,0 +1,32 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace talebound {
+
+// The game's command line.
+struct AppOptions {
+    std::filesystem::path dataDir;
+    std::filesystem::path contentDir;
+    std::string cloud = "embedded";  // embedded, off, or the server's URL
+    bool debug = false;
+    int width = 540;
+    int height = 960;
+    bool headless = false;
+    std::filesystem::path script;
+    std::filesystem::path screenshots;
+};
+
+// Parses argv; on --help or an error prints to the terminal and returns the exit code to use.
+struct ParsedOptions {
+    std::optional<AppOptions> options;
+    int exitCode = 0;
+};
+ParsedOptions ParseAppOptions(int argc, char** argv);
+
+// $XDG_DATA_HOME/talebound, or ~/.local/share/talebound.
+std::filesystem::path DefaultDataDir();
+
+}  // namespace talebound

@@ -1,0 +1,62 @@
+#include "engine/frontend/Frontend.h"
+
+#include <fmt/format.h>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/frontend/FontTextMeasurer.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/UiSystem.h"
+
+namespace engine {
+
+Result<std::unique_ptr<Frontend>> Frontend::Install(Engine& engine, const FrontendOptions& options) {
+    RendererOptions renderOptions;
+    renderOptions.mode = options.headless ? RenderMode::Headless : RenderMode::Window;
+    renderOptions.width = options.width;
+    renderOptions.height = options.height;
+    renderOptions.contentRoot = options.contentDir;
+    auto renderer = Renderer::Create(renderOptions);
+    if (!renderer.Ok()) {
+        return Error{renderer.Message()};
+    }
+    Log::Info(fmt::format("drawing with SDL's {} renderer at {}x{}{}", renderer.Value()->BackendName(),
+                          options.width, options.height, options.headless ? ", headless" : ""));
+    return std::unique_ptr<Frontend>(new Frontend(engine, std::move(renderer.Value())));
+}
+
+Frontend::Frontend(Engine& engine, std::unique_ptr<Renderer> renderer)
+    : _engine(engine), _renderer(std::move(renderer)) {
+    engine.Provide<ui::TextMeasurer>(std::make_unique<FontTextMeasurer>(_renderer->SharedText()));
+    auto& ui = ui::UiSystem::Install(engine);
+    Renderer* r = _renderer.get();
+    _hooks.push_back(engine.AddFrameHook(FramePhase::Input, [&engine, &ui, r] {
+        r->PollEvents([&](const PlatformEvent& event) {
+            if (event.type == PlatformEvent::Type::Quit) {
+                engine.Quit();
+            } else if (event.type == PlatformEvent::Type::Resized) {
+                r->Resize(static_cast<int>(event.position.x), static_cast<int>(event.position.y));
+            } else {
+                ui.Dispatch(event);
+            }
+        });
+    }));
+    // Registered after the UI's own draw hook, so the frame is complete when it is drawn.
+    _hooks.push_back(engine.AddFrameHook(FramePhase::Draw, [&ui, r] {
+        r->Draw(ui.Frame());
+        r->Present();
+    }));
+}
+
+Frontend::~Frontend() {
+    // The engine may already be gone; its hooks went with it.
+    if (Engine::CurrentOrNull() == &_engine) {
+        for (int id : _hooks) {
+            _engine.RemoveFrameHook(id);
+        }
+    }
+}
+
+Status Frontend::Screenshot(const std::filesystem::path& file) { return _renderer->Screenshot(file); }
+
+}  // namespace engine
