@@ -4,8 +4,8 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/frontend/FontTextMeasurer.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/RenderTextMeasurer.h"
 #include "engine/ui/UiSystem.h"
 
 namespace engine {
@@ -27,7 +27,7 @@ Result<std::unique_ptr<Frontend>> Frontend::Install(Engine& engine, const Fronte
 
 Frontend::Frontend(Engine& engine, std::unique_ptr<Renderer> renderer)
     : _engine(engine), _renderer(std::move(renderer)) {
-    engine.Provide<ui::TextMeasurer>(std::make_unique<FontTextMeasurer>(_renderer->SharedText()));
+    ui::UseTextLayout(engine, _renderer->SharedText());
     auto& ui = ui::UiSystem::Install(engine);
     Renderer* r = _renderer.get();
     _hooks.push_back(engine.AddFrameHook(FramePhase::Input, [&engine, &ui, r] {
