@@ -25,6 +25,7 @@ CREATE TABLE IF NOT EXISTS refresh_tokens (
   expires_at BIGINT NOT NULL
 );
 CREATE INDEX IF NOT EXISTS refresh_tokens_uid ON refresh_tokens(uid);
+ALTER TABLE refresh_tokens ADD COLUMN IF NOT EXISTS seq BIGSERIAL;
 CREATE TABLE IF NOT EXISTS leaves (
   uid TEXT NOT NULL,
   path TEXT COLLATE "C" NOT NULL,
@@ -66,6 +67,9 @@ void PrepareAll(pqxx::connection& c) {
     c.prepare("delete_tokens_of", "DELETE FROM refresh_tokens WHERE uid = $1");
     c.prepare("delete_account", "DELETE FROM accounts WHERE uid = $1");
     c.prepare("insert_token", "INSERT INTO refresh_tokens(token_hash, uid, expires_at) VALUES ($1, $2, $3)");
+    c.prepare("prune_tokens",
+              "DELETE FROM refresh_tokens WHERE uid = $1 AND seq NOT IN "
+              "(SELECT seq FROM refresh_tokens WHERE uid = $1 ORDER BY seq DESC LIMIT $2)");
     c.prepare("take_token", "DELETE FROM refresh_tokens WHERE token_hash = $1 RETURNING uid, expires_at");
 }
 
@@ -141,6 +145,7 @@ public:
     }
     void InsertRefreshToken(const std::string& hash, const std::string& uid, int64_t expiresAt) override {
         _w.exec_prepared("insert_token", hash, uid, expiresAt);
+        _w.exec_prepared("prune_tokens", uid, kRefreshTokensPerUser);
     }
     std::optional<std::string> TakeRefreshToken(const std::string& hash, int64_t now) override {
         auto r = _w.exec_prepared("take_token", hash);

@@ -183,8 +183,14 @@ public:
         }
     }
     void InsertRefreshToken(const std::string& hash, const std::string& uid, int64_t expiresAt) override {
-        Use s(_c.Prepare("INSERT INTO refresh_tokens(token_hash, uid, expires_at) VALUES (?1, ?2, ?3)"));
-        s->Bind(1, hash).Bind(2, uid).Bind(3, expiresAt).Step();
+        {
+            Use s(_c.Prepare("INSERT INTO refresh_tokens(token_hash, uid, expires_at) VALUES (?1, ?2, ?3)"));
+            s->Bind(1, hash).Bind(2, uid).Bind(3, expiresAt).Step();
+        }
+        // rowid grows with every insert: the newest tokens have the largest.
+        Use prune(_c.Prepare("DELETE FROM refresh_tokens WHERE uid = ?1 AND rowid NOT IN "
+                             "(SELECT rowid FROM refresh_tokens WHERE uid = ?1 ORDER BY rowid DESC LIMIT ?2)"));
+        prune->Bind(1, uid).Bind(2, int64_t{kRefreshTokensPerUser}).Step();
     }
     std::optional<std::string> TakeRefreshToken(const std::string& hash, int64_t now) override {
         std::optional<std::string> uid;

@@ -11,6 +11,9 @@
 
 namespace cloud {
 
+// Devices (sessions) one account may keep signed in at once.
+inline constexpr int kRefreshTokensPerUser = 20;
+
 struct Account {
     std::string uid;
     std::string email;  // normalised: trimmed, lower case
@@ -39,6 +42,8 @@ public:
     virtual bool AccountExists(const std::string& uid) = 0;
     // Removes the account, its refresh tokens and its whole tree.
     virtual void DeleteAccount(const std::string& uid) = 0;
+    // Also drops all but the user's kRefreshTokensPerUser newest tokens, so sign-ins that never
+    // come back for their token cannot grow the table without bound.
     virtual void InsertRefreshToken(const std::string& tokenHash, const std::string& uid,
                                     int64_t expiresAt) = 0;
     // Deletes the token and gives its uid when it existed and had not expired at `now`.

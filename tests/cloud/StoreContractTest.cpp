@@ -190,6 +190,20 @@ TEST_P(StoreContract, AccountsSignUpSignInAndRefresh) {
     EXPECT_TRUE(_core->Set(refreshed->idToken, "users/" + first.uid + "/data/cards", "2").Ok());
 }
 
+TEST_P(StoreContract, AnAccountKeepsItsNewestRefreshTokens) {
+    std::vector<std::string> tokens = {NewAccount("devices@x.org").refreshToken};
+    for (int i = 1; i < kRefreshTokensPerUser + 3; ++i) {
+        auto session = _core->SignIn("devices@x.org", "password1");
+        ASSERT_TRUE(session.Ok());
+        tokens.push_back(session->refreshToken);
+    }
+    Session other = NewAccount("other-device@x.org");
+    // The three oldest sessions were dropped; the newest ones and other accounts are untouched.
+    for (size_t i = 0; i < tokens.size(); ++i)
+        EXPECT_EQ(_core->Refresh(tokens[i]).Ok(), i >= 3) << i;
+    EXPECT_TRUE(_core->Refresh(other.refreshToken).Ok());
+}
+
 TEST_P(StoreContract, DeletingTheAccountRemovesEverything) {
     Session user = NewAccount("leaving@x.org");
     Session other = NewAccount("staying@x.org");
