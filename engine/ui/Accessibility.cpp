@@ -30,7 +30,7 @@ struct Walker {
     std::set<const Text*> labels;
 
     void Visit(const Node& n, float alpha, Rect clip) {
-        if (!n.ActiveSelf()) return;
+        if (!n.ActiveSelf() || n.DestroyPending()) return;
         for (auto& c : n.Components()) {
             if (auto* g = dynamic_cast<const CanvasGroup*>(c.get()); g != nullptr && g->Enabled()) alpha *= g->alpha;
             if (auto* s = dynamic_cast<const SoftMask*>(c.get()); s != nullptr && s->Enabled()) alpha *= s->alpha;

@@ -35,7 +35,7 @@ T* Enabled(const Node& n) {
 }
 
 void DrawNode(const Node& n, DrawState state, DrawList& list) {
-    if (!n.ActiveSelf()) {
+    if (!n.ActiveSelf() || n.DestroyPending()) {
         return;
     }
     for (auto& c : n.Components()) {
@@ -85,7 +85,8 @@ void DrawNode(const Node& n, DrawState state, DrawList& list) {
 }
 
 void RaycastNode(const Node& n, Vec2 p, bool clipped, Rect clip, const Node*& hit) {
-    if (!n.ActiveSelf()) {
+    // A node destroyed this frame is gone for the player already, though it lives to the frame's end.
+    if (!n.ActiveSelf() || n.DestroyPending()) {
         return;
     }
     for (auto& c : n.Components()) {

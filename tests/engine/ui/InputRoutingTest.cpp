@@ -119,6 +119,17 @@ TEST_F(UiTest, ClippedPartsTakeNoTaps) {
     EXPECT_EQ(clicks, 1);
 }
 
+TEST_F(UiTest, AWidgetDestroyedThisFrameTakesNoTaps) {
+    Node& root = Root();
+    int below = 0, above = 0;
+    MakeButton(root, "Below", {0, 0, 300, 300}, &below);
+    auto& top = MakeButton(root, "Above", {0, 0, 300, 300}, &above);
+    engine().Destroy(top.GetNode());  // still in the tree until the frame ends
+    Tap({10, 10});
+    EXPECT_EQ(above, 0);
+    EXPECT_EQ(below, 1);
+}
+
 TEST_F(UiTest, ReleasingElsewhereIsNoClick) {
     Node& root = Root();
     int clicks = 0;
