@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+
+#include <fmt/format.h>
+
+#include "tests/support/TempDir.h"
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    std::string output;
+};
+
+// Runs storyctl through the shell with the given arguments and standard input.
+Run Storyctl(const std::string& arguments, const std::string& input = "") {
+    testing_support::TempDir dir;
+    std::string inputFile = (dir / "stdin.txt").string();
+    std::ofstream(inputFile) << input;
+    std::string command = fmt::format("'{}' {} < '{}' 2>&1", STORYCTL_PATH, arguments, inputFile);
+    Run run;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return run;
+    }
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+        run.output.append(buffer, n);
+    }
+    int status = pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+std::string Sample() { return (testing_support::SourceDir() / "assets/samples/lighthouse.json").string(); }
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(Storyctl, LintPassesTheSampleChapter) {
+    auto run = Storyctl("lint '" + Sample() + "'");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output, Sample() + ": ok\n");
+}
+
+TEST(Storyctl, LintNamesTheCommandWithAMissingTargetBlock) {
+    testing_support::TempDir dir;
+    std::string text = ReadFile(Sample());
+    const std::string from = R"("targetBlock": "Tavern")";
+    size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, from.size(), R"("targetBlock": "Cellar")");
+    std::string copy = (dir / "broken.json").string();
+    std::ofstream(copy) << text;
+
+    auto run = Storyctl("lint '" + copy + "'");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.output.find(copy + ":Crossroads:3 Menu: target block \"Cellar\" does not exist\n"), std::string::npos)
+        << run.output;
+    // With the only way in gone, the tavern is unreachable too.
+    EXPECT_NE(run.output.find(copy + ":Tavern: no path from the start block"), std::string::npos) << run.output;
+}
+
+TEST(Storyctl, PlayReadsChoicesFromStandardInputToTheEnd) {
+    auto run = Storyctl("play '" + Sample() + "'", "2\n1\n");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("> Eat at the tavern (4 coins)\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("[saved: lamp — In the lamp room]\n"), std::string::npos);
+    EXPECT_NE(run.output.find("Mira: The keeper's stew was the best part. 6 coins left.\nThe End.\n[end]\n"),
+              std::string::npos)
+        << run.output;
+}
+
+TEST(Storyctl, PlayAsksAgainForABadChoiceAndStopsWhenChoicesRunOut) {
+    auto run = Storyctl("play '" + Sample() + "'", "9\n3\n");
+    EXPECT_EQ(run.exitCode, 2) << run.output;
+    EXPECT_NE(run.output.find("choose a number from 1 to 3\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("option 3 cannot be chosen now\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("[no more choices on standard input]\n"), std::string::npos) << run.output;
+}
+
+TEST(Storyctl, SummaryAndGraphShowEveryBlock) {
+    auto summary = Storyctl("summary '" + Sample() + "'");
+    EXPECT_EQ(summary.exitCode, 0);
+    EXPECT_NE(summary.output.find("Crossroads — Choose where to go\n"), std::string::npos) << summary.output;
+    EXPECT_NE(summary.output.find("Menu               Eat at the tavern ({$price} coins) : Tavern\n"), std::string::npos)
+        << summary.output;
+    auto graph = Storyctl("graph '" + Sample() + "'");
+    EXPECT_EQ(graph.exitCode, 0);
+    EXPECT_EQ(graph.output.rfind("digraph \"lighthouse\" {", 0), 0u) << graph.output;
+    EXPECT_NE(graph.output.find("\"Crossroads\" -> \"Tavern\";\n"), std::string::npos);
+    EXPECT_NE(graph.output.find("\"Lighthouse\" -> \"Ending\";\n"), std::string::npos);
+}
+
+TEST(Storyctl, AMissingFileIsAnError) {
+    auto run = Storyctl("lint /nonexistent/chapter.json");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.output.find("/nonexistent/chapter.json: no such chapter file or folder"), std::string::npos);
+}
+
+}  // namespace
