@@ -11,6 +11,7 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/Masks.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/TreeGeometry.h"
 #include "engine/ui/UiSystem.h"
 
 namespace engine::ui {
@@ -29,14 +30,14 @@ struct Walker {
     std::vector<AccessibleElement> out;
     std::set<const Text*> labels;
 
-    void Visit(const Node& n, float alpha, Rect clip) {
+    void Visit(const Node& n, const TreeGeometry& geometry, float alpha, Rect clip) {
         if (!n.ActiveSelf() || n.DestroyPending()) return;
         for (auto& c : n.Components()) {
             if (auto* g = dynamic_cast<const CanvasGroup*>(c.get()); g != nullptr && g->Enabled()) alpha *= g->alpha;
             if (auto* s = dynamic_cast<const SoftMask*>(c.get()); s != nullptr && s->Enabled()) alpha *= s->alpha;
         }
         if (alpha <= 0) return;
-        Rect rect = n.WorldRect();
+        Rect rect = geometry.world;
         Rect visible = Intersect(rect, clip);
         bool shown = visible.width > 0 && visible.height > 0;
         if (shown) {
@@ -65,7 +66,7 @@ struct Walker {
             }
         }
         if (n.GetComponent<RectMask>() != nullptr || n.GetComponent<Mask>() != nullptr) clip = Intersect(clip, rect);
-        for (auto& child : n.Children()) Visit(*child, alpha, clip);
+        for (auto& child : n.Children()) Visit(*child, geometry.Child(*child), alpha, clip);
     }
 
     static size_t utf8Count(const std::string& s) {
@@ -88,7 +89,7 @@ struct Walker {
 std::vector<AccessibleElement> Accessibility::Tree(const UiSystem& ui) {
     Walker walker;
     for (Node* root : ui.DrawOrder()) {
-        walker.Visit(*root, 1.0f, kCanvas);
+        walker.Visit(*root, TreeGeometry::Root(*root), 1.0f, kCanvas);
     }
     for (auto& e : ui.Debug().Visible()) {
         walker.out.push_back({"debug/" + e.label, "debug-button", e.label, e.rect, true});

@@ -9,6 +9,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/Masks.h"
+#include "engine/ui/TreeGeometry.h"
 
 namespace engine::ui {
 
@@ -34,7 +35,7 @@ T* Enabled(const Node& n) {
     return nullptr;
 }
 
-void DrawNode(const Node& n, DrawState state, DrawList& list) {
+void DrawNode(const Node& n, const TreeGeometry& geometry, DrawState state, DrawList& list) {
     if (!n.ActiveSelf() || n.DestroyPending()) {
         return;
     }
@@ -47,7 +48,7 @@ void DrawNode(const Node& n, DrawState state, DrawList& list) {
     if (state.alpha <= 0 || (soft != nullptr && soft->alpha <= 0)) {
         return;
     }
-    Rect rect = n.WorldRect();
+    Rect rect = geometry.world;
     auto* mask = Enabled<Mask>(n);
     bool clips = mask != nullptr || Enabled<RectMask>(n) != nullptr;
     if (soft != nullptr) {
@@ -74,7 +75,7 @@ void DrawNode(const Node& n, DrawState state, DrawList& list) {
         }
     }
     for (auto& child : n.Children()) {
-        DrawNode(*child, state, list);
+        DrawNode(*child, geometry.Child(*child), state, list);
     }
     if (clips) {
         list.PopClip();
@@ -84,7 +85,7 @@ void DrawNode(const Node& n, DrawState state, DrawList& list) {
     }
 }
 
-void RaycastNode(const Node& n, Vec2 p, bool clipped, Rect clip, const Node*& hit) {
+void RaycastNode(const Node& n, const TreeGeometry& geometry, Vec2 p, bool clipped, Rect clip, const Node*& hit) {
     // A node destroyed this frame is gone for the player already, though it lives to the frame's end.
     if (!n.ActiveSelf() || n.DestroyPending()) {
         return;
@@ -94,7 +95,7 @@ void RaycastNode(const Node& n, Vec2 p, bool clipped, Rect clip, const Node*& hi
             return;
         }
     }
-    Rect rect = n.WorldRect();
+    Rect rect = geometry.world;
     if (!clipped || clip.Contains(p)) {
         for (auto& c : n.Components()) {
             auto* g = dynamic_cast<const Graphic*>(c.get());
@@ -109,7 +110,7 @@ void RaycastNode(const Node& n, Vec2 p, bool clipped, Rect clip, const Node*& hi
         clipped = true;
     }
     for (auto& child : n.Children()) {
-        RaycastNode(*child, p, clipped, clip, hit);
+        RaycastNode(*child, geometry.Child(*child), p, clipped, clip, hit);
     }
 }
 
@@ -181,7 +182,7 @@ const DrawList& UiSystem::BuildFrame() {
     RebuildLayout();
     _frame.Clear();
     for (Node* root : DrawOrder()) {
-        DrawNode(*root, DrawState{}, _frame);
+        DrawNode(*root, TreeGeometry::Root(*root), DrawState{}, _frame);
     }
     _debug.EndFrame(_frame);
     return _frame;
@@ -190,7 +191,7 @@ const DrawList& UiSystem::BuildFrame() {
 Node* UiSystem::Raycast(Vec2 point) const {
     const Node* hit = nullptr;
     for (Node* root : DrawOrder()) {
-        RaycastNode(*root, point, false, {}, hit);
+        RaycastNode(*root, TreeGeometry::Root(*root), point, false, {}, hit);
     }
     return const_cast<Node*>(hit);
 }
@@ -284,7 +285,6 @@ void UiSystem::PointerMove(Vec2 p) {
         return;
     }
     PointerEventData data = MakeData(p);
-    data.hit = Raycast(p);
     Node* drag = _pointer.drag.Get();
     if (drag != nullptr && !_pointer.dragging) {
         Vec2 moved = p - _pointer.pressPosition;

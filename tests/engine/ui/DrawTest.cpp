@@ -1,6 +1,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Gradient.h"
 #include "engine/ui/Masks.h"
+#include "engine/ui/TreeGeometry.h"
 #include "tests/engine/ui/UiTestSupport.h"
 
 namespace ui_test {
@@ -148,6 +149,35 @@ TEST_F(UiTest, ScaledParentsScaleWhatTheyHold) {
     harness.Frames(1);
     // Scaled about the holder's pivot, its lower-left corner.
     EXPECT_EQ(ui.Frame().Commands().at(0).rect, (Rect{50, 50, 50, 50}));
+}
+
+TEST_F(UiTest, TheWalksGeometryAgreesWithTheNodesOwn) {
+    // Stretched, offset, pivoted and scaled rectangles nested four deep.
+    Node& root = Root();
+    root.Rect().localScale = {0.9f, 1.1f, 1};
+    Node* parent = &root;
+    const engine::RectTransform shapes[] = {
+        {{0.1f, 0.2f}, {0.9f, 0.7f}, {0.3f, 0.6f}, {12, -40}, {-30, 25}, {1, 1, 1}},
+        {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 1}, {-70, 90}, {300, 200}, {0.5f, 2, 1}},
+        {{0, 0}, {1, 0}, {0.5f, 0}, {5, 10}, {-20, 80}, {-1, 1, 1}},
+        {{1, 1}, {1, 1}, {1, 1}, {-3, -4}, {60, 30}, {1.5f, 0.75f, 1}},
+    };
+    std::vector<Node*> chain{&root};
+    for (const auto& shape : shapes) {
+        Node& child = parent->AddChild("Level" + std::to_string(chain.size()));
+        child.Rect() = shape;
+        chain.push_back(&child);
+        parent = &child;
+    }
+    TreeGeometry g = TreeGeometry::Root(root);
+    for (size_t i = 0; i < chain.size(); ++i) {
+        if (i > 0) g = g.Child(*chain[i]);
+        Rect want = chain[i]->WorldRect();
+        EXPECT_NEAR(g.world.x, want.x, 1e-3) << "level " << i;
+        EXPECT_NEAR(g.world.y, want.y, 1e-3) << "level " << i;
+        EXPECT_NEAR(g.world.width, want.width, 1e-3) << "level " << i;
+        EXPECT_NEAR(g.world.height, want.height, 1e-3) << "level " << i;
+    }
 }
 
 }  // namespace
