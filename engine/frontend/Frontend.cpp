@@ -1,5 +1,8 @@
 #include "engine/frontend/Frontend.h"
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <fmt/format.h>
 
 #include "engine/core/Engine.h"
@@ -9,6 +12,23 @@
 #include "engine/ui/UiSystem.h"
 
 namespace engine {
+namespace {
+
+// Keeps the libraries loaded so far (the GL driver among them) for the rest of the process. The
+// driver is otherwise unloaded when the window closes, which strands what it still holds and
+// makes the leak checker of the sanitizer builds report it under no name.
+void PinLoadedLibraries() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            if (info->dlpi_name != nullptr && info->dlpi_name[0] != '\0') {
+                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            }
+            return 0;
+        },
+        nullptr);
+}
+
+}  // namespace
 
 Result<std::unique_ptr<Frontend>> Frontend::Install(Engine& engine, const FrontendOptions& options) {
     RendererOptions renderOptions;
@@ -20,6 +40,7 @@ Result<std::unique_ptr<Frontend>> Frontend::Install(Engine& engine, const Fronte
     if (!renderer.Ok()) {
         return Error{renderer.Message()};
     }
+    PinLoadedLibraries();
     Log::Info(fmt::format("drawing with SDL's {} renderer at {}x{}{}", renderer.Value()->BackendName(),
                           options.width, options.height, options.headless ? ", headless" : ""));
     return std::unique_ptr<Frontend>(new Frontend(engine, std::move(renderer.Value())));
