@@ -7,6 +7,7 @@
 #include "engine/core/Node.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/Masks.h"
+#include "engine/ui/UiSystem.h"
 
 namespace engine::ui {
 
@@ -102,8 +103,25 @@ void HorizontalScrollSnap::PreviousScreen() {
     GoToScreen(_page > 0 ? _page - 1 : (loop ? count - 1 : 0));
 }
 
-void HorizontalScrollSnap::OnPointerDown(PointerEventData&) { OnPointerDownEvent.Raise(); }
-void HorizontalScrollSnap::OnPointerUp(PointerEventData&) { OnPointerUpEvent.Raise(); }
+void HorizontalScrollSnap::Press() {
+    if (!_pressed) {
+        _pressed = true;
+        OnPointerDownEvent.Raise();
+    }
+}
+
+void HorizontalScrollSnap::Release() {
+    if (_pressed) {
+        _pressed = false;
+        OnPointerUpEvent.Raise();
+    }
+}
+
+// A press on a page's button goes to the button, but the carousel, as the drag handler, still
+// hears of it here; its release is noticed in LateUpdate.
+void HorizontalScrollSnap::OnInitializePotentialDrag(PointerEventData&) { Press(); }
+void HorizontalScrollSnap::OnPointerDown(PointerEventData&) { Press(); }
+void HorizontalScrollSnap::OnPointerUp(PointerEventData&) { Release(); }
 
 void HorizontalScrollSnap::OnBeginDrag(PointerEventData& e) {
     _dragging = true;
@@ -121,6 +139,7 @@ void HorizontalScrollSnap::OnDrag(PointerEventData& e) {
 }
 
 void HorizontalScrollSnap::OnEndDrag(PointerEventData& e) {
+    Release();
     if (!_dragging) return;
     _dragging = false;
     float moved = e.position.x - _dragStartPointer;
@@ -144,6 +163,9 @@ void HorizontalScrollSnap::Awake() {
 void HorizontalScrollSnap::Update() { ArrangePages(); }
 
 void HorizontalScrollSnap::LateUpdate() {
+    if (auto* ui = UiSystem::Find(); _pressed && ui != nullptr && !ui->PointerIsDown()) {
+        Release();
+    }
     if (!_moving || _dragging) {
         return;
     }

@@ -11,6 +11,7 @@ namespace engine::ui {
 // release the carousel snaps to the nearest page, or to the next or previous one after a swipe
 // longer than `swipeThreshold`. Snapping takes `snapTime` seconds of real time.
 class HorizontalScrollSnap final : public Component,
+                                   public IInitializePotentialDragHandler,
                                    public IPointerDownHandler,
                                    public IPointerUpHandler,
                                    public IBeginDragHandler,
@@ -33,9 +34,11 @@ public:
     bool IsMoving() const { return _moving; }
 
     Event<int> OnCurrentPageChanged;
+    // A press anywhere on the carousel, its pages' buttons included, and its release.
     Event<> OnPointerDownEvent;
     Event<> OnPointerUpEvent;
 
+    void OnInitializePotentialDrag(PointerEventData& e) override;
     void OnPointerDown(PointerEventData& e) override;
     void OnPointerUp(PointerEventData& e) override;
     void OnBeginDrag(PointerEventData& e) override;
@@ -53,10 +56,13 @@ private:
     float ContentX() const;
     void SetContentX(float x);
     void SetPage(int page);
+    void Press();
+    void Release();
 
     int _page = 0;
     bool _moving = false;
     bool _dragging = false;
+    bool _pressed = false;
     float _from = 0;
     float _to = 0;
     double _elapsed = 0;

@@ -38,6 +38,8 @@ public:
     // The topmost node that takes taps at the point (a raycast-target graphic, not behind a
     // clip, not under a canvas group that lets taps through), or nullptr.
     Node* Raycast(Vec2 point) const;
+    // Whether a pointer is pressed now.
+    bool PointerIsDown() const { return _pointer.down; }
 
     // Keyboard focus; the component must implement IKeyboardHandler.
     void SetFocus(Component* component);

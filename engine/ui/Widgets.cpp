@@ -108,6 +108,11 @@ void Text::Populate(DrawList& list, Rect rect, const DrawState& state) {
     }
     TextStyle s = style;
     s.color = EffectiveColor(state.alpha);
+    // Texts cannot be shaded; a gradient on one gives it the gradient's middle colour.
+    if (auto* g = GetNode().GetComponent<Gradient>(); g != nullptr && g->Enabled()) {
+        Color mid = (g->color1 + g->color2) * 0.5f;
+        s.color = {s.color.r * mid.r, s.color.g * mid.g, s.color.b * mid.b, s.color.a * mid.a};
+    }
     if (s.color.a <= 0) {
         return;
     }

@@ -105,6 +105,17 @@ TEST_F(UiTest, GradientsShadeFromTheFirstColourToTheSecond) {
     EXPECT_TRUE(cmd.horizontal);
     EXPECT_EQ(cmd.color, g.color1);   // left
     EXPECT_EQ(cmd.color2, g.color2);  // right
+
+    // A text cannot be shaded: it takes the middle colour, times its own.
+    Node& label = Box(root, "Label", {0, 200, 100, 50});
+    auto& text = label.AddComponent<Text>();
+    text.text = "themed";
+    text.color = {1, 1, 1, 0.5f};
+    auto& tg = label.AddComponent<Gradient>();
+    tg.color1 = {1, 0, 0, 1};
+    tg.color2 = {0, 0, 1, 1};
+    harness.Frames(1);
+    EXPECT_EQ(ui.Frame().Commands().at(1).style.color, (engine::Color{0.5f, 0, 0.5f, 0.5f}));
 }
 
 TEST_F(UiTest, CutOutImagesAreDrawnExceptWhereTheParentMaskIs) {

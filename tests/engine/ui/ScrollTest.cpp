@@ -211,6 +211,25 @@ TEST_F(SnapTest, NextAndPreviousAnimateToWholePages) {
     EXPECT_EQ(pages, (std::vector<int>{1, 2, 0, 2}));
 }
 
+TEST_F(SnapTest, PressingAPagesButtonStillTellsOfPressAndRelease) {
+    int clicks = 0;
+    MakeButton(*snap->content->Child(0), "Read", {100, 100, 200, 100}, &clicks, "Read");
+    harness.Frames(1);
+    Down({350, 650});
+    EXPECT_EQ(downs, 1);
+    harness.Frames(2);
+    EXPECT_EQ(ups, 0);  // still held
+    Up({350, 650});
+    harness.Frames(1);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(ups, 1);
+    // A press on the page itself: one down, one up.
+    Tap({700, 550});
+    harness.Frames(1);
+    EXPECT_EQ(downs, 2);
+    EXPECT_EQ(ups, 2);
+}
+
 TEST_F(SnapTest, ReleaseSnapsByDistanceAndSwipe) {
     struct Case {
         float dragX;  // pointer movement, left is negative
