@@ -155,6 +155,38 @@ void BM_MeasureParagraphCached(benchmark::State& state) {
 }
 BENCHMARK(BM_MeasureParagraphCached)->Unit(benchmark::kMicrosecond);
 
+std::string Paragraph() {
+    std::string text;
+    while (text.size() < 1000) text += "Once upon a time the heroine opened the door. ";
+    text.resize(1000);
+    return text;
+}
+
+// The paragraph through the renderer's SDL2_ttf layout, as text widgets measure it: laid out anew
+// each time (its cache emptied), and then served from its cache.
+void BM_FontLayoutUncached(benchmark::State& state) {
+    auto layout = std::make_shared<engine::TextLayout>();
+    RenderTextMeasurer measurer(layout);
+    TextStyle style;
+    std::string text = Paragraph();
+    for (auto _ : state) {
+        layout->ClearCache();
+        benchmark::DoNotOptimize(measurer.Layout(text, style, 900).lines.size());
+    }
+}
+BENCHMARK(BM_FontLayoutUncached)->Unit(benchmark::kMicrosecond);
+
+void BM_FontLayoutCached(benchmark::State& state) {
+    auto layout = std::make_shared<engine::TextLayout>();
+    RenderTextMeasurer measurer(layout);
+    TextStyle style;
+    std::string text = Paragraph();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(measurer.Layout(text, style, 900).lines.size());
+    }
+}
+BENCHMARK(BM_FontLayoutCached)->Unit(benchmark::kMicrosecond);
+
 // The whole headless frame at 1080 × 1920: layout, draw list, drawing with the real renderer and
 // reading one pixel back, which waits for the drawing to finish.
 void BM_HeadlessFrame(benchmark::State& state) {
