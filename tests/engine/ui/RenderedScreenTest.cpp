@@ -5,6 +5,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Masks.h"
 #include "engine/ui/RenderTextMeasurer.h"
+#include "tests/engine/render/RenderTestSupport.h"
 #include "tests/engine/ui/UiTestSupport.h"
 
 namespace ui_test {
@@ -27,6 +28,8 @@ protected:
         auto created = engine::Renderer::Create(options);
         ASSERT_TRUE(created.Ok()) << created.Message();
         renderer = std::move(*created);
+        // Keeps the GL driver loaded to the end, so that what it holds at exit is not reported.
+        render_test::PinLoadedLibraries();
         UseTextLayout(engine(), renderer->SharedText());
     }
     void TearDown() override {
