@@ -13,6 +13,11 @@ Command* Block::ActiveCommand() const {
     return _commands[static_cast<size_t>(_active)].get();
 }
 
+void Block::SetExecutionCount(int count) {
+    _executionCount = count;
+    _flowchart->NoteCountChanged(*this);
+}
+
 void Block::Stop() {
     if (!_executing) {
         return;

@@ -25,7 +25,7 @@ public:
 
     // How many times the block has started executing.
     int ExecutionCount() const { return _executionCount; }
-    void SetExecutionCount(int count) { _executionCount = count; }
+    void SetExecutionCount(int count);
     bool IsExecuting() const { return _executing; }
     // The command the block runs or waits on; -1 when idle.
     int ActiveCommandIndex() const { return _executing ? _active : -1; }
@@ -46,6 +46,7 @@ private:
     std::string _description;
     std::vector<std::unique_ptr<Command>> _commands;
     int _executionCount = 0;
+    bool _countChanged = false;  // listed in the flowchart's changed counts
     bool _executing = false;
     // True while the active command has neither continued nor stopped the block.
     bool _awaiting = false;

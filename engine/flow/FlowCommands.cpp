@@ -174,18 +174,26 @@ void ElseCommand::OnEnter() {
     }
 }
 
+namespace {
+// The operator of a set-variable command by its symbol or its name; empty when unknown.
+std::string_view SetOperator(std::string_view op) {
+    if (op == "=" || op == "assign") return "=";
+    if (op == "+=" || op == "add") return "+=";
+    if (op == "-=" || op == "subtract") return "-=";
+    if (op == "!" || op == "toggle") return "!";
+    return {};
+}
+}  // namespace
+
 void SetVariableCommand::Load(FieldReader& fields) {
     _variable = fields.VariableRef("variable");
     std::string op = fields.Text("op", "=");
-    if (op == "assign") op = "=";
-    if (op == "add") op = "+=";
-    if (op == "subtract") op = "-=";
-    if (op == "toggle") op = "!";
-    if (op != "=" && op != "+=" && op != "-=" && op != "!") {
+    std::string_view known = SetOperator(op);
+    if (known.empty()) {
         fields.Problem(fmt::format("op \"{}\" should be =, +=, -= or ! (assign, add, subtract, toggle)", op));
-        op = "=";
+        known = "=";
     }
-    _op = op;
+    _op = std::string(known);
     if (_variable == nullptr) {
         (void)fields.Raw();
         return;

@@ -55,6 +55,7 @@ void Flowchart::Clear() {
     }
     CustomTags::RemoveOwner(this);
     _ready.clear();
+    _changedCounts.clear();
     _blocks.clear();
     _blockIndex.clear();
     _startBlock = nullptr;
@@ -210,6 +211,7 @@ bool Flowchart::ExecuteBlock(Block& block, int commandIndex, std::function<void(
     block._next = commandIndex;
     block._onComplete = std::move(onComplete);
     ++block._executionCount;
+    NoteCountChanged(block);
     Schedule(block);
     return true;
 }
@@ -263,6 +265,24 @@ void Flowchart::FinishBlock(Block& block) {
     }
 }
 
+void Flowchart::NoteCountChanged(Block& block) {
+    if (!block._countChanged) {
+        block._countChanged = true;
+        _changedCounts.push_back(&block);
+    }
+}
+
+std::vector<std::pair<std::string, int>> Flowchart::TakeChangedCounts() {
+    std::vector<std::pair<std::string, int>> changed;
+    changed.reserve(_changedCounts.size());
+    for (Block* block : _changedCounts) {
+        block->_countChanged = false;
+        changed.emplace_back(block->Name(), block->ExecutionCount());
+    }
+    _changedCounts.clear();
+    return changed;
+}
+
 void Flowchart::StopAllBlocks() {
     for (const auto& block : _blocks) {
         block->Stop();
@@ -282,6 +302,7 @@ void Flowchart::Reset(ResetVariables variables) {
     StopAllBlocks();
     for (const auto& block : _blocks) {
         block->_executionCount = 0;
+        NoteCountChanged(*block);
         for (const auto& command : block->_commands) {
             command->OnReset();
         }

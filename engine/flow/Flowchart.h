@@ -82,6 +82,9 @@ public:
     // Stage positions declared by the chapter, by name.
     const std::vector<std::pair<std::string, Vec2>>& StagePositions() const { return _stagePositions; }
 
+    // The blocks whose execution count changed since the last call, with their counts now.
+    std::vector<std::pair<std::string, int>> TakeChangedCounts();
+
     // True from a restore of a save point until the chapter is loaded or reset again.
     bool RestoredFromSavePoint() const { return _restored; }
     void SetRestoredFromSavePoint(bool restored) { _restored = restored; }
@@ -109,6 +112,7 @@ private:
     void Schedule(Block& block);
     void RunBlock(Block& block);
     void FinishBlock(Block& block);
+    void NoteCountChanged(Block& block);
     template <typename T>
     bool SetTyped(std::string_view key, VariableType type, T value);
 
@@ -132,6 +136,7 @@ private:
     std::vector<std::pair<std::string, Vec2>> _stagePositions;
     std::function<void(const Block&, const Command&)> _trace;
     std::deque<Block*> _ready;
+    std::vector<Block*> _changedCounts;
     Block* _running = nullptr;
     bool _pumping = false;
     bool _restored = false;

@@ -64,7 +64,13 @@ public:
         if (_variable != nullptr) {
             return _variable->key;
         }
-        return TypeOf(_literal) == VariableType::Text ? "\"" + FormatValue(_literal) + "\"" : FormatValue(_literal);
+        if (TypeOf(_literal) != VariableType::Text) {
+            return FormatValue(_literal);
+        }
+        std::string quoted(1, '"');
+        AppendValue(quoted, _literal);
+        quoted.push_back('"');
+        return quoted;
     }
 
 private:

@@ -1,40 +1,21 @@
 #include "engine/flow/SaveManager.h"
 
+#include <climits>
+#include <cmath>
+
 #include <fmt/format.h>
-#include <nlohmann/json.hpp>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/flow/Block.h"
 #include "engine/flow/Flowchart.h"
+#include "engine/flow/JsonCursor.h"
 #include "engine/flow/MenuDialog.h"
 #include "engine/flow/SayDialog.h"
 #include "engine/prefs/PreferenceStore.h"
 
 namespace engine::flow {
 namespace {
-
-using Json = nlohmann::json;
-
-Json ValueToJson(const VariableValue& value) {
-    switch (value.index()) {
-        case 0: return std::get<int>(value);
-        case 1: return std::get<float>(value);
-        case 2: return std::get<std::string>(value);
-        default: return std::get<bool>(value);
-    }
-}
-
-// Reads a value of the type; throws nlohmann's type error on a mismatch, which the caller reports.
-VariableValue ValueFromJson(const Json& json, VariableType type) {
-    switch (type) {
-        case VariableType::Integer: return json.get<int>();
-        case VariableType::Float: return json.get<float>();
-        case VariableType::Text: return json.get<std::string>();
-        case VariableType::Bool: return json.get<bool>();
-    }
-    return 0;
-}
 
 }  // namespace
 
@@ -77,9 +58,21 @@ void SaveManager::AddSavePoint(Flowchart& flowchart, const Block& block, int com
     for (const auto& variable : flowchart.Variables()) {
         point.variables.push_back(*variable);
     }
-    for (const auto& each : flowchart.Blocks()) {
-        if (each->ExecutionCount() > 0) {
-            point.executionCounts.emplace_back(each->Name(), each->ExecutionCount());
+    bool sameChapter = !_history.empty() && _history.back().flowchart == flowchart.Name();
+    auto changed = flowchart.TakeChangedCounts();
+    if (!sameChapter) {
+        // A history of another chapter (or none): take every count, not only the changed ones.
+        _counts.clear();
+        changed.clear();
+        for (const auto& each : flowchart.Blocks()) {
+            changed.emplace_back(each->Name(), each->ExecutionCount());
+        }
+    }
+    for (auto& [name, count] : changed) {
+        if (count > 0) {
+            _counts[name] = count;
+        } else {
+            _counts.erase(name);
         }
     }
     std::string addedKey = point.key;
@@ -91,74 +84,207 @@ void SaveManager::AddSavePoint(Flowchart& flowchart, const Block& block, int com
     OnSavePointAdded().Raise(addedKey, addedDescription);
 }
 
-std::string SaveManager::HistoryText() const {
-    Json points = Json::array();
-    for (const auto& point : _history) {
-        Json variables = Json::array();
-        for (const auto& variable : point.variables) {
-            variables.push_back({{"key", variable.key},
-                                 {"type", VariableTypeName(variable.type)},
-                                 {"value", ValueToJson(variable.value)}});
+namespace {
+
+void AppendJsonString(std::string& out, std::string_view text) {
+    out.push_back('"');
+    for (char c : text) {
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20) {
+                    fmt::format_to(std::back_inserter(out), "\\u{:04x}", static_cast<unsigned char>(c));
+                } else {
+                    out.push_back(c);
+                }
         }
-        Json counts = Json::object();
-        for (const auto& [name, count] : point.executionCounts) {
-            counts[name] = count;
-        }
-        points.push_back({{"key", point.key},
-                          {"description", point.description},
-                          {"flowchart", point.flowchart},
-                          {"block", point.block},
-                          {"command", point.commandIndex},
-                          {"variables", std::move(variables)},
-                          {"executionCounts", std::move(counts)}});
     }
-    Json history = {{"version", FormatVersion}, {"savePoints", std::move(points)}};
-    return history.dump();
+    out.push_back('"');
+}
+
+void AppendJsonValue(std::string& out, const VariableValue& value) {
+    switch (value.index()) {
+        case 0: fmt::format_to(std::back_inserter(out), "{}", std::get<int>(value)); break;
+        case 1: {
+            float f = std::get<float>(value);
+            // JSON has no infinities or NaN; such a value is saved as 0.
+            fmt::format_to(std::back_inserter(out), "{}", std::isfinite(f) ? f : 0.0f);
+            break;
+        }
+        case 2: AppendJsonString(out, std::get<std::string>(value)); break;
+        default: out += std::get<bool>(value) ? "true" : "false"; break;
+    }
+}
+
+}  // namespace
+
+// Written by hand rather than through a JSON tree: saving happens at every save point, and the
+// tree costs several times the text it makes.
+std::string SaveManager::HistoryText() const {
+    std::string out;
+    out.reserve(256 + _history.size() * 160 + _counts.size() * 24);
+    fmt::format_to(std::back_inserter(out), "{{\"version\":{},\"savePoints\":[", FormatVersion);
+    bool firstPoint = true;
+    for (const auto& point : _history) {
+        out += firstPoint ? "{\"key\":" : ",{\"key\":";
+        firstPoint = false;
+        AppendJsonString(out, point.key);
+        out += ",\"description\":";
+        AppendJsonString(out, point.description);
+        out += ",\"flowchart\":";
+        AppendJsonString(out, point.flowchart);
+        out += ",\"block\":";
+        AppendJsonString(out, point.block);
+        fmt::format_to(std::back_inserter(out), ",\"command\":{},\"variables\":[", point.commandIndex);
+        bool firstVariable = true;
+        for (const auto& variable : point.variables) {
+            out += firstVariable ? "{\"key\":" : ",{\"key\":";
+            firstVariable = false;
+            AppendJsonString(out, variable.key);
+            out += ",\"type\":";
+            AppendJsonString(out, VariableTypeName(variable.type));
+            out += ",\"value\":";
+            AppendJsonValue(out, variable.value);
+            out.push_back('}');
+        }
+        out += "]}";
+    }
+    out += "],\"executionCounts\":{";
+    bool firstCount = true;
+    for (const auto& [name, count] : _counts) {
+        if (!firstCount) {
+            out.push_back(',');
+        }
+        firstCount = false;
+        AppendJsonString(out, name);
+        fmt::format_to(std::back_inserter(out), ":{}", count);
+    }
+    out += "}}";
+    return out;
+}
+
+void SaveManager::ClearHistory() {
+    _history.clear();
+    _counts.clear();
 }
 
 Status SaveManager::SetHistoryText(std::string_view text) {
-    _history.clear();
-    Json json = Json::parse(text, nullptr, false);
-    if (json.is_discarded() || !json.is_object()) {
-        return Error{"the save history is not a JSON object"};
-    }
-    try {
-        int version = json.at("version").get<int>();
-        if (version < 1 || version > FormatVersion) {
-            return Error{fmt::format("the save history has format version {}; this build reads up to {}", version,
-                                     FormatVersion)};
+    ClearHistory();
+    JsonCursor cursor(text);
+    long long version = -1;
+    std::vector<SavePointData> history;
+    std::unordered_map<std::string, int> counts;
+    std::string problem;
+    auto fail = [&](std::string message) {
+        if (problem.empty()) {
+            problem = std::move(message);
         }
-        std::vector<SavePointData> history;
-        for (const auto& entry : json.at("savePoints")) {
-            SavePointData point;
-            point.key = entry.at("key").get<std::string>();
-            point.description = entry.value("description", std::string());
-            point.flowchart = entry.at("flowchart").get<std::string>();
-            point.block = entry.at("block").get<std::string>();
-            point.commandIndex = entry.at("command").get<int>();
-            for (const auto& v : entry.at("variables")) {
-                auto type = ParseVariableType(v.at("type").get<std::string>());
-                if (!type) {
-                    return Error{fmt::format("save point {}: variable {} has an unknown type", point.key,
-                                             v.value("key", std::string()))};
-                }
-                Variable variable;
-                variable.key = v.at("key").get<std::string>();
-                variable.type = *type;
-                variable.value = ValueFromJson(v.at("value"), *type);
-                point.variables.push_back(std::move(variable));
+        return false;
+    };
+    auto readVariable = [&](SavePointData& point) {
+        Variable variable;
+        std::string typeName;
+        JsonCursor::Scalar value;
+        bool hasValue = false;
+        bool ok = cursor.ReadObject([&](const std::string& key) {
+            if (key == "key") return cursor.ReadString(variable.key);
+            if (key == "type") return cursor.ReadString(typeName);
+            if (key == "value") {
+                hasValue = true;
+                return cursor.ReadScalar(value);
             }
-            if (auto counts = entry.find("executionCounts"); counts != entry.end()) {
-                for (auto it = counts->begin(); it != counts->end(); ++it) {
-                    point.executionCounts.emplace_back(it.key(), it.value().get<int>());
-                }
-            }
-            history.push_back(std::move(point));
+            return cursor.SkipValue();
+        });
+        if (!ok) {
+            return false;
         }
-        _history = std::move(history);
-    } catch (const Json::exception& e) {
-        return Error{fmt::format("the save history is malformed: {}", e.what())};
+        auto type = ParseVariableType(typeName);
+        if (!type || !hasValue) {
+            return fail(fmt::format("save point {}: variable {} has no type or no value", point.key, variable.key));
+        }
+        using Kind = JsonCursor::Scalar::Kind;
+        variable.type = *type;
+        bool fits = false;
+        switch (*type) {
+            case VariableType::Integer:
+                fits = value.kind == Kind::Number && value.integral && value.integer >= INT_MIN && value.integer <= INT_MAX;
+                if (fits) variable.value = static_cast<int>(value.integer);
+                break;
+            case VariableType::Float:
+                fits = value.kind == Kind::Number;
+                if (fits) variable.value = static_cast<float>(value.number);
+                break;
+            case VariableType::Text:
+                fits = value.kind == Kind::String;
+                if (fits) variable.value = std::move(value.text);
+                break;
+            case VariableType::Bool:
+                fits = value.kind == Kind::Bool;
+                if (fits) variable.value = value.boolean;
+                break;
+        }
+        if (!fits) {
+            return fail(fmt::format("save point {}: variable {} does not hold {}", point.key, variable.key,
+                                    VariableTypeWithArticle(*type)));
+        }
+        point.variables.push_back(std::move(variable));
+        return true;
+    };
+    auto readPoint = [&] {
+        SavePointData point;
+        int fields = 0;
+        bool ok = cursor.ReadObject([&](const std::string& key) {
+            if (key == "key") return ++fields, cursor.ReadString(point.key);
+            if (key == "description") return cursor.ReadString(point.description);
+            if (key == "flowchart") return ++fields, cursor.ReadString(point.flowchart);
+            if (key == "block") return ++fields, cursor.ReadString(point.block);
+            if (key == "command") {
+                long long index = 0;
+                if (!cursor.ReadInteger(index)) return false;
+                point.commandIndex = static_cast<int>(index);
+                return ++fields, true;
+            }
+            if (key == "variables") return cursor.ReadArray([&] { return readVariable(point); });
+            return cursor.SkipValue();
+        });
+        if (!ok) {
+            return false;
+        }
+        if (fields != 4) {
+            return fail("a save point lacks its key, flowchart, block or command");
+        }
+        history.push_back(std::move(point));
+        return true;
+    };
+    bool ok = cursor.ReadObject([&](const std::string& key) {
+        if (key == "version") return cursor.ReadInteger(version);
+        if (key == "savePoints") return cursor.ReadArray(readPoint);
+        if (key == "executionCounts") {
+            return cursor.ReadObject([&](const std::string& name) {
+                long long count = 0;
+                if (!cursor.ReadInteger(count)) return false;
+                counts[name] = static_cast<int>(count);
+                return true;
+            });
+        }
+        return cursor.SkipValue();
+    });
+    if (!ok || !cursor.AtEnd()) {
+        if (!problem.empty()) {
+            return Error{"the save history is malformed: " + problem};
+        }
+        return Error{"the save history is not a JSON object: " + (cursor.Error().empty() ? std::string("text after its end") : cursor.Error())};
     }
+    if (version < 1 || version > FormatVersion) {
+        return Error{fmt::format("the save history has format version {}; this build reads up to {}", version,
+                                 FormatVersion)};
+    }
+    _history = std::move(history);
+    _counts = std::move(counts);
     return Status::Success();
 }
 
@@ -210,7 +336,7 @@ void SaveManager::RunLoad(const std::string& key, const std::function<void(bool)
     };
     std::string text = GetSavedHistory(key);
     if (text.empty()) {
-        _history.clear();
+        ClearHistory();
         fresh();
         return;
     }
@@ -224,7 +350,9 @@ void SaveManager::RunLoad(const std::string& key, const std::function<void(bool)
     }
 }
 
-bool SaveManager::Restore(const SavePointData& point) {
+bool SaveManager::Restore(const SavePointData& restoring) {
+    // A copy: the chapter's start block may pass a save point of its own while this runs.
+    const SavePointData point = restoring;
     Flowchart* flowchart = Flowchart::FindByName(point.flowchart);
     if (flowchart == nullptr) {
         Log::Error(fmt::format("save point \"{}\" not restored: no flowchart \"{}\" is loaded", point.key,
@@ -255,7 +383,7 @@ bool SaveManager::Restore(const SavePointData& point) {
         }
         variable->value = saved.value;
     }
-    for (const auto& [name, count] : point.executionCounts) {
+    for (const auto& [name, count] : _counts) {
         if (Block* counted = flowchart->FindBlock(name)) {
             counted->SetExecutionCount(count);
         }

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -20,7 +21,7 @@ namespace engine::flow {
 class Block;
 class Flowchart;
 
-// What a save point keeps: where the chapter was and every variable and block count then.
+// What a save point keeps: where the chapter was and every variable then.
 struct SavePointData {
     std::string key;
     std::string description;
@@ -28,12 +29,14 @@ struct SavePointData {
     std::string block;
     int commandIndex = 0;
     std::vector<Variable> variables;
-    std::vector<std::pair<std::string, int>> executionCounts;
 };
 
 // Records a save point each time a chapter passes one and keeps them as the save history, one
 // versioned JSON text stored under a key of the preference store. Restoring resumes the chapter
-// at the latest save point with the variables it had there. One per engine.
+// at the latest save point with the variables it had there. The history also keeps how often each
+// block had run at the latest save point (for options hidden once visited); it is kept up to date
+// from the blocks that ran since the previous save point, so passing one costs no more in a long
+// chapter than in a short one. One per engine.
 class SaveManager {
 public:
     static constexpr int FormatVersion = 1;
@@ -62,7 +65,9 @@ public:
     void Load(const std::string& key, std::function<void(bool)> callback);
     int NumSavePoints() const { return static_cast<int>(_history.size()); }
     const std::vector<SavePointData>& SavePoints() const { return _history; }
-    void ClearHistory() { _history.clear(); }
+    void ClearHistory();
+    // Block execution counts at the latest save point.
+    const std::unordered_map<std::string, int>& ExecutionCounts() const { return _counts; }
 
     // The history as its stored text, and back. A text that does not parse leaves the history
     // empty and is an error.
@@ -75,7 +80,8 @@ public:
     bool SaveExists(const std::string& key) const;
     void Delete(const std::string& key);
 
-    // Restores one save point into its flowchart now; false when that flowchart does not exist.
+    // Restores one save point into its flowchart now, with the history's block counts; false when
+    // that flowchart does not exist.
     bool Restore(const SavePointData& point);
 
 private:
@@ -84,6 +90,7 @@ private:
 
     Engine* _engine;
     std::vector<SavePointData> _history;
+    std::unordered_map<std::string, int> _counts;
 };
 
 }  // namespace engine::flow

@@ -151,3 +151,86 @@ TEST_F(SaveTest, RestoringIntoAChapterThatIsNotLoadedStartsFresh) {
 
 }  // namespace
 }  // namespace engine::flow
+
+namespace engine::flow {
+namespace {
+
+TEST_F(SaveTest, TheHistoryTextKeepsEveryValueExactly) {
+    Flowchart& chart = NewChapter();
+    const std::string awkward = "He said \"hi\"\n\t\\ \x01 — ünï 🙂";
+    chart.ExecuteBlock("Start");
+    chart.SetStringVariable("s", awkward);
+    chart.SetFloatVariable("f", 0.1f);
+    chart.SetIntegerVariable("n", -2147483647);
+    chart.SetBooleanVariable("b", true);
+    manager->AddSavePoint(chart, *chart.FindBlock("Middle"), 1, "quote\"key", "line\nbreak");
+    std::string text = manager->HistoryText();
+    ASSERT_TRUE(nlohmann::json::accept(text)) << text;
+    auto before = manager->SavePoints();
+    ASSERT_TRUE(manager->SetHistoryText(text).Ok());
+    ASSERT_EQ(manager->SavePoints().size(), before.size());
+    const SavePointData& point = manager->SavePoints().back();
+    EXPECT_EQ(point.key, "quote\"key");
+    EXPECT_EQ(point.description, "line\nbreak");
+    for (size_t i = 0; i < point.variables.size(); ++i) {
+        EXPECT_EQ(point.variables[i].key, before.back().variables[i].key);
+        EXPECT_EQ(point.variables[i].value, before.back().variables[i].value) << point.variables[i].key;
+    }
+    EXPECT_EQ(manager->ExecutionCounts().at("Middle"), 1);
+    EXPECT_EQ(manager->ExecutionCounts().at("Start"), 1);
+    EXPECT_EQ(nlohmann::json::parse(manager->HistoryText()), nlohmann::json::parse(text));
+}
+
+TEST_F(SaveTest, TheHistoryKeepsTheNewestSavePointsUpToItsLimit) {
+    Flowchart& chart = NewChapter();
+    manager->historyLimit = 3;
+    for (int i = 0; i < 5; ++i) {
+        manager->AddSavePoint(chart, *chart.FindBlock("Middle"), 1, "p" + std::to_string(i), "");
+    }
+    ASSERT_EQ(manager->NumSavePoints(), 3);
+    EXPECT_EQ(manager->SavePoints().front().key, "p2");
+    EXPECT_EQ(manager->SavePoints().back().key, "p4");
+}
+
+}  // namespace
+}  // namespace engine::flow
+
+namespace engine::flow {
+namespace {
+
+TEST_F(SaveTest, MalformedHistoriesAreErrorsAndLeaveNoSavePoints) {
+    const std::string point = R"({"key":"a","flowchart":"test","block":"Middle","command":1,"variables":[)";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"", "not a JSON object"},
+        {"[]", "not a JSON object"},
+        {R"({"version":1,"savePoints":[{"key":"a"}]})", "lacks its key, flowchart, block or command"},
+        {R"({"version":1,"savePoints":[)" + point + R"({"key":"n","type":"integer","value":"six"}]}]})", "does not hold an integer"},
+        {R"({"version":1,"savePoints":[)" + point + R"({"key":"n","type":"integer","value":1.5}]}]})", "does not hold an integer"},
+        {R"({"version":1,"savePoints":[)" + point + R"({"key":"n","type":"colour","value":1}]}]})", "no type"},
+        {R"({"version":1,"savePoints":[)" + point, "not a JSON object"},
+        {R"({"version":1,"savePoints":[]} trailing)", "text after its end"},
+        {R"({"version":1,"x":"\ud800"})", "lone surrogate"},
+        {R"({"version":1,"x":)" + std::string(200, '[') + std::string(200, ']') + "}", "nesting too deep"},
+        {R"({"savePoints":[]})", "format version -1"},
+    };
+    for (const auto& [text, expected] : cases) {
+        SCOPED_TRACE(text.substr(0, 80));
+        auto status = manager->SetHistoryText(text);
+        ASSERT_FALSE(status.Ok());
+        EXPECT_NE(status.Message().find(expected), std::string::npos) << status.Message();
+        EXPECT_EQ(manager->NumSavePoints(), 0);
+    }
+}
+
+TEST_F(SaveTest, HistoriesWrittenInAnotherKeyOrderAndSpacingStillRead) {
+    const std::string text = R"( { "executionCounts" : { "Middle" : 2 } , "extra": [1, {"a": null}],
+        "savePoints" : [ { "variables" : [ { "value" : "\u00fcber \"q\"", "type" : "text", "key" : "s" } ],
+        "command" : 1, "block" : "Middle", "flowchart" : "test", "key" : "k" } ], "version" : 1 } )";
+    ASSERT_TRUE(manager->SetHistoryText(text).Ok());
+    ASSERT_EQ(manager->NumSavePoints(), 1);
+    EXPECT_EQ(manager->SavePoints()[0].variables[0].AsText(), "über \"q\"");
+    EXPECT_EQ(manager->ExecutionCounts().at("Middle"), 2);
+}
+
+}  // namespace
+}  // namespace engine::flow
