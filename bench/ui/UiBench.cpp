@@ -47,7 +47,8 @@ struct Screen {
         Node& root = engine->CreateRoot("Menu");
         root.Rect().Stretch();
         root.AddComponent<Image>().color = {0.1f, 0.1f, 0.15f, 1};
-        Place(root, "Title", {40, 1780, 1000, 100}).AddComponent<Text>().text = "<b>Stories</b> for tonight";
+        Place(root, "Title", {40, 1780, 1000, 100}).AddComponent<Text>().text =
+            "<b>Stories</b> for tonight";
         Node& grid = Place(root, "Grid", {0, 1200, 1080, 560});
         auto& g = grid.AddComponent<GridLayoutGroup>();
         g.cellSize = {250, 170};
@@ -71,14 +72,18 @@ struct Screen {
         v.spacing = 8;
         v.childControlWidth = true;
         v.childForceExpandWidth = true;
-        content.AddComponent<ContentSizeFitter>().verticalFit = ContentSizeFitter::Fit::PreferredSize;
+        content.AddComponent<ContentSizeFitter>().verticalFit =
+            ContentSizeFitter::Fit::PreferredSize;
         for (int i = 0; i < 40; ++i) {
             Node& row = content.AddChild("Row" + std::to_string(i));
             row.Rect().sizeDelta = {1080, 140};
             row.AddComponent<Image>().color = {1, 1, 1, 0.1f};
-            Place(row, "Picture", {10, 10, 120, 120}).AddComponent<Image>().sprite = "art/engine/star.svg";
-            Place(row, "Name", {150, 70, 600, 60}).AddComponent<Text>().text = "Chapter " + std::to_string(i);
-            Place(row, "Line", {150, 10, 600, 50}).AddComponent<Text>().text = "A story of choices and consequences";
+            Place(row, "Picture", {10, 10, 120, 120}).AddComponent<Image>().sprite =
+                "art/engine/star.svg";
+            Place(row, "Name", {150, 70, 600, 60}).AddComponent<Text>().text =
+                "Chapter " + std::to_string(i);
+            Place(row, "Line", {150, 10, 600, 50}).AddComponent<Text>().text =
+                "A story of choices and consequences";
             Node& button = Place(row, "Read", {820, 30, 220, 80});
             button.AddComponent<Image>().color = {0.2f, 0.4f, 0.9f, 1};
             button.AddComponent<Button>();
@@ -94,7 +99,8 @@ struct Screen {
 
 int CountNodes(const Node& n) {
     int count = 1;
-    for (auto& c : n.Children()) count += CountNodes(*c);
+    for (auto& c : n.Children())
+        count += CountNodes(*c);
     return count;
 }
 
@@ -134,7 +140,8 @@ void BM_LayoutParagraph(benchmark::State& state) {
     ApproxTextMeasurer measurer;
     TextStyle style;
     std::string text;
-    while (text.size() < 1000) text += "Once upon a time the heroine opened the door. ";
+    while (text.size() < 1000)
+        text += "Once upon a time the heroine opened the door. ";
     text.resize(1000);
     for (auto _ : state) {
         benchmark::DoNotOptimize(LayoutText(measurer, text, style, 900).lines.size());
@@ -147,7 +154,8 @@ void BM_MeasureParagraphCached(benchmark::State& state) {
     Screen screen;
     Node& n = Place(*screen.engine->Roots().front(), "Paragraph", {0, 0, 900, 600});
     auto& text = n.AddComponent<Text>();
-    while (text.text.size() < 1000) text.text += "Once upon a time the heroine opened the door. ";
+    while (text.text.size() < 1000)
+        text.text += "Once upon a time the heroine opened the door. ";
     text.text.resize(1000);
     for (auto _ : state) {
         benchmark::DoNotOptimize(text.LineCount(900));
@@ -157,7 +165,8 @@ BENCHMARK(BM_MeasureParagraphCached)->Unit(benchmark::kMicrosecond);
 
 std::string Paragraph() {
     std::string text;
-    while (text.size() < 1000) text += "Once upon a time the heroine opened the door. ";
+    while (text.size() < 1000)
+        text += "Once upon a time the heroine opened the door. ";
     text.resize(1000);
     return text;
 }
@@ -217,6 +226,9 @@ void BM_HeadlessFrame(benchmark::State& state) {
     }
     state.SetLabel(renderer.BackendName());
 }
-BENCHMARK(BM_HeadlessFrame)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_HeadlessFrame)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace

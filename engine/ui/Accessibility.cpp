@@ -22,7 +22,8 @@ constexpr Rect kCanvas{0, 0, 1080, 1920};
 
 Rect Intersect(Rect a, Rect b) {
     float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
-    float x1 = std::min(a.x + a.width, b.x + b.width), y1 = std::min(a.y + a.height, b.y + b.height);
+    float x1 = std::min(a.x + a.width, b.x + b.width),
+          y1 = std::min(a.y + a.height, b.y + b.height);
     return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
 }
 
@@ -31,12 +32,16 @@ struct Walker {
     std::set<const Text*> labels;
 
     void Visit(const Node& n, const TreeGeometry& geometry, float alpha, Rect clip) {
-        if (!n.ActiveSelf() || n.DestroyPending()) return;
+        if (!n.ActiveSelf() || n.DestroyPending())
+            return;
         for (auto& c : n.Components()) {
-            if (auto* g = dynamic_cast<const CanvasGroup*>(c.get()); g != nullptr && g->Enabled()) alpha *= g->alpha;
-            if (auto* s = dynamic_cast<const SoftMask*>(c.get()); s != nullptr && s->Enabled()) alpha *= s->alpha;
+            if (auto* g = dynamic_cast<const CanvasGroup*>(c.get()); g != nullptr && g->Enabled())
+                alpha *= g->alpha;
+            if (auto* s = dynamic_cast<const SoftMask*>(c.get()); s != nullptr && s->Enabled())
+                alpha *= s->alpha;
         }
-        if (alpha <= 0) return;
+        if (alpha <= 0)
+            return;
         Rect rect = geometry.world;
         Rect visible = Intersect(rect, clip);
         bool shown = visible.width > 0 && visible.height > 0;
@@ -46,39 +51,50 @@ struct Walker {
                                     : input->contentType == InputField::ContentType::Password
                                         ? std::string(utf8Count(input->GetText()), '*')
                                         : input->GetText();
-                if (auto* t = input->textComponent.Get()) labels.insert(t);
+                if (auto* t = input->textComponent.Get())
+                    labels.insert(t);
                 if (auto* p = input->placeholder.Get()) {
                     labels.insert(p);
-                    if (label.empty()) label = StripRichText(p->text);
+                    if (label.empty())
+                        label = StripRichText(p->text);
                 }
-                out.push_back({n.Path(), "input", label, visible, input->interactable && GroupsAllowInteraction(n)});
-            } else if (auto* button = n.GetComponent<Button>(); button != nullptr && button->Enabled()) {
+                out.push_back({n.Path(), "input", label, visible,
+                               input->interactable && GroupsAllowInteraction(n)});
+            } else if (auto* button = n.GetComponent<Button>();
+                       button != nullptr && button->Enabled()) {
                 const Text* text = FirstText(n);
-                if (text != nullptr) labels.insert(text);
+                if (text != nullptr)
+                    labels.insert(text);
                 out.push_back({n.Path(), text != nullptr ? "button" : "image-button",
                                text != nullptr ? StripRichText(text->text) : n.Name(), visible,
                                button->IsInteractable()});
             }
             if (auto* text = n.GetComponent<Text>();
-                text != nullptr && text->Enabled() && !labels.contains(text) && !text->text.empty() &&
-                text->color.a * alpha > 0) {
+                text != nullptr && text->Enabled() && !labels.contains(text) &&
+                !text->text.empty() && text->color.a * alpha > 0) {
                 out.push_back({n.Path(), "text", StripRichText(text->text), visible, false});
             }
         }
-        if (n.GetComponent<RectMask>() != nullptr || n.GetComponent<Mask>() != nullptr) clip = Intersect(clip, rect);
-        for (auto& child : n.Children()) Visit(*child, geometry.Child(*child), alpha, clip);
+        if (n.GetComponent<RectMask>() != nullptr || n.GetComponent<Mask>() != nullptr)
+            clip = Intersect(clip, rect);
+        for (auto& child : n.Children())
+            Visit(*child, geometry.Child(*child), alpha, clip);
     }
 
     static size_t utf8Count(const std::string& s) {
-        return static_cast<size_t>(std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+        return static_cast<size_t>(
+            std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xC0) != 0x80; }));
     }
 
     // The first active text in the subtree that is not inside a nested button.
     static const Text* FirstText(const Node& n) {
-        if (auto* t = n.GetComponent<Text>(); t != nullptr && t->Enabled() && !t->text.empty()) return t;
+        if (auto* t = n.GetComponent<Text>(); t != nullptr && t->Enabled() && !t->text.empty())
+            return t;
         for (auto& child : n.Children()) {
-            if (!child->ActiveSelf() || child->GetComponent<Button>() != nullptr) continue;
-            if (auto* t = FirstText(*child)) return t;
+            if (!child->ActiveSelf() || child->GetComponent<Button>() != nullptr)
+                continue;
+            if (auto* t = FirstText(*child))
+                return t;
         }
         return nullptr;
     }
@@ -100,18 +116,22 @@ std::vector<AccessibleElement> Accessibility::Tree(const UiSystem& ui) {
 std::string Accessibility::Dump(const std::vector<AccessibleElement>& tree) {
     std::string out;
     for (auto& e : tree) {
-        out += fmt::format("{} \"{}\" {} [{:.0f} {:.0f} {:.0f} {:.0f}]{}\n", e.role, e.label, e.path, e.bounds.x,
-                           e.bounds.y, e.bounds.width, e.bounds.height, e.interactable || e.role == "text" ? "" : " disabled");
+        out += fmt::format("{} \"{}\" {} [{:.0f} {:.0f} {:.0f} {:.0f}]{}\n", e.role, e.label,
+                           e.path, e.bounds.x, e.bounds.y, e.bounds.width, e.bounds.height,
+                           e.interactable || e.role == "text" ? "" : " disabled");
     }
     return out;
 }
 
-const AccessibleElement* Accessibility::Find(const std::vector<AccessibleElement>& tree, std::string_view query) {
+const AccessibleElement* Accessibility::Find(const std::vector<AccessibleElement>& tree,
+                                             std::string_view query) {
     for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
-        if (it->label == query) return &*it;
+        if (it->label == query)
+            return &*it;
     }
     for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
-        if (it->path == query) return &*it;
+        if (it->path == query)
+            return &*it;
     }
     return nullptr;
 }

@@ -15,7 +15,8 @@ class UiSystem;
 struct AccessibleElement {
     std::string path;   // node path from its root ("debug/LABEL" for debug buttons)
     std::string role;   // "text", "button", "image-button", "input", "debug-button"
-    std::string label;  // the text; a button's own text; an input's text (masked for passwords) or placeholder
+    std::string label;  // the text; a button's own text; an input's text (masked for passwords) or
+                        // placeholder
     Rect bounds;        // visible part on the canvas, y up
     bool interactable = true;
 };
@@ -28,7 +29,8 @@ public:
     // One line per element: role "label" path [x y w h].
     static std::string Dump(const std::vector<AccessibleElement>& tree);
     // The topmost element whose label is exactly `query`, else the one whose path is.
-    static const AccessibleElement* Find(const std::vector<AccessibleElement>& tree, std::string_view query);
+    static const AccessibleElement* Find(const std::vector<AccessibleElement>& tree,
+                                         std::string_view query);
     // A pointer down and up at the element's centre, through the normal input routing.
     static Status Tap(UiSystem& ui, std::string_view labelOrPath);
     // Text typed into the focused field.

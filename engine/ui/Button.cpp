@@ -8,7 +8,8 @@ namespace engine::ui {
 bool GroupsAllowInteraction(const Node& node) {
     for (const Node* n = &node; n != nullptr; n = n->Parent()) {
         for (auto& c : n->Components()) {
-            if (auto* g = dynamic_cast<const CanvasGroup*>(c.get()); g != nullptr && g->Enabled() && !g->interactable) {
+            if (auto* g = dynamic_cast<const CanvasGroup*>(c.get());
+                g != nullptr && g->Enabled() && !g->interactable) {
                 return false;
             }
         }
@@ -16,7 +17,9 @@ bool GroupsAllowInteraction(const Node& node) {
     return true;
 }
 
-bool Button::IsInteractable() const { return interactable && GroupsAllowInteraction(GetNode()); }
+bool Button::IsInteractable() const {
+    return interactable && GroupsAllowInteraction(GetNode());
+}
 
 Graphic* Button::Target() const {
     if (auto* g = targetGraphic.Get()) {
@@ -41,7 +44,9 @@ void Button::OnPointerUp(PointerEventData&) {
     LateUpdate();
 }
 
-void Button::OnPointerClick(PointerEventData&) { Press(); }
+void Button::OnPointerClick(PointerEventData&) {
+    Press();
+}
 
 void Button::LateUpdate() {
     if (auto* g = Target()) {
@@ -49,6 +54,8 @@ void Button::LateUpdate() {
     }
 }
 
-void Button::OnDisable() { _pressed = false; }
+void Button::OnDisable() {
+    _pressed = false;
+}
 
 }  // namespace engine::ui

@@ -8,7 +8,10 @@ namespace engine::ui {
 
 // A tappable widget: raises OnClick on a tap that goes down and up on it without turning into a
 // drag. Tints its target graphic while pressed and while not interactable.
-class Button : public Component, public IPointerDownHandler, public IPointerUpHandler, public IPointerClickHandler {
+class Button : public Component,
+               public IPointerDownHandler,
+               public IPointerUpHandler,
+               public IPointerClickHandler {
 public:
     bool interactable = true;
     Color normalColor = Color::White();

@@ -4,7 +4,9 @@
 
 namespace engine::ui {
 
-Rect DebugGui::ToCanvas(Rect r) { return {r.x, ScreenHeight - r.y - r.height, r.width, r.height}; }
+Rect DebugGui::ToCanvas(Rect r) {
+    return {r.x, ScreenHeight - r.y - r.height, r.width, r.height};
+}
 
 bool DebugGui::Button(Rect topLeftRect, const std::string& label) {
     _asked.push_back({ToCanvas(topLeftRect), label});
@@ -31,7 +33,8 @@ void DebugGui::EndFrame(DrawList& list) {
     _asked.clear();
     // A tap on a button that nobody asked for again is forgotten.
     std::erase_if(_clicked, [&](const std::string& label) {
-        return std::none_of(_shown.begin(), _shown.end(), [&](const Entry& e) { return e.label == label; });
+        return std::none_of(_shown.begin(), _shown.end(),
+                            [&](const Entry& e) { return e.label == label; });
     });
 }
 
@@ -44,7 +47,9 @@ const DebugGui::Entry* DebugGui::At(Vec2 p) const {
     return nullptr;
 }
 
-bool DebugGui::Hit(Vec2 p) const { return At(p) != nullptr; }
+bool DebugGui::Hit(Vec2 p) const {
+    return At(p) != nullptr;
+}
 
 void DebugGui::PointerDown(Vec2 p) {
     const Entry* e = At(p);

@@ -16,10 +16,10 @@ namespace engine::ui {
 namespace {
 
 constexpr std::initializer_list<std::pair<const char*, TextAlign>> kAlignments = {
-    {"UpperLeft", TextAlign::UpperLeft},   {"UpperCenter", TextAlign::UpperCenter},
-    {"UpperRight", TextAlign::UpperRight}, {"MiddleLeft", TextAlign::MiddleLeft},
+    {"UpperLeft", TextAlign::UpperLeft},       {"UpperCenter", TextAlign::UpperCenter},
+    {"UpperRight", TextAlign::UpperRight},     {"MiddleLeft", TextAlign::MiddleLeft},
     {"MiddleCenter", TextAlign::MiddleCenter}, {"MiddleRight", TextAlign::MiddleRight},
-    {"LowerLeft", TextAlign::LowerLeft},   {"LowerCenter", TextAlign::LowerCenter},
+    {"LowerLeft", TextAlign::LowerLeft},       {"LowerCenter", TextAlign::LowerCenter},
     {"LowerRight", TextAlign::LowerRight},
 };
 
@@ -57,7 +57,8 @@ void RegisterEngineComponents(PrefabLoader& loader) {
         f.String("sprite", c.sprite);
         f.Float("fillAmount", c.fillAmount);
         f.Enum("fillMethod", c.fillMethod,
-               {{"Horizontal", FillMethod::Horizontal}, {"Vertical", FillMethod::Vertical},
+               {{"Horizontal", FillMethod::Horizontal},
+                {"Vertical", FillMethod::Vertical},
                 {"Radial360", FillMethod::Radial360}});
         f.Bool("preserveAspect", c.preserveAspect);
         f.Bool("cutOut", c.cutOut);
@@ -87,13 +88,16 @@ void RegisterEngineComponents(PrefabLoader& loader) {
         f.Bool("blocksRaycasts", c.blocksRaycasts);
     });
     loader.Register<RectMask>("RectMask");
-    loader.Register<Mask>("Mask", [](Mask& c, FieldReader& f) { f.Bool("showMaskGraphic", c.showMaskGraphic); });
-    loader.Register<SoftMask>("SoftMask", [](SoftMask& c, FieldReader& f) { f.Float("alpha", c.alpha); });
+    loader.Register<Mask>(
+        "Mask", [](Mask& c, FieldReader& f) { f.Bool("showMaskGraphic", c.showMaskGraphic); });
+    loader.Register<SoftMask>("SoftMask",
+                              [](SoftMask& c, FieldReader& f) { f.Float("alpha", c.alpha); });
     loader.Register<Gradient>("Gradient", [](Gradient& c, FieldReader& f) {
         f.ColorValue("color1", c.color1);
         f.ColorValue("color2", c.color2);
         f.Enum("direction", c.direction,
-               {{"Vertical", Gradient::Direction::Vertical}, {"Horizontal", Gradient::Direction::Horizontal}});
+               {{"Vertical", Gradient::Direction::Vertical},
+                {"Horizontal", Gradient::Direction::Horizontal}});
         if (f.Has("angle")) {
             float angle = c.Angle();
             f.Float("angle", angle);
@@ -104,7 +108,8 @@ void RegisterEngineComponents(PrefabLoader& loader) {
         f.Ref("textComponent", c.textComponent);
         f.Ref("placeholder", c.placeholder);
         f.Enum("contentType", c.contentType,
-               {{"Standard", InputField::ContentType::Standard}, {"Password", InputField::ContentType::Password},
+               {{"Standard", InputField::ContentType::Standard},
+                {"Password", InputField::ContentType::Password},
                 {"EmailAddress", InputField::ContentType::EmailAddress},
                 {"IntegerNumber", InputField::ContentType::IntegerNumber}});
         f.Int("characterLimit", c.characterLimit);
@@ -114,40 +119,45 @@ void RegisterEngineComponents(PrefabLoader& loader) {
         f.String("text", text);
         c.SetTextWithoutNotify(text);
     });
-    loader.Register<ScrollRect>("ScrollRect", [](ScrollRect& c, FieldReader& f) { ReadScroll(c, f); });
-    loader.Register<ScrollRectEx>("ScrollRectEx", [](ScrollRectEx& c, FieldReader& f) { ReadScroll(c, f); });
-    loader.Register<HorizontalScrollSnap>("HorizontalScrollSnap", [](HorizontalScrollSnap& c, FieldReader& f) {
-        f.Ref("content", c.content);
-        f.Float("snapTime", c.snapTime);
-        f.Float("swipeThreshold", c.swipeThreshold);
-        f.Bool("loop", c.loop);
-    });
-    loader.Register<HorizontalLayoutGroup>("HorizontalLayoutGroup", [](HorizontalLayoutGroup& c, FieldReader& f) {
-        ReadRowOrColumn(c, f);
-    });
-    loader.Register<VerticalLayoutGroup>("VerticalLayoutGroup", [](VerticalLayoutGroup& c, FieldReader& f) {
-        ReadRowOrColumn(c, f);
-    });
+    loader.Register<ScrollRect>("ScrollRect",
+                                [](ScrollRect& c, FieldReader& f) { ReadScroll(c, f); });
+    loader.Register<ScrollRectEx>("ScrollRectEx",
+                                  [](ScrollRectEx& c, FieldReader& f) { ReadScroll(c, f); });
+    loader.Register<HorizontalScrollSnap>("HorizontalScrollSnap",
+                                          [](HorizontalScrollSnap& c, FieldReader& f) {
+                                              f.Ref("content", c.content);
+                                              f.Float("snapTime", c.snapTime);
+                                              f.Float("swipeThreshold", c.swipeThreshold);
+                                              f.Bool("loop", c.loop);
+                                          });
+    loader.Register<HorizontalLayoutGroup>(
+        "HorizontalLayoutGroup",
+        [](HorizontalLayoutGroup& c, FieldReader& f) { ReadRowOrColumn(c, f); });
+    loader.Register<VerticalLayoutGroup>(
+        "VerticalLayoutGroup",
+        [](VerticalLayoutGroup& c, FieldReader& f) { ReadRowOrColumn(c, f); });
     loader.Register<GridLayoutGroup>("GridLayoutGroup", [](GridLayoutGroup& c, FieldReader& f) {
         f.PaddingValue("padding", c.padding);
         f.Vector2("cellSize", c.cellSize);
         f.Vector2("spacing", c.spacing);
         f.Enum("childAlignment", c.childAlignment, kAlignments);
         f.Enum("startAxis", c.startAxis,
-               {{"Horizontal", GridLayoutGroup::Axis::Horizontal}, {"Vertical", GridLayoutGroup::Axis::Vertical}});
+               {{"Horizontal", GridLayoutGroup::Axis::Horizontal},
+                {"Vertical", GridLayoutGroup::Axis::Vertical}});
         f.Enum("constraint", c.constraint,
                {{"Flexible", GridLayoutGroup::Constraint::Flexible},
                 {"FixedColumnCount", GridLayoutGroup::Constraint::FixedColumnCount},
                 {"FixedRowCount", GridLayoutGroup::Constraint::FixedRowCount}});
         f.Int("constraintCount", c.constraintCount);
     });
-    loader.Register<ContentSizeFitter>("ContentSizeFitter", [](ContentSizeFitter& c, FieldReader& f) {
-        std::initializer_list<std::pair<const char*, ContentSizeFitter::Fit>> fits = {
-            {"Unconstrained", ContentSizeFitter::Fit::Unconstrained},
-            {"PreferredSize", ContentSizeFitter::Fit::PreferredSize}};
-        f.Enum("horizontalFit", c.horizontalFit, fits);
-        f.Enum("verticalFit", c.verticalFit, fits);
-    });
+    loader.Register<ContentSizeFitter>(
+        "ContentSizeFitter", [](ContentSizeFitter& c, FieldReader& f) {
+            std::initializer_list<std::pair<const char*, ContentSizeFitter::Fit>> fits = {
+                {"Unconstrained", ContentSizeFitter::Fit::Unconstrained},
+                {"PreferredSize", ContentSizeFitter::Fit::PreferredSize}};
+            f.Enum("horizontalFit", c.horizontalFit, fits);
+            f.Enum("verticalFit", c.verticalFit, fits);
+        });
     loader.Register<LayoutElement>("LayoutElement", [](LayoutElement& c, FieldReader& f) {
         f.Float("preferredWidth", c.preferredWidth);
         f.Float("preferredHeight", c.preferredHeight);

@@ -15,7 +15,8 @@ public:
     Color color2 = Color::Black();
     Direction direction = Direction::Vertical;
 
-    // An angle in degrees as designers give it: near 0 or 180 shades left to right, else top to bottom.
+    // An angle in degrees as designers give it: near 0 or 180 shades left to right, else top to
+    // bottom.
     void SetAngle(float degrees);
     float Angle() const { return _angle; }
     void Refresh() {}

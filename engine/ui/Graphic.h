@@ -8,8 +8,8 @@ namespace engine::ui {
 
 // What the tree walk knows when a graphic draws itself.
 struct DrawState {
-    float alpha = 1;           // product of the canvas groups above, and the graphic's own
-    Rect clip{0, 0, 0, 0};     // current clip rectangle on the canvas
+    float alpha = 1;        // product of the canvas groups above, and the graphic's own
+    Rect clip{0, 0, 0, 0};  // current clip rectangle on the canvas
     bool clipped = false;
     const Node* mask = nullptr;  // nearest ancestor Mask, for cut-out images
 };

@@ -25,7 +25,9 @@ std::vector<Node*> Pages(const Node* content) {
 }
 }  // namespace
 
-int HorizontalScrollSnap::PageCount() const { return static_cast<int>(Pages(content.Get()).size()); }
+int HorizontalScrollSnap::PageCount() const {
+    return static_cast<int>(Pages(content.Get()).size());
+}
 
 void HorizontalScrollSnap::ArrangePages() {
     Node* c = content.Get();
@@ -50,8 +52,12 @@ void HorizontalScrollSnap::ArrangePages() {
     }
 }
 
-float HorizontalScrollSnap::PageOffset(int page) const { return -LocalSize(GetNode()).x * static_cast<float>(page); }
-float HorizontalScrollSnap::ContentX() const { return content ? content->Rect().anchoredPosition.x : 0; }
+float HorizontalScrollSnap::PageOffset(int page) const {
+    return -LocalSize(GetNode()).x * static_cast<float>(page);
+}
+float HorizontalScrollSnap::ContentX() const {
+    return content ? content->Rect().anchoredPosition.x : 0;
+}
 void HorizontalScrollSnap::SetContentX(float x) {
     if (content) {
         content->Rect().anchoredPosition.x = x;
@@ -93,13 +99,15 @@ void HorizontalScrollSnap::SetPageImmediately(int page) {
 
 void HorizontalScrollSnap::NextScreen() {
     int count = PageCount();
-    if (count == 0) return;
+    if (count == 0)
+        return;
     GoToScreen(_page + 1 < count ? _page + 1 : (loop ? 0 : count - 1));
 }
 
 void HorizontalScrollSnap::PreviousScreen() {
     int count = PageCount();
-    if (count == 0) return;
+    if (count == 0)
+        return;
     GoToScreen(_page > 0 ? _page - 1 : (loop ? count - 1 : 0));
 }
 
@@ -119,9 +127,15 @@ void HorizontalScrollSnap::Release() {
 
 // A press on a page's button goes to the button, but the carousel, as the drag handler, still
 // hears of it here; its release is noticed in LateUpdate.
-void HorizontalScrollSnap::OnInitializePotentialDrag(PointerEventData&) { Press(); }
-void HorizontalScrollSnap::OnPointerDown(PointerEventData&) { Press(); }
-void HorizontalScrollSnap::OnPointerUp(PointerEventData&) { Release(); }
+void HorizontalScrollSnap::OnInitializePotentialDrag(PointerEventData&) {
+    Press();
+}
+void HorizontalScrollSnap::OnPointerDown(PointerEventData&) {
+    Press();
+}
+void HorizontalScrollSnap::OnPointerUp(PointerEventData&) {
+    Release();
+}
 
 void HorizontalScrollSnap::OnBeginDrag(PointerEventData& e) {
     _dragging = true;
@@ -131,7 +145,8 @@ void HorizontalScrollSnap::OnBeginDrag(PointerEventData& e) {
 }
 
 void HorizontalScrollSnap::OnDrag(PointerEventData& e) {
-    if (!_dragging) return;
+    if (!_dragging)
+        return;
     float scale = GetNode().OwnSpace().scale.x;
     float x = _dragStartContent + (e.position.x - _dragStartPointer) / (scale == 0 ? 1 : scale);
     int count = PageCount();
@@ -140,7 +155,8 @@ void HorizontalScrollSnap::OnDrag(PointerEventData& e) {
 
 void HorizontalScrollSnap::OnEndDrag(PointerEventData& e) {
     Release();
-    if (!_dragging) return;
+    if (!_dragging)
+        return;
     _dragging = false;
     float moved = e.position.x - _dragStartPointer;
     float width = LocalSize(GetNode()).x;
@@ -154,13 +170,16 @@ void HorizontalScrollSnap::OnEndDrag(PointerEventData& e) {
 }
 
 void HorizontalScrollSnap::Awake() {
-    if (GetNode().GetComponent<RectMask>() == nullptr && GetNode().GetComponent<Mask>() == nullptr) {
+    if (GetNode().GetComponent<RectMask>() == nullptr &&
+        GetNode().GetComponent<Mask>() == nullptr) {
         GetNode().AddComponent<RectMask>();
     }
     ArrangePages();
 }
 
-void HorizontalScrollSnap::Update() { ArrangePages(); }
+void HorizontalScrollSnap::Update() {
+    ArrangePages();
+}
 
 void HorizontalScrollSnap::LateUpdate() {
     if (auto* ui = UiSystem::Find(); _pressed && ui != nullptr && !ui->PointerIsDown()) {

@@ -37,9 +37,7 @@ void Image::Populate(DrawList& list, Rect rect, const DrawState& state) {
             return;
         }
         if (auto* g = GetNode().GetComponent<Gradient>(); g != nullptr && g->Enabled()) {
-            auto shade = [&](Color k) {
-                return Color{k.r * c.r, k.g * c.g, k.b * c.b, k.a * c.a};
-            };
+            auto shade = [&](Color k) { return Color{k.r * c.r, k.g * c.g, k.b * c.b, k.a * c.a}; };
             bool horizontal = g->direction == Gradient::Direction::Horizontal;
             // The draw list shades from bottom (or left) to top (or right).
             Color from = horizontal ? shade(g->color1) : shade(g->color2);

@@ -78,9 +78,13 @@ void InputField::EndEdit() {
     OnEndEdit.Raise(_text);
 }
 
-void InputField::OnFocusLost() { EndEdit(); }
+void InputField::OnFocusLost() {
+    EndEdit();
+}
 
-void InputField::OnDisable() { DeactivateInputField(); }
+void InputField::OnDisable() {
+    DeactivateInputField();
+}
 
 void InputField::OnPointerDown(PointerEventData&) {
     if (!_focused && interactable && GroupsAllowInteraction(GetNode())) {
@@ -94,11 +98,16 @@ bool InputField::Accepts(char32_t c, size_t at) const {
     }
     switch (contentType) {
         case ContentType::Standard:
-        case ContentType::Password: return true;
-        case ContentType::IntegerNumber: return (c >= '0' && c <= '9') || (c == '-' && at == 0 && _text.find('-') == std::string::npos);
+        case ContentType::Password:
+            return true;
+        case ContentType::IntegerNumber:
+            return (c >= '0' && c <= '9') ||
+                   (c == '-' && at == 0 && _text.find('-') == std::string::npos);
         case ContentType::EmailAddress: {
-            if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
-            if (c == '@') return _text.find('@') == std::string::npos;
+            if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
+                return true;
+            if (c == '@')
+                return _text.find('@') == std::string::npos;
             static constexpr std::u32string_view allowed = U"!#$%&'*+-/=?^_`{|}~.";
             return allowed.find(c) != std::u32string_view::npos;
         }

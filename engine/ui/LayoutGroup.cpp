@@ -29,16 +29,30 @@ std::vector<Node*> LayoutChildren(const Node& node) {
 // Fractions of the free space that go before a block for an alignment.
 float AlignX(TextAlign a) {
     switch (a) {
-        case TextAlign::UpperCenter: case TextAlign::MiddleCenter: case TextAlign::LowerCenter: return 0.5f;
-        case TextAlign::UpperRight: case TextAlign::MiddleRight: case TextAlign::LowerRight: return 1.0f;
-        default: return 0.0f;
+        case TextAlign::UpperCenter:
+        case TextAlign::MiddleCenter:
+        case TextAlign::LowerCenter:
+            return 0.5f;
+        case TextAlign::UpperRight:
+        case TextAlign::MiddleRight:
+        case TextAlign::LowerRight:
+            return 1.0f;
+        default:
+            return 0.0f;
     }
 }
 float AlignY(TextAlign a) {  // from the top
     switch (a) {
-        case TextAlign::MiddleLeft: case TextAlign::MiddleCenter: case TextAlign::MiddleRight: return 0.5f;
-        case TextAlign::LowerLeft: case TextAlign::LowerCenter: case TextAlign::LowerRight: return 1.0f;
-        default: return 0.0f;
+        case TextAlign::MiddleLeft:
+        case TextAlign::MiddleCenter:
+        case TextAlign::MiddleRight:
+            return 0.5f;
+        case TextAlign::LowerLeft:
+        case TextAlign::LowerCenter:
+        case TextAlign::LowerRight:
+            return 1.0f;
+        default:
+            return 0.0f;
     }
 }
 
@@ -79,8 +93,10 @@ Vec2 PreferredSizeOf(const Node& node) {
         size.y = m.height;
     }
     if (auto* e = EnabledComponent<LayoutElement>(node)) {
-        if (e->preferredWidth >= 0) size.x = e->preferredWidth;
-        if (e->preferredHeight >= 0) size.y = e->preferredHeight;
+        if (e->preferredWidth >= 0)
+            size.x = e->preferredWidth;
+        if (e->preferredHeight >= 0)
+            size.y = e->preferredHeight;
     }
     return size;
 }
@@ -92,7 +108,8 @@ namespace {
 float PreferredAlong(const Node& child, bool vertical, float otherSize) {
     if (auto* e = EnabledComponent<LayoutElement>(child)) {
         float v = vertical ? e->preferredHeight : e->preferredWidth;
-        if (v >= 0) return v;
+        if (v >= 0)
+            return v;
     }
     if (auto* group = EnabledComponent<LayoutGroup>(child)) {
         Vec2 p = group->PreferredSize();
@@ -111,8 +128,10 @@ void HorizontalOrVerticalLayoutGroup::SetLayout() {
         return;
     }
     Vec2 own = LocalSize(GetNode());
-    float availMain = _vertical ? own.y - padding.top - padding.bottom : own.x - padding.left - padding.right;
-    float availCross = _vertical ? own.x - padding.left - padding.right : own.y - padding.top - padding.bottom;
+    float availMain =
+        _vertical ? own.y - padding.top - padding.bottom : own.x - padding.left - padding.right;
+    float availCross =
+        _vertical ? own.x - padding.left - padding.right : own.y - padding.top - padding.bottom;
     bool controlMain = _vertical ? childControlHeight : childControlWidth;
     bool controlCross = _vertical ? childControlWidth : childControlHeight;
     bool expandMain = _vertical ? childForceExpandHeight : childForceExpandWidth;
@@ -127,11 +146,15 @@ void HorizontalOrVerticalLayoutGroup::SetLayout() {
         float curCross = _vertical ? current.x : current.y;
         if (_vertical) {
             // Widths first: a text's height depends on the width it gets.
-            cross[i] = controlCross ? (expandCross ? availCross : PreferredAlong(*children[i], false, 0)) : curCross;
+            cross[i] = controlCross
+                           ? (expandCross ? availCross : PreferredAlong(*children[i], false, 0))
+                           : curCross;
             main[i] = controlMain ? PreferredAlong(*children[i], true, cross[i]) : curMain;
         } else {
             main[i] = controlMain ? PreferredAlong(*children[i], false, 0) : curMain;
-            cross[i] = controlCross ? (expandCross ? availCross : PreferredAlong(*children[i], true, main[i])) : curCross;
+            cross[i] = controlCross ? (expandCross ? availCross
+                                                   : PreferredAlong(*children[i], true, main[i]))
+                                    : curCross;
         }
         total += main[i];
     }
@@ -146,9 +169,11 @@ void HorizontalOrVerticalLayoutGroup::SetLayout() {
         float inSlot = (slot - size) * alignMain;
         float crossPos = (availCross - cross[i]) * alignCross;
         if (_vertical) {
-            Place(*children[i], padding.left + crossPos, padding.top + pos + inSlot, cross[i], size);
+            Place(*children[i], padding.left + crossPos, padding.top + pos + inSlot, cross[i],
+                  size);
         } else {
-            Place(*children[i], padding.left + pos + inSlot, padding.top + crossPos, size, cross[i]);
+            Place(*children[i], padding.left + pos + inSlot, padding.top + crossPos, size,
+                  cross[i]);
         }
         pos += slot + spacing;
     }
@@ -162,8 +187,10 @@ Vec2 HorizontalOrVerticalLayoutGroup::PreferredSize() const {
     bool controlCross = _vertical ? childControlWidth : childControlHeight;
     for (Node* child : children) {
         Vec2 current = LocalSize(*child);
-        float w = (_vertical ? controlCross : controlMain) ? PreferredAlong(*child, false, 0) : current.x;
-        float h = (_vertical ? controlMain : controlCross) ? PreferredAlong(*child, true, current.x) : current.y;
+        float w =
+            (_vertical ? controlCross : controlMain) ? PreferredAlong(*child, false, 0) : current.x;
+        float h = (_vertical ? controlMain : controlCross) ? PreferredAlong(*child, true, current.x)
+                                                           : current.y;
         sumMain += _vertical ? h : w;
         maxCross = std::max(maxCross, _vertical ? w : h);
     }
@@ -185,7 +212,8 @@ std::pair<int, int> GridLayoutGroup::GridShape() const {
     } else {
         Vec2 own = LocalSize(GetNode());
         float avail = own.x - padding.left - padding.right;
-        cols = std::max(1, static_cast<int>(std::floor((avail + spacing.x + 0.001f) / (cellSize.x + spacing.x))));
+        cols = std::max(1, static_cast<int>(std::floor((avail + spacing.x + 0.001f) /
+                                                       (cellSize.x + spacing.x))));
     }
     cols = std::min(cols, n);
     int rows = (n + cols - 1) / cols;
@@ -201,8 +229,10 @@ void GridLayoutGroup::SetLayout() {
     Vec2 own = LocalSize(GetNode());
     float blockW = static_cast<float>(cols) * cellSize.x + static_cast<float>(cols - 1) * spacing.x;
     float blockH = static_cast<float>(rows) * cellSize.y + static_cast<float>(rows - 1) * spacing.y;
-    float x0 = padding.left + (own.x - padding.left - padding.right - blockW) * AlignX(childAlignment);
-    float y0 = padding.top + (own.y - padding.top - padding.bottom - blockH) * AlignY(childAlignment);
+    float x0 =
+        padding.left + (own.x - padding.left - padding.right - blockW) * AlignX(childAlignment);
+    float y0 =
+        padding.top + (own.y - padding.top - padding.bottom - blockH) * AlignY(childAlignment);
     for (size_t i = 0; i < children.size(); ++i) {
         int index = static_cast<int>(i);
         int col = startAxis == Axis::Horizontal ? index % cols : index / rows;
@@ -214,8 +244,12 @@ void GridLayoutGroup::SetLayout() {
 
 Vec2 GridLayoutGroup::PreferredSize() const {
     auto [cols, rows] = GridShape();
-    float w = cols == 0 ? 0 : static_cast<float>(cols) * cellSize.x + static_cast<float>(cols - 1) * spacing.x;
-    float h = rows == 0 ? 0 : static_cast<float>(rows) * cellSize.y + static_cast<float>(rows - 1) * spacing.y;
+    float w = cols == 0 ? 0
+                        : static_cast<float>(cols) * cellSize.x +
+                              static_cast<float>(cols - 1) * spacing.x;
+    float h = rows == 0 ? 0
+                        : static_cast<float>(rows) * cellSize.y +
+                              static_cast<float>(rows - 1) * spacing.y;
     return {w + padding.left + padding.right, h + padding.top + padding.bottom};
 }
 

@@ -15,7 +15,9 @@ namespace {
 Handle<ModalDialog> g_instance;
 }
 
-ModalDialog* ModalDialog::Instance() { return g_instance.Get(); }
+ModalDialog* ModalDialog::Instance() {
+    return g_instance.Get();
+}
 
 void ModalDialog::Awake() {
     g_instance = this;
@@ -30,43 +32,53 @@ void ModalDialog::OnDestroy() {
     }
 }
 
-Handle<Node> ModalDialog::Show(const ModalDialogData& data) { return Show(DefaultTemplate, data); }
+Handle<Node> ModalDialog::Show(const ModalDialogData& data) {
+    return Show(DefaultTemplate, data);
+}
 
 Handle<Node> ModalDialog::Show(std::string_view templateId, const ModalDialogData& data) {
     auto found = templates.find(std::string(templateId));
     if (found == templates.end()) {
-        Log::Error(fmt::format("[ModalDialog]: no dialog template has the identifier \"{}\"; no dialog is shown.",
-                               templateId));
+        Log::Error(fmt::format(
+            "[ModalDialog]: no dialog template has the identifier \"{}\"; no dialog is shown.",
+            templateId));
         return {};
     }
     auto built = PrefabLoader::Default().Instantiate(found->second, GetNode());
     if (!built) {
-        Log::Error(fmt::format("[ModalDialog]: the template \"{}\" cannot be built: {}", templateId, built.Message()));
+        Log::Error(fmt::format("[ModalDialog]: the template \"{}\" cannot be built: {}", templateId,
+                               built.Message()));
         return {};
     }
     Node& dialog = **built;
     dialog.SetName(fmt::format("Dialog{}", dialog.InstanceId()));
     auto* view = dialog.GetComponent<ModalDialogView>();
     if (view == nullptr) {
-        Log::Error(fmt::format("[ModalDialog]: the template \"{}\" has no ModalDialogView; no dialog is shown.", templateId));
+        Log::Error(fmt::format(
+            "[ModalDialog]: the template \"{}\" has no ModalDialogView; no dialog is shown.",
+            templateId));
         GetEngine().Destroy(dialog);
         dialog.SetActive(false);
         return {};
     }
-    if (auto* t = view->title.Get()) t->SetText(data.title);
-    if (auto* b = view->body.Get()) b->SetText(data.body);
+    if (auto* t = view->title.Get())
+        t->SetText(data.title);
+    if (auto* b = view->body.Get())
+        b->SetText(data.body);
 
     size_t slots = view->buttonSlots.size();
     if (data.buttons.size() > slots) {
-        Log::Error(fmt::format("[ModalDialog]: the template \"{}\" has {} button slots, but {} buttons were given; "
-                               "the rest are not shown.",
-                               templateId, slots, data.buttons.size()));
+        Log::Error(fmt::format(
+            "[ModalDialog]: the template \"{}\" has {} button slots, but {} buttons were given; "
+            "the rest are not shown.",
+            templateId, slots, data.buttons.size()));
     }
     Handle<Node> dialogHandle(&dialog);
     Handle<ModalDialog> self(this);
     for (size_t i = 0; i < slots; ++i) {
         Button* slot = view->buttonSlots[i].Get();
-        if (slot == nullptr) continue;
+        if (slot == nullptr)
+            continue;
         if (i >= data.buttons.size()) {
             slot->GetNode().SetActive(false);
             continue;
@@ -77,12 +89,14 @@ Handle<Node> ModalDialog::Show(std::string_view templateId, const ModalDialogDat
             label->SetText(button.label);
         }
         // The button dies with the dialog, and the handler with the button.
-        slot->OnClick.AddForever([dialogHandle, self, onClick = button.onClick, close = button.closeOnClick] {
-            if (onClick) onClick();
-            if (close && dialogHandle && self) {
-                self->Close(*dialogHandle);
-            }
-        });
+        slot->OnClick.AddForever(
+            [dialogHandle, self, onClick = button.onClick, close = button.closeOnClick] {
+                if (onClick)
+                    onClick();
+                if (close && dialogHandle && self) {
+                    self->Close(*dialogHandle);
+                }
+            });
     }
     return dialogHandle;
 }

@@ -51,7 +51,8 @@ public:
 
     // Templates by identifier, as prefab paths under the content root. A new component knows
     // "Default" as the engine's own template.
-    std::map<std::string, std::string> templates{{std::string(DefaultTemplate), std::string(DefaultTemplatePrefab)}};
+    std::map<std::string, std::string> templates{
+        {std::string(DefaultTemplate), std::string(DefaultTemplatePrefab)}};
     // When the component sits on a root, that root is drawn above the screens (below the
     // transition overlay), so that dialogs stay on top of roots created later.
     bool keepOnTop = true;

@@ -22,7 +22,9 @@ std::mutex g_mutex;
 std::string g_localClipboard;
 std::string g_opener = "xdg-open";
 
-bool VideoRunning() { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
+bool VideoRunning() {
+    return SDL_WasInit(SDL_INIT_VIDEO) != 0;
+}
 }  // namespace
 
 std::string Clipboard::Get() {
@@ -49,7 +51,8 @@ void Clipboard::Set(std::string_view text) {
 
 bool IsWebAddress(std::string_view url) {
     std::string lower;
-    for (char c : url.substr(0, 8)) lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+    for (char c : url.substr(0, 8))
+        lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
     size_t schemeLength = lower.starts_with("https://") ? 8 : lower.starts_with("http://") ? 7 : 0;
     if (schemeLength == 0 || url.size() <= schemeLength) {
         return false;

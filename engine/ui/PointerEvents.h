@@ -18,7 +18,7 @@ struct PointerEventData {
     Vec2 pressPosition;  // where the pointer went down
     Vec2 scrollDelta;    // wheel events only
     bool dragging = false;
-    Handle<Node> hit;    // the topmost tappable node under the pointer (press, release and wheel)
+    Handle<Node> hit;  // the topmost tappable node under the pointer (press, release and wheel)
     // A handler may set this to stop the event from being handed on (used by nesting scrollers).
     bool used = false;
 };

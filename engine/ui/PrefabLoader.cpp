@@ -28,12 +28,18 @@ struct Deferred {
 
 std::string Describe(const Json& j) {
     switch (j.type()) {
-        case Json::value_t::null: return "null";
-        case Json::value_t::boolean: return "a boolean";
-        case Json::value_t::string: return "a text";
-        case Json::value_t::array: return "a list";
-        case Json::value_t::object: return "an object";
-        default: return "a number";
+        case Json::value_t::null:
+            return "null";
+        case Json::value_t::boolean:
+            return "a boolean";
+        case Json::value_t::string:
+            return "a text";
+        case Json::value_t::array:
+            return "a list";
+        case Json::value_t::object:
+            return "an object";
+        default:
+            return "a number";
     }
 }
 
@@ -44,17 +50,20 @@ bool IsSafeRelativePath(std::string_view path) {
     }
     std::filesystem::path p{std::string(path)};
     for (auto& part : p) {
-        if (part == "..") return false;
+        if (part == "..")
+            return false;
     }
     return true;
 }
 
 Result<Json> ReadJsonFile(std::string_view path) {
     if (!IsSafeRelativePath(path)) {
-        return Error{fmt::format("{}: a prefab path must be relative to the content root, without \"..\"", path)};
+        return Error{fmt::format(
+            "{}: a prefab path must be relative to the content root, without \"..\"", path)};
     }
     auto* engine = Engine::CurrentOrNull();
-    std::filesystem::path root = engine != nullptr ? engine->ContentDir() : std::filesystem::path(".");
+    std::filesystem::path root =
+        engine != nullptr ? engine->ContentDir() : std::filesystem::path(".");
     std::ifstream in(root / std::string(path), std::ios::binary);
     if (!in) {
         return Error{fmt::format("{}: cannot open the prefab file", path)};
@@ -77,7 +86,8 @@ public:
 
     const Json* Get(std::string_view name) {
         auto it = object.find(std::string(name));
-        if (it == object.end()) return nullptr;
+        if (it == object.end())
+            return nullptr;
         read.insert(std::string(name));
         return &*it;
     }
@@ -94,37 +104,51 @@ public:
     std::set<std::string> read;
 };
 
-bool FieldReader::Has(std::string_view name) const { return _impl.object.contains(std::string(name)); }
-void FieldReader::Fail(std::string_view name, std::string_view message) { _impl.Fail(name, message); }
+bool FieldReader::Has(std::string_view name) const {
+    return _impl.object.contains(std::string(name));
+}
+void FieldReader::Fail(std::string_view name, std::string_view message) {
+    _impl.Fail(name, message);
+}
 
 void FieldReader::Float(std::string_view name, float& out) {
     if (auto* j = _impl.Get(name)) {
-        if (j->is_number()) out = j->get<float>();
-        else _impl.Fail(name, "expected a number, found " + Describe(*j));
+        if (j->is_number())
+            out = j->get<float>();
+        else
+            _impl.Fail(name, "expected a number, found " + Describe(*j));
     }
 }
 void FieldReader::Double(std::string_view name, double& out) {
     if (auto* j = _impl.Get(name)) {
-        if (j->is_number()) out = j->get<double>();
-        else _impl.Fail(name, "expected a number, found " + Describe(*j));
+        if (j->is_number())
+            out = j->get<double>();
+        else
+            _impl.Fail(name, "expected a number, found " + Describe(*j));
     }
 }
 void FieldReader::Int(std::string_view name, int& out) {
     if (auto* j = _impl.Get(name)) {
-        if (j->is_number_integer()) out = j->get<int>();
-        else _impl.Fail(name, "expected a whole number, found " + Describe(*j));
+        if (j->is_number_integer())
+            out = j->get<int>();
+        else
+            _impl.Fail(name, "expected a whole number, found " + Describe(*j));
     }
 }
 void FieldReader::Bool(std::string_view name, bool& out) {
     if (auto* j = _impl.Get(name)) {
-        if (j->is_boolean()) out = j->get<bool>();
-        else _impl.Fail(name, "expected true or false, found " + Describe(*j));
+        if (j->is_boolean())
+            out = j->get<bool>();
+        else
+            _impl.Fail(name, "expected true or false, found " + Describe(*j));
     }
 }
 void FieldReader::String(std::string_view name, std::string& out) {
     if (auto* j = _impl.Get(name)) {
-        if (j->is_string()) out = j->get<std::string>();
-        else _impl.Fail(name, "expected a text, found " + Describe(*j));
+        if (j->is_string())
+            out = j->get<std::string>();
+        else
+            _impl.Fail(name, "expected a text, found " + Describe(*j));
     }
 }
 void FieldReader::StringList(std::string_view name, std::vector<std::string>& out) {
@@ -136,7 +160,8 @@ void FieldReader::StringList(std::string_view name, std::vector<std::string>& ou
         std::vector<std::string> values;
         for (auto& item : *j) {
             if (!item.is_string()) {
-                _impl.Fail(name, "expected a list of texts, found an item that is " + Describe(item));
+                _impl.Fail(name,
+                           "expected a list of texts, found an item that is " + Describe(item));
                 return;
             }
             values.push_back(item.get<std::string>());
@@ -147,23 +172,28 @@ void FieldReader::StringList(std::string_view name, std::vector<std::string>& ou
 
 namespace {
 bool ReadNumbers(const Json& j, size_t min, size_t max, std::vector<float>& out) {
-    if (!j.is_array() || j.size() < min || j.size() > max) return false;
+    if (!j.is_array() || j.size() < min || j.size() > max)
+        return false;
     for (auto& v : j) {
-        if (!v.is_number()) return false;
+        if (!v.is_number())
+            return false;
         out.push_back(v.get<float>());
     }
     return true;
 }
 
 bool ParseHexColor(const std::string& s, Color& out) {
-    if (s.size() != 7 && s.size() != 9) return false;
-    if (s[0] != '#') return false;
+    if (s.size() != 7 && s.size() != 9)
+        return false;
+    if (s[0] != '#')
+        return false;
     unsigned values[4] = {0, 0, 0, 255};
     for (size_t i = 0; i < (s.size() - 1) / 2; ++i) {
         char* end = nullptr;
         std::string byte = s.substr(1 + i * 2, 2);
         values[i] = static_cast<unsigned>(std::strtoul(byte.c_str(), &end, 16));
-        if (end != byte.c_str() + 2) return false;
+        if (end != byte.c_str() + 2)
+            return false;
     }
     out = {values[0] / 255.0f, values[1] / 255.0f, values[2] / 255.0f, values[3] / 255.0f};
     return true;
@@ -173,8 +203,10 @@ bool ParseHexColor(const std::string& s, Color& out) {
 void FieldReader::Vector2(std::string_view name, Vec2& out) {
     if (auto* j = _impl.Get(name)) {
         std::vector<float> v;
-        if (ReadNumbers(*j, 2, 2, v)) out = {v[0], v[1]};
-        else _impl.Fail(name, "expected [x, y], found " + Describe(*j));
+        if (ReadNumbers(*j, 2, 2, v))
+            out = {v[0], v[1]};
+        else
+            _impl.Fail(name, "expected [x, y], found " + Describe(*j));
     }
 }
 
@@ -183,12 +215,14 @@ void FieldReader::ColorValue(std::string_view name, Color& out) {
         std::vector<float> v;
         if (j->is_string()) {
             if (!ParseHexColor(j->get<std::string>(), out)) {
-                _impl.Fail(name, "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", found \"" + j->get<std::string>() + "\"");
+                _impl.Fail(name, "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", found \"" +
+                                     j->get<std::string>() + "\"");
             }
         } else if (ReadNumbers(*j, 3, 4, v)) {
             out = {v[0], v[1], v[2], v.size() == 4 ? v[3] : 1.0f};
         } else {
-            _impl.Fail(name, "expected a colour \"#RRGGBB\" or [r, g, b, a], found " + Describe(*j));
+            _impl.Fail(name,
+                       "expected a colour \"#RRGGBB\" or [r, g, b, a], found " + Describe(*j));
         }
     }
 }
@@ -206,10 +240,14 @@ void FieldReader::PaddingValue(std::string_view name, Padding& out) {
                     return;
                 }
                 float f = value.get<float>();
-                if (key == "left") p.left = f;
-                else if (key == "right") p.right = f;
-                else if (key == "top") p.top = f;
-                else if (key == "bottom") p.bottom = f;
+                if (key == "left")
+                    p.left = f;
+                else if (key == "right")
+                    p.right = f;
+                else if (key == "top")
+                    p.top = f;
+                else if (key == "bottom")
+                    p.bottom = f;
                 else {
                     _impl.Fail(name, "unknown side \"" + key + "\"");
                     return;
@@ -222,42 +260,52 @@ void FieldReader::PaddingValue(std::string_view name, Padding& out) {
     }
 }
 
-void FieldReader::Defer(std::string_view name, std::string path, std::function<bool(Node&)> resolve) {
-    _impl.deferred.push_back({fmt::format("{}.{}", _impl.where, name), std::move(path), std::move(resolve)});
+void FieldReader::Defer(std::string_view name, std::string path,
+                        std::function<bool(Node&)> resolve) {
+    _impl.deferred.push_back(
+        {fmt::format("{}.{}", _impl.where, name), std::move(path), std::move(resolve)});
 }
-
 
 namespace {
 
 std::string RelativePath(const Node& node, const Node& root) {
-    if (&node == &root) return root.Name();
+    if (&node == &root)
+        return root.Name();
     std::string path = node.Name();
-    for (const Node* n = node.Parent(); n != nullptr && n != &root; n = n->Parent()) path = n->Name() + "/" + path;
+    for (const Node* n = node.Parent(); n != nullptr && n != &root; n = n->Parent())
+        path = n->Name() + "/" + path;
     return root.Name() + "/" + path;
 }
 
 void ApplyRect(const Json& j, RectTransform& r, const std::string& where, std::string& error) {
     auto fail = [&](const std::string& field, const std::string& msg) {
-        if (error.empty()) error = fmt::format("{}: rect.{}: {}", where, field, msg);
+        if (error.empty())
+            error = fmt::format("{}: rect.{}: {}", where, field, msg);
     };
     if (!j.is_object()) {
         fail("", "expected an object, found " + Describe(j));
         return;
     }
-    static const std::set<std::string> keys = {"anchorMin", "anchorMax", "pivot", "anchoredPosition", "sizeDelta",
-                                               "scale", "offsetMin", "offsetMax", "stretch"};
+    static const std::set<std::string> keys = {"anchorMin",        "anchorMax", "pivot",
+                                               "anchoredPosition", "sizeDelta", "scale",
+                                               "offsetMin",        "offsetMax", "stretch"};
     for (auto& [key, value] : j.items()) {
-        if (!keys.contains(key)) fail(key, "unknown field");
+        if (!keys.contains(key))
+            fail(key, "unknown field");
     }
     if (auto it = j.find("stretch"); it != j.end()) {
-        if (!it->is_boolean()) fail("stretch", "expected true or false, found " + Describe(*it));
-        else if (it->get<bool>()) r.Stretch();
+        if (!it->is_boolean())
+            fail("stretch", "expected true or false, found " + Describe(*it));
+        else if (it->get<bool>())
+            r.Stretch();
     }
     auto vec = [&](const char* key, Vec2& out) {
         if (auto it = j.find(key); it != j.end()) {
             std::vector<float> v;
-            if (ReadNumbers(*it, 2, 2, v)) out = {v[0], v[1]};
-            else fail(key, "expected [x, y], found " + Describe(*it));
+            if (ReadNumbers(*it, 2, 2, v))
+                out = {v[0], v[1]};
+            else
+                fail(key, "expected [x, y], found " + Describe(*it));
         }
     };
     vec("anchorMin", r.anchorMin);
@@ -267,8 +315,10 @@ void ApplyRect(const Json& j, RectTransform& r, const std::string& where, std::s
     vec("sizeDelta", r.sizeDelta);
     if (auto it = j.find("scale"); it != j.end()) {
         std::vector<float> v;
-        if (ReadNumbers(*it, 2, 3, v)) r.localScale = {v[0], v[1], v.size() == 3 ? v[2] : 1.0f};
-        else fail("scale", "expected [x, y] or [x, y, z], found " + Describe(*it));
+        if (ReadNumbers(*it, 2, 3, v))
+            r.localScale = {v[0], v[1], v.size() == 3 ? v[2] : 1.0f};
+        else
+            fail("scale", "expected [x, y] or [x, y, z], found " + Describe(*it));
     }
     if (j.contains("offsetMin") || j.contains("offsetMax")) {
         Vec2 min = r.OffsetMin(), max = r.OffsetMax();
@@ -280,7 +330,9 @@ void ApplyRect(const Json& j, RectTransform& r, const std::string& where, std::s
 
 }  // namespace
 
-PrefabLoader::PrefabLoader() { RegisterEngineComponents(*this); }
+PrefabLoader::PrefabLoader() {
+    RegisterEngineComponents(*this);
+}
 PrefabLoader::~PrefabLoader() = default;
 
 PrefabLoader& PrefabLoader::Default() {
@@ -288,19 +340,25 @@ PrefabLoader& PrefabLoader::Default() {
     return loader;
 }
 
-void PrefabLoader::Register(std::string type, Configure configure) { _types[std::move(type)] = std::move(configure); }
+void PrefabLoader::Register(std::string type, Configure configure) {
+    _types[std::move(type)] = std::move(configure);
+}
 
-bool PrefabLoader::IsRegistered(std::string_view type) const { return _types.contains(std::string(type)); }
+bool PrefabLoader::IsRegistered(std::string_view type) const {
+    return _types.contains(std::string(type));
+}
 
 namespace {
 // Builds one node entry; `self` is the loader's type table.
-void BuildNode(const std::unordered_map<std::string, PrefabLoader::Configure>& types, const Json& j, Node& node,
-               Node& root, const std::string& file, int depth, std::string& error, std::vector<Deferred>& deferred,
-               bool* rootActive) {
-    if (!error.empty()) return;
+void BuildNode(const std::unordered_map<std::string, PrefabLoader::Configure>& types, const Json& j,
+               Node& node, Node& root, const std::string& file, int depth, std::string& error,
+               std::vector<Deferred>& deferred, bool* rootActive) {
+    if (!error.empty())
+        return;
     if (j.is_object()) {
         // Errors name the node as the file names it.
-        if (auto it = j.find("name"); it != j.end() && it->is_string() && !it->get<std::string>().empty() &&
+        if (auto it = j.find("name"); it != j.end() && it->is_string() &&
+                                      !it->get<std::string>().empty() &&
                                       it->get<std::string>().find('/') == std::string::npos) {
             node.SetName(it->get<std::string>());
         }
@@ -310,7 +368,8 @@ void BuildNode(const std::unordered_map<std::string, PrefabLoader::Configure>& t
         error = fmt::format("{}: a node must be an object, found {}", where, Describe(j));
         return;
     }
-    static const std::set<std::string> keys = {"name", "active", "rect", "components", "children", "prefab"};
+    static const std::set<std::string> keys = {"name",       "active",   "rect",
+                                               "components", "children", "prefab"};
     for (auto& [key, value] : j.items()) {
         if (!keys.contains(key)) {
             error = fmt::format("{}: unknown field \"{}\"", where, key);
@@ -323,7 +382,8 @@ void BuildNode(const std::unordered_map<std::string, PrefabLoader::Configure>& t
             return;
         }
         if (depth > 16) {
-            error = fmt::format("{}: prefab: nested too deeply (a prefab that contains itself?)", where);
+            error = fmt::format("{}: prefab: nested too deeply (a prefab that contains itself?)",
+                                where);
             return;
         }
         std::string nestedFile = it->get<std::string>();
@@ -333,13 +393,18 @@ void BuildNode(const std::unordered_map<std::string, PrefabLoader::Configure>& t
             return;
         }
         bool nestedActive = true;
-        BuildNode(types, *nested, node, root, nestedFile, depth + 1, error, deferred, &nestedActive);
-        if (!error.empty()) return;
-        if (&node != &root) node.SetActive(nestedActive);
-        else if (rootActive != nullptr) *rootActive = nestedActive;
+        BuildNode(types, *nested, node, root, nestedFile, depth + 1, error, deferred,
+                  &nestedActive);
+        if (!error.empty())
+            return;
+        if (&node != &root)
+            node.SetActive(nestedActive);
+        else if (rootActive != nullptr)
+            *rootActive = nestedActive;
     }
     if (auto it = j.find("name"); it != j.end()) {
-        if (!it->is_string() || it->get<std::string>().empty() || it->get<std::string>().find('/') != std::string::npos) {
+        if (!it->is_string() || it->get<std::string>().empty() ||
+            it->get<std::string>().find('/') != std::string::npos) {
             error = fmt::format("{}: name: expected a non-empty text without \"/\"", where);
             return;
         }
@@ -348,16 +413,20 @@ void BuildNode(const std::unordered_map<std::string, PrefabLoader::Configure>& t
     }
     if (auto it = j.find("rect"); it != j.end()) {
         ApplyRect(*it, node.Rect(), where, error);
-        if (!error.empty()) return;
+        if (!error.empty())
+            return;
     }
     if (auto it = j.find("active"); it != j.end()) {
         if (!it->is_boolean()) {
-            error = fmt::format("{}: active: expected true or false, found {}", where, Describe(*it));
+            error =
+                fmt::format("{}: active: expected true or false, found {}", where, Describe(*it));
             return;
         }
         // The prefab's root stays inactive until the whole tree is configured.
-        if (&node == &root && rootActive != nullptr) *rootActive = it->get<bool>();
-        else node.SetActive(it->get<bool>());
+        if (&node == &root && rootActive != nullptr)
+            *rootActive = it->get<bool>();
+        else
+            node.SetActive(it->get<bool>());
     }
     if (auto it = j.find("components"); it != j.end()) {
         if (!it->is_array()) {
@@ -368,20 +437,23 @@ void BuildNode(const std::unordered_map<std::string, PrefabLoader::Configure>& t
             const Json& entry = (*it)[i];
             auto type = entry.is_object() ? entry.find("type") : entry.end();
             if (!entry.is_object() || type == entry.end() || !type->is_string()) {
-                error = fmt::format("{}: components[{}]: expected an object with a \"type\" text", where, i);
+                error = fmt::format("{}: components[{}]: expected an object with a \"type\" text",
+                                    where, i);
                 return;
             }
             std::string typeName = type->get<std::string>();
             auto found = types.find(typeName);
             if (found == types.end()) {
-                error = fmt::format("{}: components[{}]: unknown component type \"{}\"", where, i, typeName);
+                error = fmt::format("{}: components[{}]: unknown component type \"{}\"", where, i,
+                                    typeName);
                 return;
             }
             FieldReader::Impl impl(entry, fmt::format("{}: {}", where, typeName), error, deferred);
             impl.read.insert("type");
             FieldReader reader(impl);
             found->second(node, reader);
-            if (!error.empty()) return;
+            if (!error.empty())
+                return;
             for (auto& [key, value] : entry.items()) {
                 if (!impl.read.contains(key)) {
                     error = fmt::format("{}: {}.{}: unknown field", where, typeName, key);
@@ -398,7 +470,8 @@ void BuildNode(const std::unordered_map<std::string, PrefabLoader::Configure>& t
         for (size_t i = 0; i < it->size(); ++i) {
             Node& child = node.AddChild(fmt::format("Child{}", node.ChildCount()));
             BuildNode(types, (*it)[i], child, root, file, depth, error, deferred, nullptr);
-            if (!error.empty()) return;
+            if (!error.empty())
+                return;
         }
     }
 }
@@ -407,10 +480,12 @@ void BuildNode(const std::unordered_map<std::string, PrefabLoader::Configure>& t
 namespace {
 Result<std::string> ReadPrefabText(std::string_view path) {
     if (!IsSafeRelativePath(path)) {
-        return Error{fmt::format("{}: a prefab path must be relative to the content root, without \"..\"", path)};
+        return Error{fmt::format(
+            "{}: a prefab path must be relative to the content root, without \"..\"", path)};
     }
     auto* engine = Engine::CurrentOrNull();
-    std::filesystem::path root = engine != nullptr ? engine->ContentDir() : std::filesystem::path(".");
+    std::filesystem::path root =
+        engine != nullptr ? engine->ContentDir() : std::filesystem::path(".");
     std::ifstream in(root / std::string(path), std::ios::binary);
     if (!in) {
         return Error{fmt::format("{}: cannot open the prefab file", path)};
@@ -421,7 +496,8 @@ Result<std::string> ReadPrefabText(std::string_view path) {
 }
 }  // namespace
 
-Result<Node*> PrefabLoader::BuildInto(std::string_view json, std::string_view fileName, Node& node) const {
+Result<Node*> PrefabLoader::BuildInto(std::string_view json, std::string_view fileName,
+                                      Node& node) const {
     // The node stays inactive while it is built, so that no component wakes before its fields
     // and references are set.
     node.SetActive(false);
@@ -436,16 +512,19 @@ Result<Node*> PrefabLoader::BuildInto(std::string_view json, std::string_view fi
         BuildNode(_types, j, node, node, file, 0, error, deferred, &active);
     }
     for (auto& d : deferred) {
-        if (!error.empty()) break;
+        if (!error.empty())
+            break;
         Node* target = d.path.empty() ? &node : node.Find(d.path);
         if (target == nullptr) {
             error = fmt::format("{}: no node \"{}\" in the prefab", d.where, d.path);
         } else if (!d.resolve(*target)) {
-            error = fmt::format("{}: node \"{}\" lacks the component this field needs", d.where, d.path);
+            error = fmt::format("{}: node \"{}\" lacks the component this field needs", d.where,
+                                d.path);
         }
     }
     if (!error.empty()) {
-        if (auto* engine = node.GetEngine() != nullptr ? node.GetEngine() : Engine::CurrentOrNull()) {
+        if (auto* engine =
+                node.GetEngine() != nullptr ? node.GetEngine() : Engine::CurrentOrNull()) {
             engine->Destroy(node);
         }
         return Error{error};
@@ -454,7 +533,8 @@ Result<Node*> PrefabLoader::BuildInto(std::string_view json, std::string_view fi
     return &node;
 }
 
-Result<Node*> PrefabLoader::InstantiateText(std::string_view json, std::string_view fileName, Node& parent) const {
+Result<Node*> PrefabLoader::InstantiateText(std::string_view json, std::string_view fileName,
+                                            Node& parent) const {
     return BuildInto(json, fileName, parent.AddChild("Prefab"));
 }
 
@@ -476,7 +556,8 @@ Result<Node*> PrefabLoader::InstantiateRoot(std::string_view path, Engine& engin
 
 Node* PrefabBinder::BindNode(std::string_view path) {
     Node* node = path.empty() ? &_root : _root.Find(path);
-    if (node == nullptr) Fail(path, "is missing");
+    if (node == nullptr)
+        Fail(path, "is missing");
     return node;
 }
 

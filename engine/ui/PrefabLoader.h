@@ -40,9 +40,11 @@ public:
     void StringList(std::string_view name, std::vector<std::string>& out);
     // A name from the table.
     template <typename E>
-    void Enum(std::string_view name, E& out, std::initializer_list<std::pair<const char*, E>> names) {
+    void Enum(std::string_view name, E& out,
+              std::initializer_list<std::pair<const char*, E>> names) {
         std::string value;
-        if (!Has(name)) return;
+        if (!Has(name))
+            return;
         String(name, value);
         for (auto& [n, v] : names) {
             if (value == n) {
@@ -51,7 +53,8 @@ public:
             }
         }
         std::string allowed;
-        for (auto& [n, v] : names) allowed += (allowed.empty() ? "" : ", ") + std::string(n);
+        for (auto& [n, v] : names)
+            allowed += (allowed.empty() ? "" : ", ") + std::string(n);
         Fail(name, "\"" + value + "\" is not one of " + allowed);
     }
     // A node of the prefab (a slash path from the prefab's root; "" is the root), or a component
@@ -59,7 +62,8 @@ public:
     template <typename T>
     void Ref(std::string_view name, Handle<T>& out) {
         std::string path;
-        if (!Has(name)) return;
+        if (!Has(name))
+            return;
         String(name, path);
         Defer(name, path, [&out](Node& node) -> bool {
             if constexpr (std::is_same_v<T, Node>) {
@@ -114,10 +118,12 @@ public:
     void Register(std::string type, Configure configure);
     template <typename T>
     void Register(std::string type, std::function<void(T&, FieldReader&)> configure = {}) {
-        Register(std::move(type), [configure = std::move(configure)](Node& node, FieldReader& fields) {
-            T& component = node.AddComponent<T>();
-            if (configure) configure(component, fields);
-        });
+        Register(std::move(type),
+                 [configure = std::move(configure)](Node& node, FieldReader& fields) {
+                     T& component = node.AddComponent<T>();
+                     if (configure)
+                         configure(component, fields);
+                 });
     }
     bool IsRegistered(std::string_view type) const;
 
@@ -126,7 +132,8 @@ public:
     // Builds it as a new root of the engine.
     Result<Node*> InstantiateRoot(std::string_view path, Engine& engine) const;
     // Builds from JSON text; `fileName` names it in errors and resolves nested prefabs' paths.
-    Result<Node*> InstantiateText(std::string_view json, std::string_view fileName, Node& parent) const;
+    Result<Node*> InstantiateText(std::string_view json, std::string_view fileName,
+                                  Node& parent) const;
 
 private:
     Result<Node*> BuildInto(std::string_view json, std::string_view fileName, Node& node) const;
@@ -145,9 +152,11 @@ public:
     template <typename T>
     T* Bind(std::string_view path) {
         Node* node = BindNode(path);
-        if (node == nullptr) return nullptr;
+        if (node == nullptr)
+            return nullptr;
         T* t = node->GetComponent<T>();
-        if (t == nullptr) Fail(path, "has no " + TypeName(typeid(T).name()));
+        if (t == nullptr)
+            Fail(path, "has no " + TypeName(typeid(T).name()));
         return t;
     }
     bool Ok() const { return _error.empty(); }

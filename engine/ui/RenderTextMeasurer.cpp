@@ -10,11 +10,16 @@
 
 namespace engine::ui {
 
-RenderTextMeasurer::RenderTextMeasurer(std::shared_ptr<TextLayout> layout) : _layout(std::move(layout)) {}
+RenderTextMeasurer::RenderTextMeasurer(std::shared_ptr<TextLayout> layout)
+    : _layout(std::move(layout)) {}
 
-float RenderTextMeasurer::Advance(std::string_view text, const TextStyle& style) { return _layout->Advance(text, style); }
+float RenderTextMeasurer::Advance(std::string_view text, const TextStyle& style) {
+    return _layout->Advance(text, style);
+}
 
-float RenderTextMeasurer::LineHeight(const TextStyle& style) { return _layout->LineHeight(style); }
+float RenderTextMeasurer::LineHeight(const TextStyle& style) {
+    return _layout->LineHeight(style);
+}
 
 TextMetrics RenderTextMeasurer::Layout(std::string_view text, const TextStyle& style, float width) {
     auto laid = _layout->Layout(text, style, width);

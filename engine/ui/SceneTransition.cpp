@@ -19,7 +19,8 @@ Handle<SceneTransition> g_instance;
 
 Result<TransitionSettings> TransitionSettings::Load(std::string_view path) {
     auto* engine = Engine::CurrentOrNull();
-    std::filesystem::path root = engine != nullptr ? engine->ContentDir() : std::filesystem::path(".");
+    std::filesystem::path root =
+        engine != nullptr ? engine->ContentDir() : std::filesystem::path(".");
     std::ifstream in(root / std::string(path));
     if (!in) {
         return Error{fmt::format("{}: cannot open the transition settings", path)};
@@ -34,9 +35,11 @@ Result<TransitionSettings> TransitionSettings::Load(std::string_view path) {
     for (const char* key : {"coverTime", "uncoverTime"}) {
         if (auto it = j.find(key); it != j.end()) {
             if (!it->is_number() || it->get<double>() < 0) {
-                return Error{fmt::format("{}: {}: expected a number of seconds, not below 0", path, key)};
+                return Error{
+                    fmt::format("{}: {}: expected a number of seconds, not below 0", path, key)};
             }
-            (std::string_view(key) == "coverTime" ? s.coverTime : s.uncoverTime) = it->get<double>();
+            (std::string_view(key) == "coverTime" ? s.coverTime : s.uncoverTime) =
+                it->get<double>();
         }
     }
     if (auto it = j.find("color"); it != j.end()) {
@@ -54,11 +57,15 @@ Result<TransitionSettings> TransitionSettings::Load(std::string_view path) {
     return s;
 }
 
-SceneTransition* SceneTransition::Instance() { return g_instance.Get(); }
+SceneTransition* SceneTransition::Instance() {
+    return g_instance.Get();
+}
 
 void SceneTransition::Awake() {
     if (g_instance && g_instance.Get() != this) {
-        Log::Warning("[SceneTransition]: a second transition component was created; the newest one is used.");
+        Log::Warning(
+            "[SceneTransition]: a second transition component was created; the newest one is "
+            "used.");
     }
     g_instance = this;
     Node& overlay = GetEngine().CreateRoot("SceneTransitionOverlay");
@@ -91,8 +98,8 @@ void SceneTransition::OnDestroy() {
     }
 }
 
-bool SceneTransition::Run(const TransitionSettings* settings, double cutDelay, std::function<void()> cutAction,
-                          std::function<void()> completeAction) {
+bool SceneTransition::Run(const TransitionSettings* settings, double cutDelay,
+                          std::function<void()> cutAction, std::function<void()> completeAction) {
     if (settings == nullptr) {
         Log::Error("[SceneTransition]: no transition settings were given; the request is dropped.");
         return false;
@@ -102,7 +109,8 @@ bool SceneTransition::Run(const TransitionSettings* settings, double cutDelay, s
         return false;
     }
     if (!IsActiveAndEnabled()) {
-        Log::Error("[SceneTransition]: the transition component is inactive; the request is dropped.");
+        Log::Error(
+            "[SceneTransition]: the transition component is inactive; the request is dropped.");
         return false;
     }
     _running = true;
@@ -121,7 +129,8 @@ void SceneTransition::SetCover(const TransitionSettings& settings, float cover) 
     }
 }
 
-Routine SceneTransition::Fade(const TransitionSettings& settings, float from, float to, double seconds) {
+Routine SceneTransition::Fade(const TransitionSettings& settings, float from, float to,
+                              double seconds) {
     Micros start = GetEngine().GetClock().RealSinceStart();
     Micros length = SecondsToMicros(seconds);
     SetCover(settings, from);
@@ -136,21 +145,24 @@ Routine SceneTransition::Fade(const TransitionSettings& settings, float from, fl
     SetCover(settings, to);
 }
 
-Routine SceneTransition::Play(TransitionSettings settings, double cutDelay, std::function<void()> cutAction,
+Routine SceneTransition::Play(TransitionSettings settings, double cutDelay,
+                              std::function<void()> cutAction,
                               std::function<void()> completeAction) {
     // The overlay takes taps while it shows, so nothing below is pressed mid-transition.
     if (auto* ui = UiSystem::Find(); ui != nullptr && _overlay) {
         ui->AddTopLayer(*_overlay);
     }
     co_await Fade(settings, 0, 1, settings.coverTime);
-    if (cutAction) cutAction();
+    if (cutAction)
+        cutAction();
     if (cutDelay > 0) {
         co_await WaitForSecondsRealtime(cutDelay);
     }
     co_await Fade(settings, 1, 0, settings.uncoverTime);
     _running = false;
     SetCover(settings, 0);
-    if (completeAction) completeAction();
+    if (completeAction)
+        completeAction();
 }
 
 }  // namespace engine::ui

@@ -9,11 +9,14 @@
 
 namespace engine::ui {
 
-Node* ScrollRect::View() const { return viewport ? viewport.Get() : NodePtr(); }
+Node* ScrollRect::View() const {
+    return viewport ? viewport.Get() : NodePtr();
+}
 
 void ScrollRect::Awake() {
     Node* view = View();
-    if (view != nullptr && view->GetComponent<RectMask>() == nullptr && view->GetComponent<Mask>() == nullptr) {
+    if (view != nullptr && view->GetComponent<RectMask>() == nullptr &&
+        view->GetComponent<Mask>() == nullptr) {
         view->AddComponent<RectMask>();
     }
 }
@@ -34,9 +37,10 @@ std::pair<bool, bool> ScrollRect::MoveContentTo(Vec2 origin) {
     }
     Rect cr = c->WorldRect();
     Rect vr = view->WorldRect();
-    auto clampAxis = [](float value, float contentSize, float viewMin, float viewSize, bool alignHigh, bool& clamped) {
-        float hi = viewMin;                            // content's low edge at the view's low edge
-        float lo = viewMin + viewSize - contentSize;   // content's high edge at the view's high edge
+    auto clampAxis = [](float value, float contentSize, float viewMin, float viewSize,
+                        bool alignHigh, bool& clamped) {
+        float hi = viewMin;                           // content's low edge at the view's low edge
+        float lo = viewMin + viewSize - contentSize;  // content's high edge at the view's high edge
         if (contentSize <= viewSize) {
             // Short content stays at the start: the left edge, or the top edge.
             float pinned = alignHigh ? lo : hi;
@@ -65,9 +69,12 @@ Vec2 ScrollRect::NormalizedPosition() const {
     Rect cr = content->WorldRect();
     Rect vr = view->WorldRect();
     Vec2 n{0, 0};
-    if (cr.width > vr.width) n.x = (vr.x - cr.x) / (cr.width - vr.width);
-    if (cr.height > vr.height) n.y = (vr.y - cr.y) / (cr.height - vr.height);
-    else n.y = 1;
+    if (cr.width > vr.width)
+        n.x = (vr.x - cr.x) / (cr.width - vr.width);
+    if (cr.height > vr.height)
+        n.y = (vr.y - cr.y) / (cr.height - vr.height);
+    else
+        n.y = 1;
     return n;
 }
 
@@ -78,13 +85,18 @@ void ScrollRect::SetNormalizedPosition(Vec2 position) {
     }
     Rect cr = content->WorldRect();
     Rect vr = view->WorldRect();
-    Vec2 origin{vr.x - position.x * (cr.width - vr.width), vr.y - position.y * (cr.height - vr.height)};
+    Vec2 origin{vr.x - position.x * (cr.width - vr.width),
+                vr.y - position.y * (cr.height - vr.height)};
     MoveContentTo(origin);
     NotifyIfMoved();
 }
 
-void ScrollRect::SetHorizontalNormalizedPosition(float value) { SetNormalizedPosition({value, NormalizedPosition().y}); }
-void ScrollRect::SetVerticalNormalizedPosition(float value) { SetNormalizedPosition({NormalizedPosition().x, value}); }
+void ScrollRect::SetHorizontalNormalizedPosition(float value) {
+    SetNormalizedPosition({value, NormalizedPosition().y});
+}
+void ScrollRect::SetVerticalNormalizedPosition(float value) {
+    SetNormalizedPosition({NormalizedPosition().x, value});
+}
 
 void ScrollRect::NotifyIfMoved() {
     Vec2 now = NormalizedPosition();
@@ -94,7 +106,9 @@ void ScrollRect::NotifyIfMoved() {
     }
 }
 
-void ScrollRect::OnInitializePotentialDrag(PointerEventData&) { _velocity = {0, 0}; }
+void ScrollRect::OnInitializePotentialDrag(PointerEventData&) {
+    _velocity = {0, 0};
+}
 
 void ScrollRect::OnBeginDrag(PointerEventData& e) {
     _dragging = true;
@@ -113,7 +127,9 @@ void ScrollRect::OnDrag(PointerEventData& e) {
     NotifyIfMoved();
 }
 
-void ScrollRect::OnEndDrag(PointerEventData&) { _dragging = false; }
+void ScrollRect::OnEndDrag(PointerEventData&) {
+    _dragging = false;
+}
 
 void ScrollRect::OnScroll(PointerEventData& e) {
     Vec2 origin = ContentOrigin();
@@ -149,8 +165,10 @@ void ScrollRect::LateUpdate() {
         float keep = std::pow(decelerationRate, static_cast<float>(dt));
         _velocity = _velocity * keep;
         auto [cx, cy] = MoveContentTo(origin + _velocity * static_cast<float>(dt));
-        if (cx) _velocity.x = 0;
-        if (cy) _velocity.y = 0;
+        if (cx)
+            _velocity.x = 0;
+        if (cy)
+            _velocity.y = 0;
         NotifyIfMoved();
     } else {
         _velocity = {0, 0};
@@ -168,7 +186,8 @@ void HandToAncestors(Node& node, Fn&& fn) {
 }  // namespace
 
 void ScrollRectEx::OnInitializePotentialDrag(PointerEventData& e) {
-    HandToAncestors<IInitializePotentialDragHandler>(GetNode(), [&](auto& h) { h.OnInitializePotentialDrag(e); });
+    HandToAncestors<IInitializePotentialDragHandler>(
+        GetNode(), [&](auto& h) { h.OnInitializePotentialDrag(e); });
     ScrollRect::OnInitializePotentialDrag(e);
 }
 

@@ -22,9 +22,10 @@ TextMetrics Text::Measure(float width) const {
     }
     TextMeasurer& measurer = Measurer();
     const TextStyle& a = _cache.style;
-    bool same = _cache.valid && _cache.measurer == &measurer && _cache.width == width && _cache.text == text &&
-                a.font == style.font && a.size == style.size && a.wrap == style.wrap && a.bold == style.bold &&
-                a.italic == style.italic && a.richText == style.richText && a.lineSpacing == style.lineSpacing;
+    bool same = _cache.valid && _cache.measurer == &measurer && _cache.width == width &&
+                _cache.text == text && a.font == style.font && a.size == style.size &&
+                a.wrap == style.wrap && a.bold == style.bold && a.italic == style.italic &&
+                a.richText == style.richText && a.lineSpacing == style.lineSpacing;
     if (!same) {
         _cache = {true, text, style, width, &measurer, measurer.Layout(text, style, width)};
     }

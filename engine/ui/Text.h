@@ -10,7 +10,10 @@ namespace engine::ui {
 // A text block set inside its node's rectangle.
 class Text : public Graphic {
 public:
-    Text() { color = Color::Black(); raycastTarget = false; }
+    Text() {
+        color = Color::Black();
+        raycastTarget = false;
+    }
 
     std::string text;
     TextStyle style;

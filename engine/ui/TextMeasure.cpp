@@ -7,10 +7,14 @@ namespace engine::ui {
 namespace {
 
 size_t CodePointLength(unsigned char lead) {
-    if (lead < 0x80) return 1;
-    if ((lead >> 5) == 0x6) return 2;
-    if ((lead >> 4) == 0xE) return 3;
-    if ((lead >> 3) == 0x1E) return 4;
+    if (lead < 0x80)
+        return 1;
+    if ((lead >> 5) == 0x6)
+        return 2;
+    if ((lead >> 4) == 0xE)
+        return 3;
+    if ((lead >> 3) == 0x1E)
+        return 4;
     return 1;
 }
 
@@ -25,7 +29,8 @@ size_t CountCodePoints(std::string_view text) {
 bool IsKnownTag(std::string_view tag) {
     static constexpr std::string_view names[] = {"b", "/b", "i", "/i", "/color", "/size"};
     for (auto n : names) {
-        if (tag == n) return true;
+        if (tag == n)
+            return true;
     }
     return tag.starts_with("color=") || tag.starts_with("size=");
 }
@@ -53,7 +58,9 @@ float ApproxTextMeasurer::Advance(std::string_view text, const TextStyle& style)
     return static_cast<float>(CountCodePoints(text)) * style.size * 0.55f;
 }
 
-float ApproxTextMeasurer::LineHeight(const TextStyle& style) { return style.size * 1.2f * style.lineSpacing; }
+float ApproxTextMeasurer::LineHeight(const TextStyle& style) {
+    return style.size * 1.2f * style.lineSpacing;
+}
 
 std::string StripRichText(std::string_view text) {
     std::string out;
@@ -73,7 +80,8 @@ std::string StripRichText(std::string_view text) {
     return out;
 }
 
-TextMetrics LayoutText(TextMeasurer& m, std::string_view text, const TextStyle& style, float width) {
+TextMetrics LayoutText(TextMeasurer& m, std::string_view text, const TextStyle& style,
+                       float width) {
     std::string plain = style.richText ? StripRichText(text) : std::string(text);
     TextMetrics metrics;
     bool wrap = style.wrap && width > 0;
@@ -90,9 +98,10 @@ TextMetrics LayoutText(TextMeasurer& m, std::string_view text, const TextStyle& 
             size_t pos = 0;
             while (true) {
                 size_t space = paragraph.find(' ', pos);
-                std::string_view word = paragraph.substr(pos, space == std::string_view::npos ? std::string_view::npos
-                                                                                                : space - pos);
-                std::string candidate = current.empty() ? std::string(word) : current + " " + std::string(word);
+                std::string_view word = paragraph.substr(
+                    pos, space == std::string_view::npos ? std::string_view::npos : space - pos);
+                std::string candidate =
+                    current.empty() ? std::string(word) : current + " " + std::string(word);
                 if (current.empty() || m.Advance(candidate, style) <= width) {
                     current = std::move(candidate);
                 } else {
@@ -104,13 +113,16 @@ TextMetrics LayoutText(TextMeasurer& m, std::string_view text, const TextStyle& 
                     BreakWord(m, current, style, width, lines, rest);
                     current = std::move(rest);
                 }
-                if (space == std::string_view::npos) break;
+                if (space == std::string_view::npos)
+                    break;
                 pos = space + 1;
             }
             lines.push_back(std::move(current));
-            for (auto& line : lines) metrics.lines.push_back(std::move(line));
+            for (auto& line : lines)
+                metrics.lines.push_back(std::move(line));
         }
-        if (end == std::string::npos) break;
+        if (end == std::string::npos)
+            break;
         start = end + 1;
     }
     if (plain.empty()) {

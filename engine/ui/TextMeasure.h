@@ -47,9 +47,11 @@ std::string StripRichText(std::string_view text);
 // Breaks the text greedily at spaces (and at explicit line breaks) so that no line is wider than
 // `width`; a word wider than the whole width is broken between code points. width <= 0 or
 // style.wrap == false means no wrapping.
-TextMetrics LayoutText(TextMeasurer& measurer, std::string_view text, const TextStyle& style, float width);
+TextMetrics LayoutText(TextMeasurer& measurer, std::string_view text, const TextStyle& style,
+                       float width);
 
-inline TextMetrics TextMeasurer::Layout(std::string_view text, const TextStyle& style, float width) {
+inline TextMetrics TextMeasurer::Layout(std::string_view text, const TextStyle& style,
+                                        float width) {
     return LayoutText(*this, text, style, width);
 }
 

@@ -28,7 +28,8 @@ struct TreeGeometry {
         g.own = {own.origin + own.scale * origin, own.scale * s};
         Vec2 a = g.own.Apply({g.local.x, g.local.y});
         Vec2 b = g.own.Apply({g.local.x + g.local.width, g.local.y + g.local.height});
-        g.world = {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
+        g.world = {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x),
+                   std::abs(b.y - a.y)};
         return g;
     }
 };

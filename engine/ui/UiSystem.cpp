@@ -16,12 +16,14 @@ namespace engine::ui {
 namespace {
 
 bool Intersects(Rect a, Rect b) {
-    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
+           b.y < a.y + a.height;
 }
 
 Rect Intersect(Rect a, Rect b) {
     float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
-    float x1 = std::min(a.x + a.width, b.x + b.width), y1 = std::min(a.y + a.height, b.y + b.height);
+    float x1 = std::min(a.x + a.width, b.x + b.width),
+          y1 = std::min(a.y + a.height, b.y + b.height);
     return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
 }
 
@@ -85,13 +87,16 @@ void DrawNode(const Node& n, const TreeGeometry& geometry, DrawState state, Draw
     }
 }
 
-void RaycastNode(const Node& n, const TreeGeometry& geometry, Vec2 p, bool clipped, Rect clip, const Node*& hit) {
-    // A node destroyed this frame is gone for the player already, though it lives to the frame's end.
+void RaycastNode(const Node& n, const TreeGeometry& geometry, Vec2 p, bool clipped, Rect clip,
+                 const Node*& hit) {
+    // A node destroyed this frame is gone for the player already, though it lives to the frame's
+    // end.
     if (!n.ActiveSelf() || n.DestroyPending()) {
         return;
     }
     for (auto& c : n.Components()) {
-        if (auto* g = dynamic_cast<const CanvasGroup*>(c.get()); g != nullptr && g->Enabled() && !g->blocksRaycasts) {
+        if (auto* g = dynamic_cast<const CanvasGroup*>(c.get());
+            g != nullptr && g->Enabled() && !g->blocksRaycasts) {
             return;
         }
     }
@@ -207,28 +212,41 @@ void UiSystem::SetFocus(Component* component) {
     }
 }
 
-void UiSystem::Post(PlatformEvent event) { _queue.push_back(std::move(event)); }
+void UiSystem::Post(PlatformEvent event) {
+    _queue.push_back(std::move(event));
+}
 
 void UiSystem::Dispatch(const PlatformEvent& e) {
     switch (e.type) {
-        case PlatformEvent::Type::PointerDown: PointerDown(e.position); break;
-        case PlatformEvent::Type::PointerMove: PointerMove(e.position); break;
-        case PlatformEvent::Type::PointerUp: PointerUp(e.position); break;
-        case PlatformEvent::Type::Wheel: Wheel(e.position, e.wheel); break;
+        case PlatformEvent::Type::PointerDown:
+            PointerDown(e.position);
+            break;
+        case PlatformEvent::Type::PointerMove:
+            PointerMove(e.position);
+            break;
+        case PlatformEvent::Type::PointerUp:
+            PointerUp(e.position);
+            break;
+        case PlatformEvent::Type::Wheel:
+            Wheel(e.position, e.wheel);
+            break;
         case PlatformEvent::Type::Key:
-            if (auto* k = dynamic_cast<IKeyboardHandler*>(_focus.Get()); k != nullptr && _focus->IsActiveAndEnabled()) {
+            if (auto* k = dynamic_cast<IKeyboardHandler*>(_focus.Get());
+                k != nullptr && _focus->IsActiveAndEnabled()) {
                 k->OnKey(e.key, e.ctrl);
             } else {
                 OnUnhandledKey.Raise(e.key);
             }
             break;
         case PlatformEvent::Type::TextInput:
-            if (auto* k = dynamic_cast<IKeyboardHandler*>(_focus.Get()); k != nullptr && _focus->IsActiveAndEnabled()) {
+            if (auto* k = dynamic_cast<IKeyboardHandler*>(_focus.Get());
+                k != nullptr && _focus->IsActiveAndEnabled()) {
                 k->OnTextInput(e.text);
             }
             break;
         case PlatformEvent::Type::Quit:
-        case PlatformEvent::Type::Resized: break;
+        case PlatformEvent::Type::Resized:
+            break;
     }
 }
 
@@ -274,7 +292,8 @@ void UiSystem::PointerDown(Vec2 p) {
     Node* drag = FindHandlerNode<IDragHandler>(hit);
     _pointer.drag = drag;
     if (drag != nullptr) {
-        ExecuteOn<IInitializePotentialDragHandler>(drag, [&](auto& h) { h.OnInitializePotentialDrag(data); });
+        ExecuteOn<IInitializePotentialDragHandler>(
+            drag, [&](auto& h) { h.OnInitializePotentialDrag(data); });
     }
     ExecuteOn<IPointerDownHandler>(press, [&](auto& h) { h.OnPointerDown(data); });
 }
@@ -344,7 +363,8 @@ void UiSystem::Wheel(Vec2 p, Vec2 delta) {
     data.scrollDelta = delta;
     Node* hit = Raycast(p);
     data.hit = hit;
-    ExecuteOn<IScrollHandler>(FindHandlerNode<IScrollHandler>(hit), [&](auto& h) { h.OnScroll(data); });
+    ExecuteOn<IScrollHandler>(FindHandlerNode<IScrollHandler>(hit),
+                              [&](auto& h) { h.OnScroll(data); });
 }
 
 }  // namespace engine::ui

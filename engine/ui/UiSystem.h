@@ -6,9 +6,9 @@
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Event.h"
-#include "engine/ui/RenderTypes.h"
 #include "engine/ui/DebugGui.h"
 #include "engine/ui/PointerEvents.h"
+#include "engine/ui/RenderTypes.h"
 
 namespace engine::ui {
 

@@ -12,7 +12,11 @@ inline std::vector<std::string> Split(std::string_view s) {
     size_t i = 0;
     while (i < s.size()) {
         unsigned char c = static_cast<unsigned char>(s[i]);
-        size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
+        size_t len = c < 0x80           ? 1
+                     : (c >> 5) == 0x6  ? 2
+                     : (c >> 4) == 0xE  ? 3
+                     : (c >> 3) == 0x1E ? 4
+                                        : 1;
         len = std::min(len, s.size() - i);
         out.emplace_back(s.substr(i, len));
         i += len;
@@ -21,18 +25,23 @@ inline std::vector<std::string> Split(std::string_view s) {
 }
 
 inline char32_t Decode(std::string_view cp) {
-    if (cp.empty()) return 0;
+    if (cp.empty())
+        return 0;
     unsigned char c = static_cast<unsigned char>(cp[0]);
-    if (cp.size() == 1) return c;
+    if (cp.size() == 1)
+        return c;
     char32_t v = cp.size() == 2 ? (c & 0x1F) : cp.size() == 3 ? (c & 0x0F) : (c & 0x07);
-    for (size_t i = 1; i < cp.size(); ++i) v = (v << 6) | (static_cast<unsigned char>(cp[i]) & 0x3F);
+    for (size_t i = 1; i < cp.size(); ++i)
+        v = (v << 6) | (static_cast<unsigned char>(cp[i]) & 0x3F);
     return v;
 }
 
-inline std::string Join(const std::vector<std::string>& parts, size_t from = 0, size_t to = std::string::npos) {
+inline std::string Join(const std::vector<std::string>& parts, size_t from = 0,
+                        size_t to = std::string::npos) {
     std::string out;
     to = std::min(to, parts.size());
-    for (size_t i = from; i < to; ++i) out += parts[i];
+    for (size_t i = from; i < to; ++i)
+        out += parts[i];
     return out;
 }
 

@@ -80,7 +80,8 @@ TEST_F(UiTest, HiddenFadedClippedAndOffscreenThingsAreLeftOut) {
     harness.Frames(1);
     auto tree = Accessibility::Tree(ui);
     std::vector<std::string> labels;
-    for (auto& e : tree) labels.push_back(e.label);
+    for (auto& e : tree)
+        labels.push_back(e.label);
     EXPECT_EQ(labels, (std::vector<std::string>{"shown", "inside"})) << Accessibility::Dump(tree);
 }
 
@@ -126,7 +127,8 @@ TEST_F(UiTest, DebugButtonsAreOnTopListedAndPressable) {
     MakeButton(root, "Full", {0, 0, 1080, 1920}, &below);
     int pressed = 0;
     auto ask = [&] {
-        if (ui.Debug().Button({910, 10, 160, 40}, "ShowDebugConsole")) ++pressed;
+        if (ui.Debug().Button({910, 10, 160, 40}, "ShowDebugConsole"))
+            ++pressed;
     };
     ask();
     harness.Frames(1);

@@ -12,7 +12,8 @@ using Kind = engine::DrawCommand::Kind;
 
 std::vector<Kind> Kinds(const engine::DrawList& list) {
     std::vector<Kind> out;
-    for (auto& c : list.Commands()) out.push_back(c.kind);
+    for (auto& c : list.Commands())
+        out.push_back(c.kind);
     return out;
 }
 
@@ -65,7 +66,8 @@ TEST_F(UiTest, RectMasksClipTheirChildren) {
     Panel(root, "After", {0, 0, 10, 10});
     harness.Frames(1);
     auto& list = ui.Frame();
-    ASSERT_EQ(Kinds(list), (std::vector<Kind>{Kind::PushClip, Kind::Rect, Kind::PopClip, Kind::Rect}));
+    ASSERT_EQ(Kinds(list),
+              (std::vector<Kind>{Kind::PushClip, Kind::Rect, Kind::PopClip, Kind::Rect}));
     EXPECT_EQ(list.Commands()[0].rect, (Rect{100, 100, 200, 200}));
 }
 
@@ -77,7 +79,8 @@ TEST_F(UiTest, ASoftMaskFadesTheComposedSubtreeAsOneLayer) {
     Panel(portrait, "Dress", {0, 0, 400, 400});
     harness.Frames(1);
     auto& list = ui.Frame();
-    ASSERT_EQ(Kinds(list), (std::vector<Kind>{Kind::BeginLayer, Kind::Rect, Kind::Rect, Kind::EndLayer}));
+    ASSERT_EQ(Kinds(list),
+              (std::vector<Kind>{Kind::BeginLayer, Kind::Rect, Kind::Rect, Kind::EndLayer}));
     EXPECT_FLOAT_EQ(list.Commands()[0].color.a, 0.4f);
     // The layers inside keep their own alpha; only the composed picture is faded.
     EXPECT_FLOAT_EQ(list.Commands()[1].color.a, 1);
@@ -131,7 +134,8 @@ TEST_F(UiTest, CutOutImagesAreDrawnExceptWhereTheParentMaskIs) {
     plain.cutOut = true;  // no mask above: an ordinary picture
     harness.Frames(1);
     auto& list = ui.Frame();
-    ASSERT_EQ(Kinds(list), (std::vector<Kind>{Kind::PushClip, Kind::CutOut, Kind::PopClip, Kind::Image}));
+    ASSERT_EQ(Kinds(list),
+              (std::vector<Kind>{Kind::PushClip, Kind::CutOut, Kind::PopClip, Kind::Image}));
     auto& c = list.Commands()[1];
     EXPECT_EQ(c.image, "art/shade.png");
     EXPECT_EQ(c.mask, "art/circle.png");
@@ -182,7 +186,8 @@ TEST_F(UiTest, TheWalksGeometryAgreesWithTheNodesOwn) {
     }
     TreeGeometry g = TreeGeometry::Root(root);
     for (size_t i = 0; i < chain.size(); ++i) {
-        if (i > 0) g = g.Child(*chain[i]);
+        if (i > 0)
+            g = g.Child(*chain[i]);
         Rect want = chain[i]->WorldRect();
         EXPECT_NEAR(g.world.x, want.x, 1e-3) << "level " << i;
         EXPECT_NEAR(g.world.y, want.y, 1e-3) << "level " << i;

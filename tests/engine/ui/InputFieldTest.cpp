@@ -56,21 +56,23 @@ TEST_F(InputFieldTest, TypingEditsAtTheCaret) {
     Focus();
     ASSERT_TRUE(field->IsFocused());
     struct Step {
-        const char* key;   // a key, or nullptr to type `text`
+        const char* key;  // a key, or nullptr to type `text`
         const char* text;
         const char* expected;
         int caret;
     };
     const Step steps[] = {
-        {nullptr, "Hello", "Hello", 5}, {"Backspace", "", "Hell", 4},   {"Left", "", "Hell", 3},
-        {"Left", "", "Hell", 2},        {nullptr, "X", "HeXll", 3},     {"Delete", "", "HeXl", 3},
-        {"Home", "", "HeXl", 0},        {"Backspace", "", "HeXl", 0},   {nullptr, "Ж", "ЖHeXl", 1},
-        {"End", "", "ЖHeXl", 5},        {"Right", "", "ЖHeXl", 5},      {"Home", "", "ЖHeXl", 0},
+        {nullptr, "Hello", "Hello", 5}, {"Backspace", "", "Hell", 4}, {"Left", "", "Hell", 3},
+        {"Left", "", "Hell", 2},        {nullptr, "X", "HeXll", 3},   {"Delete", "", "HeXl", 3},
+        {"Home", "", "HeXl", 0},        {"Backspace", "", "HeXl", 0}, {nullptr, "Ж", "ЖHeXl", 1},
+        {"End", "", "ЖHeXl", 5},        {"Right", "", "ЖHeXl", 5},    {"Home", "", "ЖHeXl", 0},
         {"Delete", "", "HeXl", 0},
     };
     for (const Step& s : steps) {
-        if (s.key != nullptr) Key(s.key);
-        else Type(s.text);
+        if (s.key != nullptr)
+            Key(s.key);
+        else
+            Type(s.text);
         EXPECT_EQ(field->GetText(), s.expected) << (s.key ? s.key : s.text);
         EXPECT_EQ(field->CaretPosition(), s.caret) << (s.key ? s.key : s.text);
     }

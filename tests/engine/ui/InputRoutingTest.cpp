@@ -64,9 +64,9 @@ TEST_F(UiTest, TapOnAButtonsLabelClicksTheButton) {
 TEST_F(UiTest, CoveringPanelsAndGroupsDecideWhetherTapsGetThrough) {
     struct Case {
         const char* name;
-        bool coverRaycast;   // the covering image takes taps
-        bool groupBlocks;    // its canvas group's blocksRaycasts
-        bool groupActive;    // the cover node is active
+        bool coverRaycast;  // the covering image takes taps
+        bool groupBlocks;   // its canvas group's blocksRaycasts
+        bool groupActive;   // the cover node is active
         int expectedClicks;
     };
     const Case cases[] = {

@@ -27,7 +27,8 @@ TEST_P(LayoutGroupTest, PlacesChildren) {
     std::vector<Node*> children;
     for (size_t i = 0; i < c.childSizes.size(); ++i) {
         // Children start somewhere else entirely, so a group that does nothing fails.
-        children.push_back(&Box(group, "Item" + std::to_string(i), {-999, -999, c.childSizes[i].x, c.childSizes[i].y}));
+        children.push_back(&Box(group, "Item" + std::to_string(i),
+                                {-999, -999, c.childSizes[i].x, c.childSizes[i].y}));
     }
     ui.RebuildLayout();
     ASSERT_EQ(children.size(), c.expected.size());
@@ -77,7 +78,10 @@ INSTANTIATE_TEST_SUITE_P(
                    {{100, 50}, {60, 10}},
                    {{100, 230, 100, 350}, {200, 230, 60, 350}}},
         LayoutCase{"vertical lower-right",
-                   [](Node& g) { g.AddComponent<VerticalLayoutGroup>().childAlignment = engine::TextAlign::LowerRight; },
+                   [](Node& g) {
+                       g.AddComponent<VerticalLayoutGroup>().childAlignment =
+                           engine::TextAlign::LowerRight;
+                   },
                    {{100, 50}, {100, 50}},
                    {{600, 250, 100, 50}, {600, 200, 100, 50}}},
         LayoutCase{"grid flexible: as many columns as fit",
@@ -87,8 +91,11 @@ INSTANTIATE_TEST_SUITE_P(
                        grid.spacing = {10, 10};
                    },
                    {{1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}},
-                   {{100, 500, 150, 100}, {260, 500, 150, 100}, {420, 500, 150, 100},
-                    {100, 390, 150, 100}, {260, 390, 150, 100}}},
+                   {{100, 500, 150, 100},
+                    {260, 500, 150, 100},
+                    {420, 500, 150, 100},
+                    {100, 390, 150, 100},
+                    {260, 390, 150, 100}}},
         LayoutCase{"grid of two columns, centred",
                    [](Node& g) {
                        auto& grid = g.AddComponent<GridLayoutGroup>();
@@ -113,7 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) {
         std::string n = info.param.name;
         for (auto& ch : n) {
-            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+            if (!std::isalnum(static_cast<unsigned char>(ch)))
+                ch = '_';
         }
         return n;
     });
@@ -187,7 +195,8 @@ TEST_F(UiTest, ContentSizeFitterGrowsAListToItsItems) {
     v.padding = {0, 0, 20, 20};
     v.spacing = 10;
     content.AddComponent<ContentSizeFitter>().verticalFit = ContentSizeFitter::Fit::PreferredSize;
-    for (int i = 0; i < 4; ++i) Box(content, "Item" + std::to_string(i), {0, 0, 400, 50});
+    for (int i = 0; i < 4; ++i)
+        Box(content, "Item" + std::to_string(i), {0, 0, 400, 50});
     ui.RebuildLayout();
     Rect r = content.WorldRect();
     EXPECT_FLOAT_EQ(r.height, 20 + 4 * 50 + 3 * 10 + 20);

@@ -27,11 +27,13 @@ protected:
 
 TEST_F(ModalDialogTest, TheDefaultTemplateShowsTitleBodyAndButtonsInOrder) {
     EXPECT_EQ(ModalDialog::Instance(), modal);
-    auto dialog = modal->Show({"Sign in?", "Progress follows your account.", {{"Yes", {}}, {"Later", {}}}});
+    auto dialog =
+        modal->Show({"Sign in?", "Progress follows your account.", {{"Yes", {}}, {"Later", {}}}});
     ASSERT_TRUE(dialog);
     harness.Frames(1);
     EXPECT_EQ(dialog->Find("Panel/Title")->GetComponent<Text>()->text, "Sign in?");
-    EXPECT_EQ(dialog->Find("Panel/Body")->GetComponent<Text>()->text, "Progress follows your account.");
+    EXPECT_EQ(dialog->Find("Panel/Body")->GetComponent<Text>()->text,
+              "Progress follows your account.");
     EXPECT_TRUE(Slot(dialog, 0)->ActiveSelf());
     EXPECT_TRUE(Slot(dialog, 1)->ActiveSelf());
     EXPECT_FALSE(Slot(dialog, 2)->ActiveSelf());
@@ -44,7 +46,8 @@ TEST_F(ModalDialogTest, TheDefaultTemplateShowsTitleBodyAndButtonsInOrder) {
 
 TEST_F(ModalDialogTest, AClickRunsTheCallbackFirstAndThenCloses) {
     int openDuringCallback = -1;
-    auto dialog = modal->Show({"T", "B", {{"OK", [&] { openDuringCallback = modal->OpenCount(); }}}});
+    auto dialog =
+        modal->Show({"T", "B", {{"OK", [&] { openDuringCallback = modal->OpenCount(); }}}});
     harness.Frames(1);
     ASSERT_TRUE(Accessibility::Tap(ui, "OK").Ok());
     EXPECT_EQ(openDuringCallback, 1);
@@ -97,7 +100,8 @@ TEST_F(ModalDialogTest, MoreButtonsThanSlotsShowsTheFirstOnesAndLogsBothCounts) 
     auto dialog = modal->Show({"T", "B", {{"A", {}}, {"B", {}}, {"C", {}}, {"D", {}}}});
     ASSERT_TRUE(dialog);
     harness.Frames(1);
-    for (int i = 0; i < 3; ++i) EXPECT_TRUE(Slot(dialog, i)->ActiveSelf());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(Slot(dialog, i)->ActiveSelf());
     EXPECT_EQ(Label(dialog, 2), "C");
     EXPECT_EQ(Accessibility::Find(Accessibility::Tree(ui), "D"), nullptr);
     std::string log = harness.LogText();

@@ -31,7 +31,8 @@ TEST(PlatformTest, OnlyHttpAddressesAreWebAddresses) {
         {"--help", false},
         {"", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(IsWebAddress(c.url), c.ok) << c.url;
+    for (const Case& c : cases)
+        EXPECT_EQ(IsWebAddress(c.url), c.ok) << c.url;
 }
 
 TEST(PlatformTest, TheAddressReachesTheOpenerAsOneArgumentWithoutAShell) {
@@ -40,8 +41,8 @@ TEST(PlatformTest, TheAddressReachesTheOpenerAsOneArgumentWithoutAShell) {
     auto out = dir.Path() / "args.txt";
     {
         std::ofstream s(script);
-        s << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > '" << out.string() << ".tmp'\nmv '" << out.string() << ".tmp' '"
-          << out.string() << "'\n";
+        s << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > '" << out.string() << ".tmp'\nmv '"
+          << out.string() << ".tmp' '" << out.string() << "'\n";
     }
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
     SetUrlOpener(script.string());

@@ -57,7 +57,8 @@ TEST_F(PrefabTest, BuildsTheEnginesDialogTemplateWithNestedPrefabsAndReferences)
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->title.Get(), title->GetComponent<Text>());
     ASSERT_EQ(view->buttonSlots.size(), 3u);
-    EXPECT_EQ(view->buttonSlots[2].Get(), dialog.Find("Panel/Buttons/Button2")->GetComponent<Button>());
+    EXPECT_EQ(view->buttonSlots[2].Get(),
+              dialog.Find("Panel/Buttons/Button2")->GetComponent<Button>());
     // The rectangle fields arrive: the panel is 900 × 720 in the middle of the canvas.
     EXPECT_EQ(dialog.Find("Panel")->WorldRect(), (Rect{90, 600, 900, 720}));
 }
@@ -81,8 +82,9 @@ TEST_F(PrefabTest, ComponentsWakeWithTheirFieldsAndReferencesSet) {
 
 TEST_F(PrefabTest, AnInactiveRootStaysInactive) {
     Node& root = Root();
-    auto built = loader.InstantiateText(R"({"name": "Off", "active": false, "components": [{"type": "Probe"}]})",
-                                        "ui/off.json", root);
+    auto built = loader.InstantiateText(
+        R"({"name": "Off", "active": false, "components": [{"type": "Probe"}]})", "ui/off.json",
+        root);
     ASSERT_TRUE(built.Ok()) << built.Message();
     EXPECT_FALSE((*built)->ActiveSelf());
     EXPECT_EQ((*built)->GetComponent<Probe>()->valueAtAwake, -1);
@@ -97,31 +99,40 @@ TEST_F(PrefabTest, MalformedPrefabsGiveAnErrorNamingFileNodeAndField) {
         {R"({"name": "Root", )", "ui/test.json: not valid JSON"},
         {R"([1, 2])", "ui/test.json: Prefab: a node must be an object"},
         {R"({"name": "Root", "childs": []})", "ui/test.json: Root: unknown field \"childs\""},
-        {R"({"name": "Root", "components": [{"type": "Imag"}]})", "ui/test.json: Root: components[0]: unknown component type \"Imag\""},
+        {R"({"name": "Root", "components": [{"type": "Imag"}]})",
+         "ui/test.json: Root: components[0]: unknown component type \"Imag\""},
         {R"({"name": "Root", "children": [{"name": "Title", "components": [{"type": "Text", "size": "big"}]}]})",
          "ui/test.json: Root/Title: Text.size: expected a number, found a text"},
-        {R"({"name": "Root", "components": [{"type": "Text", "colour": "#FFFFFF"}]})", "ui/test.json: Root: Text.colour: unknown field"},
-        {R"({"name": "Root", "components": [{"type": "Image", "color": "#12"}]})", "ui/test.json: Root: Image.color: expected a colour"},
+        {R"({"name": "Root", "components": [{"type": "Text", "colour": "#FFFFFF"}]})",
+         "ui/test.json: Root: Text.colour: unknown field"},
+        {R"({"name": "Root", "components": [{"type": "Image", "color": "#12"}]})",
+         "ui/test.json: Root: Image.color: expected a colour"},
         {R"({"name": "Root", "components": [{"type": "Text", "alignment": "Centre"}]})",
          "ui/test.json: Root: Text.alignment: \"Centre\" is not one of UpperLeft"},
         {R"({"name": "Root", "components": [{"type": "ScrollRect", "content": "Viewport/Content"}]})",
          "ui/test.json: Root: ScrollRect.content: no node \"Viewport/Content\" in the prefab"},
         {R"({"name": "Root", "components": [{"type": "Probe", "label": "Plain"}], "children": [{"name": "Plain"}]})",
          "ui/test.json: Root: Probe.label: node \"Plain\" lacks the component"},
-        {R"({"name": "Root", "rect": {"sizeDelta": [1]}})", "ui/test.json: Root: rect.sizeDelta: expected [x, y]"},
-        {R"({"name": "Root", "components": [{"type": "Probe", "value": 1.5}]})", "ui/test.json: Root: Probe.value: expected a whole number"},
-        {R"({"name": "Root", "children": [{"prefab": "ui/nope.json"}]})", "ui/test.json: Root/Child0: prefab: ui/nope.json: cannot open"},
+        {R"({"name": "Root", "rect": {"sizeDelta": [1]}})",
+         "ui/test.json: Root: rect.sizeDelta: expected [x, y]"},
+        {R"({"name": "Root", "components": [{"type": "Probe", "value": 1.5}]})",
+         "ui/test.json: Root: Probe.value: expected a whole number"},
+        {R"({"name": "Root", "children": [{"prefab": "ui/nope.json"}]})",
+         "ui/test.json: Root/Child0: prefab: ui/nope.json: cannot open"},
         {R"({"name": "Root", "children": [{"prefab": "../CMakeLists.txt"}]})", "without \"..\""},
-        {R"({"name": "Ro/ot"})", "ui/test.json: Prefab: name: expected a non-empty text without \"/\""},
+        {R"({"name": "Ro/ot"})",
+         "ui/test.json: Prefab: name: expected a non-empty text without \"/\""},
     };
     Node& root = Root();
     for (const Case& c : cases) {
         auto built = loader.InstantiateText(c.json, "ui/test.json", root);
         ASSERT_FALSE(built.Ok()) << c.json;
-        EXPECT_NE(built.Message().find(c.expected), std::string::npos) << "got: " << built.Message();
+        EXPECT_NE(built.Message().find(c.expected), std::string::npos)
+            << "got: " << built.Message();
     }
     // Nothing half-built is left behind.
-    for (auto& child : root.Children()) EXPECT_FALSE(child->ActiveSelf());
+    for (auto& child : root.Children())
+        EXPECT_FALSE(child->ActiveSelf());
     harness.Frames(1);
     EXPECT_EQ(root.ChildCount(), 0u);
     EXPECT_FALSE(loader.Instantiate("/etc/passwd", root).Ok());
@@ -137,10 +148,12 @@ TEST_F(PrefabTest, TheBinderNamesTheMissingChildAndTheMissingComponent) {
     EXPECT_NE(title, nullptr);
     EXPECT_TRUE(bind.Ok());
     EXPECT_EQ(bind.Bind<Text>("Panel/Subtitle"), nullptr);
-    EXPECT_EQ(bind.GetError().message, "ui/engine/ModalDialog.json: child \"Panel/Subtitle\" is missing");
+    EXPECT_EQ(bind.GetError().message,
+              "ui/engine/ModalDialog.json: child \"Panel/Subtitle\" is missing");
     PrefabBinder bind2(**built, "ui/engine/ModalDialog.json");
     EXPECT_EQ(bind2.Bind<Button>("Panel/Title"), nullptr);
-    EXPECT_EQ(bind2.GetError().message, "ui/engine/ModalDialog.json: child \"Panel/Title\" has no engine::ui::Button");
+    EXPECT_EQ(bind2.GetError().message,
+              "ui/engine/ModalDialog.json: child \"Panel/Title\" has no engine::ui::Button");
 }
 
 TEST_F(PrefabTest, ScrollersAndLayoutsReadTheirFields) {

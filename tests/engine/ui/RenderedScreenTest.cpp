@@ -33,7 +33,8 @@ protected:
         UseTextLayout(engine(), renderer->SharedText());
     }
     void TearDown() override {
-        if (image != nullptr) SDL_FreeSurface(image);
+        if (image != nullptr)
+            SDL_FreeSurface(image);
     }
     void DrawAndRead() {
         harness.Frames(1);

@@ -16,7 +16,10 @@ protected:
         settings.coverTime = 0.5;
         settings.uncoverTime = 0.25;
     }
-    double Now() const { return engine::MicrosToSeconds(const_cast<SceneTransitionTest*>(this)->harness.Clock().RealSinceStart()); }
+    double Now() const {
+        return engine::MicrosToSeconds(
+            const_cast<SceneTransitionTest*>(this)->harness.Clock().RealSinceStart());
+    }
 
     SceneTransition* transition = nullptr;
     TransitionSettings settings;
@@ -32,7 +35,9 @@ TEST_F(SceneTransitionTest, CoversCutsWaitsUncoversAndCompletesInOrder) {
             events.push_back({"cut", Now() - start});
             coverAtCut = transition->Cover();
         },
-        [&] { events.push_back({"complete", Now() - start}); }));
+        [&] {
+            events.push_back({"complete", Now() - start});
+        }));
     EXPECT_TRUE(transition->IsRunning());
     harness.Advance(0.25);
     EXPECT_GT(transition->Cover(), 0.3f);  // half-way through covering
@@ -51,18 +56,22 @@ TEST_F(SceneTransitionTest, CoversCutsWaitsUncoversAndCompletesInOrder) {
 
 TEST_F(SceneTransitionTest, RefusesWhileRunningAndWithoutSettings) {
     int cuts = 0, completes = 0, refusedActions = 0;
-    ASSERT_TRUE(transition->Run(&settings, 0.1, [&] { ++cuts; }, [&] { ++completes; }));
+    ASSERT_TRUE(transition->Run(
+        &settings, 0.1, [&] { ++cuts; }, [&] { ++completes; }));
     harness.Advance(0.1);
-    EXPECT_FALSE(transition->Run(&settings, 0, [&] { ++refusedActions; }, [&] { ++refusedActions; }));
+    EXPECT_FALSE(transition->Run(
+        &settings, 0, [&] { ++refusedActions; }, [&] { ++refusedActions; }));
     EXPECT_NE(harness.LogText().find("already running"), std::string::npos);
-    EXPECT_FALSE(transition->Run(nullptr, 0, [&] { ++refusedActions; }, [&] { ++refusedActions; }));
+    EXPECT_FALSE(transition->Run(
+        nullptr, 0, [&] { ++refusedActions; }, [&] { ++refusedActions; }));
     EXPECT_NE(harness.LogText().find("no transition settings"), std::string::npos);
     harness.Advance(3);
     EXPECT_EQ(cuts, 1);
     EXPECT_EQ(completes, 1);
     EXPECT_EQ(refusedActions, 0);
     // Once finished, a new request is taken.
-    EXPECT_TRUE(transition->Run(&settings, 0, [&] { ++cuts; }, [&] { ++completes; }));
+    EXPECT_TRUE(transition->Run(
+        &settings, 0, [&] { ++cuts; }, [&] { ++completes; }));
     harness.Advance(3);
     EXPECT_EQ(cuts, 2);
     EXPECT_EQ(completes, 2);
@@ -106,7 +115,8 @@ TEST_F(SceneTransitionTest, TheCutCanLoadASceneAndTheTransitionGoesOn) {
         e.CreateRoot("Story");
     });
     bool completed = false;
-    ASSERT_TRUE(transition->Run(&settings, 0.2, [&] { engine().LoadScene(1); }, [&] { completed = true; }));
+    ASSERT_TRUE(transition->Run(
+        &settings, 0.2, [&] { engine().LoadScene(1); }, [&] { completed = true; }));
     harness.Advance(3);
     EXPECT_EQ(built, 1);
     EXPECT_TRUE(completed);

@@ -36,7 +36,8 @@ TEST_F(UiTest, NormalisedPositionMovesTheContent) {
         float contentBottom;  // canvas y of the content's lower edge
     };
     // The content is 800 taller than the view: position p puts its bottom at 100 - p × 800.
-    for (Case c : {Case{0, 100}, Case{0.25f, -100}, Case{0.5f, -300}, Case{1, -700}, Case{1.5f, -700}, Case{-1, 100}}) {
+    for (Case c : {Case{0, 100}, Case{0.25f, -100}, Case{0.5f, -300}, Case{1, -700},
+                   Case{1.5f, -700}, Case{-1, 100}}) {
         scroll.SetVerticalNormalizedPosition(c.position);
         EXPECT_FLOAT_EQ(content.WorldRect().y, c.contentBottom) << "position " << c.position;
         EXPECT_FLOAT_EQ(scroll.VerticalNormalizedPosition(), std::clamp(c.position, 0.0f, 1.0f));
@@ -124,7 +125,8 @@ TEST_F(UiTest, ANestedSidewaysListHandsAnUpDownDragToTheOuterList) {
         outer.inertia = false;
         // The inner row sits in the outer content's top 400 units and is three screens wide.
         Node& outerContent = *outer.content;
-        auto& inner = MakeScroll<ScrollRectEx>(outerContent, "Inner", {0, 2600, 1000, 400}, {3000, 400});
+        auto& inner =
+            MakeScroll<ScrollRectEx>(outerContent, "Inner", {0, 2600, 1000, 400}, {3000, 400});
         inner.vertical = false;
         inner.inertia = false;
         Vec2 start{500, 800};  // inside the inner row

@@ -11,7 +11,8 @@ class UnitMeasurer final : public TextMeasurer {
 public:
     float Advance(std::string_view text, const engine::TextStyle&) override {
         float n = 0;
-        for (unsigned char c : text) n += (c & 0xC0) != 0x80 ? 1 : 0;
+        for (unsigned char c : text)
+            n += (c & 0xC0) != 0x80 ? 1 : 0;
         return n;
     }
     float LineHeight(const engine::TextStyle& style) override { return 10 * style.lineSpacing; }

@@ -41,12 +41,13 @@ protected:
         return Box(parent, name, r).AddComponent<engine::ui::Image>();
     }
     // A button with an image and a label child; counts its clicks into `clicks`.
-    static engine::ui::Button& MakeButton(Node& parent, const std::string& name, Rect r, int* clicks,
-                                          const std::string& label = "") {
+    static engine::ui::Button& MakeButton(Node& parent, const std::string& name, Rect r,
+                                          int* clicks, const std::string& label = "") {
         Node& n = Box(parent, name, r);
         n.AddComponent<engine::ui::Image>();
         auto& b = n.AddComponent<engine::ui::Button>();
-        if (clicks != nullptr) b.OnClick.AddForever([clicks] { ++*clicks; });
+        if (clicks != nullptr)
+            b.OnClick.AddForever([clicks] { ++*clicks; });
         if (!label.empty()) {
             Node& l = n.AddChild("Label");
             l.Rect().Stretch();
