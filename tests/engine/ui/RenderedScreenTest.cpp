@@ -4,6 +4,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Masks.h"
+#include "engine/ui/Platform.h"
 #include "engine/ui/RenderTextMeasurer.h"
 #include "tests/engine/render/RenderTestSupport.h"
 #include "tests/engine/ui/UiTestSupport.h"
@@ -102,6 +103,12 @@ TEST_F(RenderedScreenTest, WidgetsFadesAndClipsReachThePixels) {
     // The measured line matches what was drawn: one line at this width, of the font's height.
     EXPECT_EQ(text.LineCount(), 1);
     EXPECT_GT(text.FirstLineHeight(), 150);
+}
+
+TEST_F(RenderedScreenTest, TheClipboardWorksWithTheVideoSubsystemRunning) {
+    ASSERT_NE(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+    Clipboard::Set("id: 12345 — Ж");
+    EXPECT_EQ(Clipboard::Get(), "id: 12345 — Ж");
 }
 
 }  // namespace
