@@ -29,8 +29,9 @@ std::string GenerateChapter(int scenes) {
         {"key": "town", "type": "text", "value": "Port Elin"}], "blocks": [)";
     for (int i = 0; i < scenes; ++i) {
         // The start scene guards itself, as chapters do, so a restore does not tell it again.
-        text += fmt::format(R"({}{{"name": "Scene{}", "commands": [{}{{"type": "SavePoint", "key": "s{}"}},)", i == 0 ? "" : ",", i,
-                            i == 0 ? R"({"type": "StopIfRestored"}, )" : "", i);
+        text += fmt::format(
+            R"({}{{"name": "Scene{}", "commands": [{}{{"type": "SavePoint", "key": "s{}"}},)",
+            i == 0 ? "" : ",", i, i == 0 ? R"({"type": "StopIfRestored"}, )" : "", i);
         for (int line = 0; line < 10; ++line) {
             text += fmt::format(
                 R"({{"type": "Say", "text": "{{$name}} walks through {{$town}} in scene {}, line {}, with {{$courage}} courage.", "waitForClick": false, "fadeWhenDone": false}},)",
@@ -42,7 +43,9 @@ std::string GenerateChapter(int scenes) {
             {"type": "End"})";
         std::string next = i + 1 < scenes ? fmt::format("Scene{}", i + 1) : "Scene0";
         for (int option = 0; option < 3; ++option) {
-            text += fmt::format(R"(, {{"type": "Menu", "text": "Option {} to {}", "targetBlock": "{}"}})", option, next, next);
+            text += fmt::format(
+                R"(, {{"type": "Menu", "text": "Option {} to {}", "targetBlock": "{}"}})", option,
+                next, next);
         }
         text += "]}";
     }
@@ -104,7 +107,8 @@ void BM_PlayLines(benchmark::State& state) {
         lines += rig.PlayThrough(scenes);
     }
     state.SetItemsProcessed(lines);
-    state.counters["lines_per_s"] = benchmark::Counter(static_cast<double>(lines), benchmark::Counter::kIsRate);
+    state.counters["lines_per_s"] =
+        benchmark::Counter(static_cast<double>(lines), benchmark::Counter::kIsRate);
 }
 
 void BM_SaveHistory(benchmark::State& state) {

@@ -40,7 +40,8 @@ std::vector<Block*> Block::ConnectedBlocks() const {
         found.clear();
         command->GetConnectedBlocks(found);
         for (Block* block : found) {
-            if (block != nullptr && std::find(connected.begin(), connected.end(), block) == connected.end()) {
+            if (block != nullptr &&
+                std::find(connected.begin(), connected.end(), block) == connected.end()) {
                 connected.push_back(block);
             }
         }

@@ -14,7 +14,8 @@ class Flowchart;
 // A named list of commands that a flowchart executes one after another.
 class Block {
 public:
-    Block(Flowchart& flowchart, std::string name) : _flowchart(&flowchart), _name(std::move(name)) {}
+    Block(Flowchart& flowchart, std::string name)
+        : _flowchart(&flowchart), _name(std::move(name)) {}
     Block(const Block&) = delete;
     Block& operator=(const Block&) = delete;
 

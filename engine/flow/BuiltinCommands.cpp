@@ -12,24 +12,50 @@ void RegisterBuiltinCommands(CommandRegistry& registry) {
     const Color stage{230 / 255.0f, 200 / 255.0f, 250 / 255.0f, 1};
     const Color ends{253 / 255.0f, 200 / 255.0f, 150 / 255.0f, 1};
 
-    registry.Register<SayCommand>({"Say", "Narrative", "Say", "Writes a character's line in the active say dialog", narrative});
-    registry.Register<MenuCommand>({"Menu", "Narrative", "Menu", "Adds an option to the active menu dialog that executes a block", narrative});
-    registry.Register<SavePointCommand>({"SavePoint", "Flow", "Save Point", "Records a save point that a restore resumes after", ends});
-    registry.Register<CallCommand>({"Call", "Flow", "Call", "Executes another block: stop this one, continue both, or wait for it", flow});
-    registry.Register<JumpCommand>({"Jump", "Flow", "Jump", "Ends this block and executes another", flow});
-    registry.Register<IfCommand>({"If", "Flow", "If", "Runs the commands up to the next Else If, Else or End when the condition holds", flow});
-    registry.Register<ElseIfCommand>({"ElseIf", "Flow", "Else If", "Runs its commands when the branches above were skipped and its condition holds", flow});
-    registry.Register<ElseCommand>({"Else", "Flow", "Else", "Runs its commands when every branch above was skipped", flow});
+    registry.Register<SayCommand>({"Say", "Narrative", "Say",
+                                   "Writes a character's line in the active say dialog",
+                                   narrative});
+    registry.Register<MenuCommand>(
+        {"Menu", "Narrative", "Menu",
+         "Adds an option to the active menu dialog that executes a block", narrative});
+    registry.Register<SavePointCommand>({"SavePoint", "Flow", "Save Point",
+                                         "Records a save point that a restore resumes after",
+                                         ends});
+    registry.Register<CallCommand>(
+        {"Call", "Flow", "Call",
+         "Executes another block: stop this one, continue both, or wait for it", flow});
+    registry.Register<JumpCommand>(
+        {"Jump", "Flow", "Jump", "Ends this block and executes another", flow});
+    registry.Register<IfCommand>(
+        {"If", "Flow", "If",
+         "Runs the commands up to the next Else If, Else or End when the condition holds", flow});
+    registry.Register<ElseIfCommand>(
+        {"ElseIf", "Flow", "Else If",
+         "Runs its commands when the branches above were skipped and its condition holds", flow});
+    registry.Register<ElseCommand>(
+        {"Else", "Flow", "Else", "Runs its commands when every branch above was skipped", flow});
     registry.Register<EndCommand>({"End", "Flow", "End", "Closes an If structure", flow});
     registry.Register<WaitCommand>({"Wait", "Flow", "Wait", "Waits for a number of seconds", flow});
-    registry.Register<StopCommand>({"Stop", "Flow", "Stop", "Stops every block of the chapter", ends});
-    registry.Register<StopIfRestoredCommand>({"StopIfRestored", "Flow", "Stop If Restored", "Ends the block when the chapter was restored from a save point", ends});
-    registry.Register<SetVariableCommand>({"SetVariable", "Variable", "Set Variable", "Assigns, adds to, subtracts from or toggles a variable", variable});
-    registry.Register<PlayMusicCommand>({"PlayMusic", "Audio", "Play Music", "Plays a music clip, looping, with an optional fade-in", audio});
-    registry.Register<StopMusicCommand>({"StopMusic", "Audio", "Stop Music", "Stops the music", audio});
-    registry.Register<SetMusicVolumeCommand>({"SetMusicVolume", "Audio", "Set Music Volume", "Fades the music volume", audio});
-    registry.Register<PortraitCommand>({"Portrait", "Portrait", "Portrait", "Shows, hides, fades or moves a character's portrait", stage});
-    registry.Register<SetBackgroundCommand>({"SetBackground", "Portrait", "Set Background", "Sets the stage's background picture", stage});
+    registry.Register<StopCommand>(
+        {"Stop", "Flow", "Stop", "Stops every block of the chapter", ends});
+    registry.Register<StopIfRestoredCommand>(
+        {"StopIfRestored", "Flow", "Stop If Restored",
+         "Ends the block when the chapter was restored from a save point", ends});
+    registry.Register<SetVariableCommand>({"SetVariable", "Variable", "Set Variable",
+                                           "Assigns, adds to, subtracts from or toggles a variable",
+                                           variable});
+    registry.Register<PlayMusicCommand>({"PlayMusic", "Audio", "Play Music",
+                                         "Plays a music clip, looping, with an optional fade-in",
+                                         audio});
+    registry.Register<StopMusicCommand>(
+        {"StopMusic", "Audio", "Stop Music", "Stops the music", audio});
+    registry.Register<SetMusicVolumeCommand>(
+        {"SetMusicVolume", "Audio", "Set Music Volume", "Fades the music volume", audio});
+    registry.Register<PortraitCommand>({"Portrait", "Portrait", "Portrait",
+                                        "Shows, hides, fades or moves a character's portrait",
+                                        stage});
+    registry.Register<SetBackgroundCommand>({"SetBackground", "Portrait", "Set Background",
+                                             "Sets the stage's background picture", stage});
 }
 
 }  // namespace engine::flow

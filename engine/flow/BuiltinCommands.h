@@ -59,7 +59,8 @@ public:
 class ElseIfCommand : public ConditionCommand {
 public:
     ConditionalRole Role() const override { return ConditionalRole::ElseIf; }
-    // Tests its condition when the branches above were skipped; after a branch that ran, skips to End.
+    // Tests its condition when the branches above were skipped; after a branch that ran, skips to
+    // End.
     void OnEnter() override;
 };
 

@@ -30,8 +30,12 @@ std::vector<Diagnostic> LintChapter(const Flowchart& flowchart) {
     }
     for (const auto& block : flowchart.Blocks()) {
         if (reached.count(block.get()) == 0) {
-            problems.push_back({block->Name(), -1, {},
-                                fmt::format("no path from the start block \"{}\" reaches this block", start->Name())});
+            problems.push_back(
+                {block->Name(),
+                 -1,
+                 {},
+                 fmt::format("no path from the start block \"{}\" reaches this block",
+                             start->Name())});
         }
     }
     return problems;

@@ -23,14 +23,17 @@ class UnknownCommand : public Command {
 public:
     explicit UnknownCommand(std::string type) : _type(std::move(type)) {}
     void Load(FieldReader& fields) override { (void)fields.Raw(); }
-    std::string GetSummary() const override { return fmt::format("unknown command type \"{}\"", _type); }
+    std::string GetSummary() const override {
+        return fmt::format("unknown command type \"{}\"", _type);
+    }
 
 private:
     std::string _type;
 };
 
 const CommandInfo& UnknownInfo() {
-    static const CommandInfo info{"Unknown", "Unknown", "Unknown command", "A command type this build does not know",
+    static const CommandInfo info{"Unknown", "Unknown", "Unknown command",
+                                  "A command type this build does not know",
                                   Color{1, 0.3f, 0.3f, 1}};
     return info;
 }
@@ -38,16 +41,20 @@ const CommandInfo& UnknownInfo() {
 std::optional<VariableValue> ValueOfType(const Json& json, VariableType type) {
     switch (type) {
         case VariableType::Integer:
-            if (json.is_number_integer()) return json.get<int>();
+            if (json.is_number_integer())
+                return json.get<int>();
             break;
         case VariableType::Float:
-            if (json.is_number()) return json.get<float>();
+            if (json.is_number())
+                return json.get<float>();
             break;
         case VariableType::Text:
-            if (json.is_string()) return json.get<std::string>();
+            if (json.is_string())
+                return json.get<std::string>();
             break;
         case VariableType::Bool:
-            if (json.is_boolean()) return json.get<bool>();
+            if (json.is_boolean())
+                return json.get<bool>();
             break;
     }
     return std::nullopt;
@@ -55,7 +62,9 @@ std::optional<VariableValue> ValueOfType(const Json& json, VariableType type) {
 
 }  // namespace
 
-void ChapterLoader::Problem(std::string message) { _report.problems.push_back({{}, -1, {}, std::move(message)}); }
+void ChapterLoader::Problem(std::string message) {
+    _report.problems.push_back({{}, -1, {}, std::move(message)});
+}
 
 void ChapterLoader::Load(const Json& chapter, std::string_view sourceName) {
     if (!chapter.is_object()) {
@@ -68,8 +77,10 @@ void ChapterLoader::Load(const Json& chapter, std::string_view sourceName) {
         return;
     }
     if (auto format = chapter.find("format"); format != chapter.end()) {
-        if (!format->is_number_integer() || format->get<int>() < 1 || format->get<int>() > ChapterFormat) {
-            Problem(fmt::format("chapter format {} is not one this build reads (up to {})", format->dump(), ChapterFormat));
+        if (!format->is_number_integer() || format->get<int>() < 1 ||
+            format->get<int>() > ChapterFormat) {
+            Problem(fmt::format("chapter format {} is not one this build reads (up to {})",
+                                format->dump(), ChapterFormat));
         }
     }
     auto name = chapter.find("name");
@@ -101,7 +112,8 @@ void ChapterLoader::Load(const Json& chapter, std::string_view sourceName) {
     if (start != chapter.end() && start->is_string()) {
         _flowchart._startBlock = _flowchart.FindBlock(start->get<std::string>());
         if (_flowchart._startBlock == nullptr) {
-            Problem(fmt::format("the start block \"{}\" does not exist", start->get<std::string>()));
+            Problem(
+                fmt::format("the start block \"{}\" does not exist", start->get<std::string>()));
         }
     } else if (!_flowchart._blocks.empty()) {
         _flowchart._startBlock = _flowchart._blocks.front().get();
@@ -126,7 +138,9 @@ void ChapterLoader::LoadVariables(const Json& chapter) {
         auto typeName = entry.value("type", std::string());
         auto type = ParseVariableType(typeName);
         if (!type) {
-            Problem(fmt::format("variable {} has an unknown type \"{}\" (integer, float, text or bool)", key, typeName));
+            Problem(
+                fmt::format("variable {} has an unknown type \"{}\" (integer, float, text or bool)",
+                            key, typeName));
             continue;
         }
         if (_flowchart.FindVariable(key) != nullptr) {
@@ -138,7 +152,8 @@ void ChapterLoader::LoadVariables(const Json& chapter) {
             if (auto typed = ValueOfType(*it, *type)) {
                 value = *typed;
             } else {
-                Problem(fmt::format("variable {} is a {} but its value is {}", key, typeName, it->dump()));
+                Problem(fmt::format("variable {} is a {} but its value is {}", key, typeName,
+                                    it->dump()));
             }
         }
         auto variable = std::make_unique<Variable>(Variable{key, *type, value});
@@ -170,20 +185,23 @@ void ChapterLoader::LoadCharacters(const Json& chapter) {
         }
         character->nameText = entry.value("name", character->id);
         if (auto color = entry.find("color"); color != entry.end()) {
-            auto parsed = color->is_string() ? ParseColorName(color->get<std::string>()) : std::nullopt;
+            auto parsed =
+                color->is_string() ? ParseColorName(color->get<std::string>()) : std::nullopt;
             if (parsed) {
                 character->nameColor = *parsed;
             } else {
-                Problem(fmt::format("character {} has an unknown colour {}", character->id, color->dump()));
+                Problem(fmt::format("character {} has an unknown colour {}", character->id,
+                                    color->dump()));
             }
         }
-        if (auto portraits = entry.find("portraits"); portraits != entry.end() && portraits->is_object()) {
+        if (auto portraits = entry.find("portraits");
+            portraits != entry.end() && portraits->is_object()) {
             for (auto it = portraits->begin(); it != portraits->end(); ++it) {
                 if (it.value().is_string()) {
                     character->portraits.emplace_back(it.key(), it.value().get<std::string>());
                 } else {
-                    Problem(fmt::format("portrait {} of character {} should be an image address", it.key(),
-                                        character->id));
+                    Problem(fmt::format("portrait {} of character {} should be an image address",
+                                        it.key(), character->id));
                 }
             }
         }
@@ -203,7 +221,8 @@ void ChapterLoader::LoadStage(const Json& chapter) {
     for (auto it = positions->begin(); it != positions->end(); ++it) {
         const Json& p = it.value();
         if (p.is_array() && p.size() == 2 && p[0].is_number() && p[1].is_number()) {
-            _flowchart._stagePositions.emplace_back(it.key(), Vec2{p[0].get<float>(), p[1].get<float>()});
+            _flowchart._stagePositions.emplace_back(it.key(),
+                                                    Vec2{p[0].get<float>(), p[1].get<float>()});
         } else {
             Problem(fmt::format("stage position {} should be [x, y]", it.key()));
         }
@@ -266,14 +285,16 @@ void ChapterLoader::LoadBlocks(const Json& blocks) {
         }
         for (const auto& entry : *commands) {
             int index = static_cast<int>(block._commands.size());
-            std::string type = entry.is_object() ? entry.value("type", std::string()) : std::string();
+            std::string type =
+                entry.is_object() ? entry.value("type", std::string()) : std::string();
             Diagnostic place{block.Name(), index, type.empty() ? "?" : type, {}};
             std::unique_ptr<Command> command;
             if (!type.empty()) {
                 command = registry.Create(type);
             }
             if (!command) {
-                place.message = type.empty() ? "a command needs a \"type\"" : fmt::format("unknown command type \"{}\"", type);
+                place.message = type.empty() ? "a command needs a \"type\""
+                                             : fmt::format("unknown command type \"{}\"", type);
                 _report.problems.push_back(place);
                 command = std::make_unique<UnknownCommand>(type);
                 command->_info = &UnknownInfo();
@@ -305,13 +326,17 @@ void ChapterLoader::LinkConditionals() {
         std::vector<std::vector<int>> open;
         const auto& commands = block->_commands;
         auto problem = [&](int index, std::string message) {
-            _report.problems.push_back({block->Name(), index, commands[static_cast<size_t>(index)]->TypeName(),
+            _report.problems.push_back({block->Name(), index,
+                                        commands[static_cast<size_t>(index)]->TypeName(),
                                         std::move(message)});
         };
         for (int i = 0; i < static_cast<int>(commands.size()); ++i) {
             switch (commands[static_cast<size_t>(i)]->Role()) {
-                case ConditionalRole::None: break;
-                case ConditionalRole::If: open.push_back({i}); break;
+                case ConditionalRole::None:
+                    break;
+                case ConditionalRole::If:
+                    open.push_back({i});
+                    break;
                 case ConditionalRole::ElseIf:
                 case ConditionalRole::Else:
                     if (open.empty()) {
@@ -329,12 +354,14 @@ void ChapterLoader::LinkConditionals() {
                     open.pop_back();
                     branches.push_back(i);
                     for (size_t k = 0; k + 1 < branches.size(); ++k) {
-                        auto* conditional = dynamic_cast<ConditionalCommand*>(commands[static_cast<size_t>(branches[k])].get());
+                        auto* conditional = dynamic_cast<ConditionalCommand*>(
+                            commands[static_cast<size_t>(branches[k])].get());
                         if (conditional != nullptr) {
                             conditional->SetBranches(branches[k + 1], i);
                         }
                     }
-                    if (auto* end = dynamic_cast<ConditionalCommand*>(commands[static_cast<size_t>(i)].get())) {
+                    if (auto* end = dynamic_cast<ConditionalCommand*>(
+                            commands[static_cast<size_t>(i)].get())) {
                         end->SetBranches(i + 1, i);
                     }
                     break;
@@ -346,9 +373,11 @@ void ChapterLoader::LinkConditionals() {
             // An unclosed If skips to the end of the block when false, so play goes on.
             int endOfBlock = static_cast<int>(commands.size());
             for (size_t k = 0; k < structure.size(); ++k) {
-                auto* conditional = dynamic_cast<ConditionalCommand*>(commands[static_cast<size_t>(structure[k])].get());
+                auto* conditional = dynamic_cast<ConditionalCommand*>(
+                    commands[static_cast<size_t>(structure[k])].get());
                 if (conditional != nullptr) {
-                    conditional->SetBranches(k + 1 < structure.size() ? structure[k + 1] : endOfBlock, endOfBlock - 1);
+                    conditional->SetBranches(
+                        k + 1 < structure.size() ? structure[k + 1] : endOfBlock, endOfBlock - 1);
                 }
             }
         }

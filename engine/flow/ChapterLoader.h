@@ -13,7 +13,8 @@ class Flowchart;
 // Builds a flowchart from a parsed chapter; internal to the runtime.
 class ChapterLoader {
 public:
-    ChapterLoader(Flowchart& flowchart, LoadReport& report) : _flowchart(flowchart), _report(report) {}
+    ChapterLoader(Flowchart& flowchart, LoadReport& report)
+        : _flowchart(flowchart), _report(report) {}
     void Load(const nlohmann::json& chapter, std::string_view sourceName);
 
 private:

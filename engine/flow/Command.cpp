@@ -8,15 +8,21 @@ namespace engine::flow {
 
 Command::~Command() = default;
 
-Flowchart& Command::GetFlowchart() const { return _block->GetFlowchart(); }
+Flowchart& Command::GetFlowchart() const {
+    return _block->GetFlowchart();
+}
 
 void Command::Load(FieldReader&) {}
 
 void Command::GetConnectedBlocks(std::vector<Block*>&) const {}
 
-bool Command::HasReference(const Variable&) const { return false; }
+bool Command::HasReference(const Variable&) const {
+    return false;
+}
 
-void Command::Continue() { Continue(_index + 1); }
+void Command::Continue() {
+    Continue(_index + 1);
+}
 
 void Command::Continue(int nextIndex) {
     if (!_executing) {
@@ -41,7 +47,8 @@ void Command::StopParentBlock() {
 }
 
 RoutineHandle Command::StartRoutine(Routine routine) {
-    std::erase_if(_routines, [this](RoutineHandle h) { return !GetFlowchart().IsRoutineRunning(h); });
+    std::erase_if(_routines,
+                  [this](RoutineHandle h) { return !GetFlowchart().IsRoutineRunning(h); });
     RoutineHandle handle = GetFlowchart().StartRoutine(std::move(routine));
     if (handle && GetFlowchart().IsRoutineRunning(handle)) {
         _routines.push_back(handle);

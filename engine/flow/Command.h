@@ -66,8 +66,9 @@ public:
     // Called when the flowchart resets its commands (a fresh start of the chapter).
     virtual void OnReset() {}
 
-    // Goes on with the next command, or with the command at nextIndex (past the end ends the block).
-    // Ignored when the command is not executing, so a late callback can never move a block on.
+    // Goes on with the next command, or with the command at nextIndex (past the end ends the
+    // block). Ignored when the command is not executing, so a late callback can never move a block
+    // on.
     void Continue();
     void Continue(int nextIndex);
     // Ends the block this command runs in.

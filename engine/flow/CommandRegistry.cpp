@@ -9,7 +9,9 @@ CommandRegistry& CommandRegistry::Instance() {
     return registry;
 }
 
-CommandRegistry::CommandRegistry() { RegisterBuiltinCommands(*this); }
+CommandRegistry::CommandRegistry() {
+    RegisterBuiltinCommands(*this);
+}
 
 void CommandRegistry::Register(CommandInfo info, Factory factory) {
     std::string name = info.typeName;
@@ -23,7 +25,9 @@ void CommandRegistry::Register(CommandInfo info, Factory factory) {
     entry.factory = std::move(factory);
 }
 
-bool CommandRegistry::Has(std::string_view typeName) const { return _entries.find(typeName) != _entries.end(); }
+bool CommandRegistry::Has(std::string_view typeName) const {
+    return _entries.find(typeName) != _entries.end();
+}
 
 const CommandInfo* CommandRegistry::Find(std::string_view typeName) const {
     auto it = _entries.find(typeName);

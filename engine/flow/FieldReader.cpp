@@ -10,7 +10,8 @@ namespace engine::flow {
 
 using Json = nlohmann::json;
 
-FieldReader::FieldReader(const Json& fields, Flowchart& flowchart, LoadReport& report, Diagnostic place)
+FieldReader::FieldReader(const Json& fields, Flowchart& flowchart, LoadReport& report,
+                         Diagnostic place)
     : _fields(fields), _flowchart(&flowchart), _report(&report), _place(std::move(place)) {}
 
 void FieldReader::Problem(std::string message) {
@@ -19,7 +20,9 @@ void FieldReader::Problem(std::string message) {
     _report->problems.push_back(std::move(d));
 }
 
-bool FieldReader::Has(std::string_view name) const { return _fields.contains(name); }
+bool FieldReader::Has(std::string_view name) const {
+    return _fields.contains(name);
+}
 
 const Json* FieldReader::Find(std::string_view name) {
     _read.emplace(name);
@@ -138,20 +141,28 @@ namespace {
 
 bool Matches(const Json& json, VariableType type) {
     switch (type) {
-        case VariableType::Integer: return json.is_number_integer();
-        case VariableType::Float: return json.is_number();
-        case VariableType::Text: return json.is_string();
-        case VariableType::Bool: return json.is_boolean();
+        case VariableType::Integer:
+            return json.is_number_integer();
+        case VariableType::Float:
+            return json.is_number();
+        case VariableType::Text:
+            return json.is_string();
+        case VariableType::Bool:
+            return json.is_boolean();
     }
     return false;
 }
 
 VariableValue Read(const Json& json, VariableType type) {
     switch (type) {
-        case VariableType::Integer: return json.get<int>();
-        case VariableType::Float: return json.get<float>();
-        case VariableType::Text: return json.get<std::string>();
-        case VariableType::Bool: return json.get<bool>();
+        case VariableType::Integer:
+            return json.get<int>();
+        case VariableType::Float:
+            return json.get<float>();
+        case VariableType::Text:
+            return json.get<std::string>();
+        case VariableType::Bool:
+            return json.get<bool>();
     }
     return 0;
 }
@@ -166,23 +177,27 @@ ValueOperand FieldReader::Value(std::string_view name, VariableType type) {
     if (field->is_object()) {
         auto key = field->find("variable");
         if (key == field->end() || !key->is_string()) {
-            Problem(fmt::format("field \"{}\" should be {} or {{\"variable\": KEY}}", name, VariableTypeWithArticle(type)));
+            Problem(fmt::format("field \"{}\" should be {} or {{\"variable\": KEY}}", name,
+                                VariableTypeWithArticle(type)));
             return ValueOperand(DefaultValue(type));
         }
         Variable* variable = _flowchart->FindVariable(key->get<std::string>());
         if (variable == nullptr) {
-            Problem(fmt::format("field \"{}\" uses the undefined variable {}", name, key->get<std::string>()));
+            Problem(fmt::format("field \"{}\" uses the undefined variable {}", name,
+                                key->get<std::string>()));
             return ValueOperand(DefaultValue(type));
         }
         if (variable->type != type) {
-            Problem(fmt::format("field \"{}\" needs {} variable, but {} is {}", name, VariableTypeWithArticle(type),
-                                variable->key, VariableTypeWithArticle(variable->type)));
+            Problem(fmt::format("field \"{}\" needs {} variable, but {} is {}", name,
+                                VariableTypeWithArticle(type), variable->key,
+                                VariableTypeWithArticle(variable->type)));
             return ValueOperand(DefaultValue(type));
         }
         return ValueOperand::Bound(variable);
     }
     if (!Matches(*field, type)) {
-        Problem(fmt::format("field \"{}\" should be {}, not {}", name, VariableTypeWithArticle(type), field->dump()));
+        Problem(fmt::format("field \"{}\" should be {}, not {}", name,
+                            VariableTypeWithArticle(type), field->dump()));
         return ValueOperand(DefaultValue(type));
     }
     return ValueOperand(Read(*field, type));
@@ -233,7 +248,8 @@ BoolOperand FieldReader::BoolOp(std::string_view name, bool defaultValue) {
     return ToOperand<bool>(Value(name, VariableType::Bool), defaultValue);
 }
 
-Variable* FieldReader::VariableRef(std::string_view name, std::initializer_list<VariableType> allowed, bool required) {
+Variable* FieldReader::VariableRef(std::string_view name,
+                                   std::initializer_list<VariableType> allowed, bool required) {
     const Json* field = Find(name);
     if (field == nullptr) {
         if (required) {
@@ -247,7 +263,8 @@ Variable* FieldReader::VariableRef(std::string_view name, std::initializer_list<
     }
     Variable* variable = _flowchart->FindVariable(field->get<std::string>());
     if (variable == nullptr) {
-        Problem(fmt::format("field \"{}\" names the undefined variable {}", name, field->get<std::string>()));
+        Problem(fmt::format("field \"{}\" names the undefined variable {}", name,
+                            field->get<std::string>()));
         return nullptr;
     }
     if (allowed.size() > 0) {
@@ -255,11 +272,12 @@ Variable* FieldReader::VariableRef(std::string_view name, std::initializer_list<
         std::string names;
         for (VariableType type : allowed) {
             fits = fits || type == variable->type;
-            names += names.empty() ? std::string(VariableTypeWithArticle(type)) : " or " + std::string(VariableTypeName(type));
+            names += names.empty() ? std::string(VariableTypeWithArticle(type))
+                                   : " or " + std::string(VariableTypeName(type));
         }
         if (!fits) {
-            Problem(fmt::format("field \"{}\" needs {} variable, but {} is {}", name, names, variable->key,
-                                VariableTypeWithArticle(variable->type)));
+            Problem(fmt::format("field \"{}\" needs {} variable, but {} is {}", name, names,
+                                variable->key, VariableTypeWithArticle(variable->type)));
             return nullptr;
         }
     }

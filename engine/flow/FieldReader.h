@@ -24,7 +24,8 @@ class Flowchart;
 // An operand field holds either a literal ("value": 3) or a variable ({"variable": "courage"}).
 class FieldReader {
 public:
-    FieldReader(const nlohmann::json& fields, Flowchart& flowchart, LoadReport& report, Diagnostic place);
+    FieldReader(const nlohmann::json& fields, Flowchart& flowchart, LoadReport& report,
+                Diagnostic place);
 
     bool Has(std::string_view name) const;
     std::string Text(std::string_view name, std::string_view defaultValue = {});

@@ -16,22 +16,32 @@ bool KnownComparison(const std::string& op) {
 
 template <typename T>
 bool CompareOrdered(const T& a, const T& b, const std::string& op) {
-    if (op == "==") return a == b;
-    if (op == "!=") return a != b;
-    if (op == "<") return a < b;
-    if (op == "<=") return a <= b;
-    if (op == ">") return a > b;
-    if (op == ">=") return a >= b;
+    if (op == "==")
+        return a == b;
+    if (op == "!=")
+        return a != b;
+    if (op == "<")
+        return a < b;
+    if (op == "<=")
+        return a <= b;
+    if (op == ">")
+        return a > b;
+    if (op == ">=")
+        return a >= b;
     return false;
 }
 
 // Floats compare equal within a small tolerance, as values typed by authors expect.
 bool CompareFloats(float a, float b, const std::string& op) {
     bool equal = std::fabs(a - b) <= 1e-6f * std::max(1.0f, std::max(std::fabs(a), std::fabs(b)));
-    if (op == "==") return equal;
-    if (op == "!=") return !equal;
-    if (op == "<=") return a < b || equal;
-    if (op == ">=") return a > b || equal;
+    if (op == "==")
+        return equal;
+    if (op == "!=")
+        return !equal;
+    if (op == "<=")
+        return a < b || equal;
+    if (op == ">=")
+        return a > b || equal;
     return CompareOrdered(a, b, op);
 }
 
@@ -109,7 +119,8 @@ void ConditionCommand::Load(FieldReader& fields) {
         return;
     }
     if (_variable->type == VariableType::Bool && _compare != "==" && _compare != "!=") {
-        fields.Problem(fmt::format("bool variable {} can only be compared with == or !=", _variable->key));
+        fields.Problem(
+            fmt::format("bool variable {} can only be compared with == or !=", _variable->key));
     }
     _value = fields.Value("value", _variable->type);
 }
@@ -123,12 +134,16 @@ bool ConditionCommand::Evaluate() const {
         return false;
     }
     switch (_variable->type) {
-        case VariableType::Integer: return CompareOrdered(_variable->AsInt(), std::get<int>(other), _compare);
-        case VariableType::Float: return CompareFloats(_variable->AsFloat(), std::get<float>(other), _compare);
-        case VariableType::Text: return CompareOrdered(_variable->AsText(), std::get<std::string>(other), _compare);
+        case VariableType::Integer:
+            return CompareOrdered(_variable->AsInt(), std::get<int>(other), _compare);
+        case VariableType::Float:
+            return CompareFloats(_variable->AsFloat(), std::get<float>(other), _compare);
+        case VariableType::Text:
+            return CompareOrdered(_variable->AsText(), std::get<std::string>(other), _compare);
         case VariableType::Bool:
-            return _compare == "==" ? _variable->AsBool() == std::get<bool>(other)
-                                    : (_compare == "!=" && _variable->AsBool() != std::get<bool>(other));
+            return _compare == "=="
+                       ? _variable->AsBool() == std::get<bool>(other)
+                       : (_compare == "!=" && _variable->AsBool() != std::get<bool>(other));
     }
     return false;
 }
@@ -151,7 +166,8 @@ void ConditionalCommand::Branch(bool taken) {
     }
     const auto& commands = ParentBlock().Commands();
     if (_nextBranch >= 0 && _nextBranch < static_cast<int>(commands.size())) {
-        if (auto* next = dynamic_cast<ConditionalCommand*>(commands[static_cast<size_t>(_nextBranch)].get())) {
+        if (auto* next = dynamic_cast<ConditionalCommand*>(
+                commands[static_cast<size_t>(_nextBranch)].get())) {
             next->_enteredFromSkip = true;
         }
     }
@@ -177,10 +193,14 @@ void ElseCommand::OnEnter() {
 namespace {
 // The operator of a set-variable command by its symbol or its name; empty when unknown.
 std::string_view SetOperator(std::string_view op) {
-    if (op == "=" || op == "assign") return "=";
-    if (op == "+=" || op == "add") return "+=";
-    if (op == "-=" || op == "subtract") return "-=";
-    if (op == "!" || op == "toggle") return "!";
+    if (op == "=" || op == "assign")
+        return "=";
+    if (op == "+=" || op == "add")
+        return "+=";
+    if (op == "-=" || op == "subtract")
+        return "-=";
+    if (op == "!" || op == "toggle")
+        return "!";
     return {};
 }
 }  // namespace
@@ -190,7 +210,8 @@ void SetVariableCommand::Load(FieldReader& fields) {
     std::string op = fields.Text("op", "=");
     std::string_view known = SetOperator(op);
     if (known.empty()) {
-        fields.Problem(fmt::format("op \"{}\" should be =, +=, -= or ! (assign, add, subtract, toggle)", op));
+        fields.Problem(
+            fmt::format("op \"{}\" should be =, +=, -= or ! (assign, add, subtract, toggle)", op));
         known = "=";
     }
     _op = std::string(known);
@@ -199,13 +220,16 @@ void SetVariableCommand::Load(FieldReader& fields) {
         return;
     }
     VariableType type = _variable->type;
-    if ((_op == "+=" || _op == "-=") && type != VariableType::Integer && type != VariableType::Float) {
-        fields.Problem(fmt::format("{} is {}: only integers and floats can be added to or subtracted from",
-                                   _variable->key, VariableTypeWithArticle(type)));
+    if ((_op == "+=" || _op == "-=") && type != VariableType::Integer &&
+        type != VariableType::Float) {
+        fields.Problem(
+            fmt::format("{} is {}: only integers and floats can be added to or subtracted from",
+                        _variable->key, VariableTypeWithArticle(type)));
     }
     if (_op == "!") {
         if (type != VariableType::Bool) {
-            fields.Problem(fmt::format("{} is {}: only bools can be toggled", _variable->key, VariableTypeWithArticle(type)));
+            fields.Problem(fmt::format("{} is {}: only bools can be toggled", _variable->key,
+                                       VariableTypeWithArticle(type)));
         }
         (void)fields.Raw();
         return;
@@ -218,7 +242,8 @@ void SetVariableCommand::OnEnter() {
         VariableValue& target = _variable->value;
         const VariableValue& value = _value.Get();
         if (_op == "!") {
-            if (auto* b = std::get_if<bool>(&target)) *b = !*b;
+            if (auto* b = std::get_if<bool>(&target))
+                *b = !*b;
         } else if (value.index() == target.index()) {
             if (_op == "=") {
                 target = value;
@@ -267,11 +292,17 @@ void WaitCommand::OnEnter() {
     }
 }
 
-std::string WaitCommand::GetSummary() const { return fmt::format("{} s{}", _duration.Description(), _realtime ? " (real time)" : ""); }
+std::string WaitCommand::GetSummary() const {
+    return fmt::format("{} s{}", _duration.Description(), _realtime ? " (real time)" : "");
+}
 
-bool WaitCommand::HasReference(const Variable& variable) const { return _duration.BoundVariable() == &variable; }
+bool WaitCommand::HasReference(const Variable& variable) const {
+    return _duration.BoundVariable() == &variable;
+}
 
-void StopCommand::OnEnter() { GetFlowchart().StopAllBlocks(); }
+void StopCommand::OnEnter() {
+    GetFlowchart().StopAllBlocks();
+}
 
 void StopIfRestoredCommand::OnEnter() {
     if (GetFlowchart().RestoredFromSavePoint()) {

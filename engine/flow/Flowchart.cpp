@@ -21,14 +21,18 @@ std::vector<Flowchart*>& LiveFlowcharts() {
 }
 }  // namespace
 
-Flowchart::Flowchart() { LiveFlowcharts().push_back(this); }
+Flowchart::Flowchart() {
+    LiveFlowcharts().push_back(this);
+}
 
 Flowchart::~Flowchart() {
     Clear();
     std::erase(LiveFlowcharts(), this);
 }
 
-std::vector<Flowchart*> Flowchart::All() { return LiveFlowcharts(); }
+std::vector<Flowchart*> Flowchart::All() {
+    return LiveFlowcharts();
+}
 
 Flowchart* Flowchart::FindByName(std::string_view name) {
     for (Flowchart* flowchart : All()) {
@@ -68,7 +72,9 @@ void Flowchart::Clear() {
     _restored = false;
 }
 
-void Flowchart::OnDestroy() { Clear(); }
+void Flowchart::OnDestroy() {
+    Clear();
+}
 
 LoadReport Flowchart::LoadText(std::string_view text, std::string_view sourceName) {
     Clear();
@@ -111,7 +117,8 @@ template <typename T>
 bool Flowchart::SetTyped(std::string_view key, VariableType type, T value) {
     if (Variable* variable = FindVariable(key)) {
         if (variable->type != type) {
-            Log::Warning(fmt::format("variable {} is {}, not {}", key, VariableTypeWithArticle(variable->type),
+            Log::Warning(fmt::format("variable {} is {}, not {}", key,
+                                     VariableTypeWithArticle(variable->type),
                                      VariableTypeWithArticle(type)));
             return false;
         }
@@ -128,12 +135,18 @@ bool Flowchart::SetTyped(std::string_view key, VariableType type, T value) {
     return true;
 }
 
-bool Flowchart::SetIntegerVariable(std::string_view key, int value) { return SetTyped(key, VariableType::Integer, value); }
-bool Flowchart::SetFloatVariable(std::string_view key, float value) { return SetTyped(key, VariableType::Float, value); }
+bool Flowchart::SetIntegerVariable(std::string_view key, int value) {
+    return SetTyped(key, VariableType::Integer, value);
+}
+bool Flowchart::SetFloatVariable(std::string_view key, float value) {
+    return SetTyped(key, VariableType::Float, value);
+}
 bool Flowchart::SetStringVariable(std::string_view key, std::string value) {
     return SetTyped(key, VariableType::Text, std::move(value));
 }
-bool Flowchart::SetBooleanVariable(std::string_view key, bool value) { return SetTyped(key, VariableType::Bool, value); }
+bool Flowchart::SetBooleanVariable(std::string_view key, bool value) {
+    return SetTyped(key, VariableType::Bool, value);
+}
 
 int Flowchart::GetIntegerVariable(std::string_view key, int defaultValue) const {
     Variable* v = FindVariable(key);
@@ -143,7 +156,8 @@ float Flowchart::GetFloatVariable(std::string_view key, float defaultValue) cons
     Variable* v = FindVariable(key);
     return v != nullptr && v->type == VariableType::Float ? v->AsFloat() : defaultValue;
 }
-std::string Flowchart::GetStringVariable(std::string_view key, std::string_view defaultValue) const {
+std::string Flowchart::GetStringVariable(std::string_view key,
+                                         std::string_view defaultValue) const {
     Variable* v = FindVariable(key);
     return v != nullptr && v->type == VariableType::Text ? v->AsText() : std::string(defaultValue);
 }
@@ -202,7 +216,8 @@ bool Flowchart::ExecuteBlock(Block& block, int commandIndex, std::function<void(
         return false;
     }
     if (block._executing) {
-        Log::Warning(fmt::format("block {} of chapter {} is already executing", block.Name(), _name));
+        Log::Warning(
+            fmt::format("block {} of chapter {} is already executing", block.Name(), _name));
         return false;
     }
     block._executing = true;
@@ -358,7 +373,8 @@ void Flowchart::Start() {
 }
 
 std::string Flowchart::DebugDescription() const {
-    return fmt::format("Flowchart({}, {} blocks, {} variables)", _name, _blocks.size(), _variables.size());
+    return fmt::format("Flowchart({}, {} blocks, {} variables)", _name, _blocks.size(),
+                       _variables.size());
 }
 
 }  // namespace engine::flow

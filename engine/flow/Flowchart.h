@@ -80,7 +80,9 @@ public:
     double FieldNumber(std::string_view name, double defaultValue = 0) const;
 
     // Stage positions declared by the chapter, by name.
-    const std::vector<std::pair<std::string, Vec2>>& StagePositions() const { return _stagePositions; }
+    const std::vector<std::pair<std::string, Vec2>>& StagePositions() const {
+        return _stagePositions;
+    }
 
     // The blocks whose execution count changed since the last call, with their counts now.
     std::vector<std::pair<std::string, int>> TakeChangedCounts();
@@ -90,7 +92,9 @@ public:
     void SetRestoredFromSavePoint(bool restored) { _restored = restored; }
 
     // Called with every command that starts, for tracing a run.
-    void SetTrace(std::function<void(const Block&, const Command&)> trace) { _trace = std::move(trace); }
+    void SetTrace(std::function<void(const Block&, const Command&)> trace) {
+        _trace = std::move(trace);
+    }
 
     // Live flowcharts, oldest first.
     static std::vector<Flowchart*> All();
@@ -118,7 +122,9 @@ private:
 
     struct NameHash {
         using is_transparent = void;
-        size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+        size_t operator()(std::string_view text) const {
+            return std::hash<std::string_view>{}(text);
+        }
     };
     template <typename T>
     using NameMap = std::unordered_map<std::string, T*, NameHash, std::equal_to<>>;

@@ -8,9 +8,12 @@ namespace engine::flow {
 namespace {
 
 int Hex(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 
@@ -44,7 +47,8 @@ bool JsonCursor::Fail(std::string message) {
 }
 
 void JsonCursor::SkipSpace() {
-    while (_pos < _text.size() && (_text[_pos] == ' ' || _text[_pos] == '\n' || _text[_pos] == '\r' || _text[_pos] == '\t')) {
+    while (_pos < _text.size() && (_text[_pos] == ' ' || _text[_pos] == '\n' ||
+                                   _text[_pos] == '\r' || _text[_pos] == '\t')) {
         ++_pos;
     }
 }
@@ -74,7 +78,8 @@ bool JsonCursor::ReadString(std::string& out) {
     out.clear();
     while (_pos < _text.size()) {
         size_t run = _pos;
-        while (run < _text.size() && _text[run] != '"' && _text[run] != '\\' && static_cast<unsigned char>(_text[run]) >= 0x20) {
+        while (run < _text.size() && _text[run] != '"' && _text[run] != '\\' &&
+               static_cast<unsigned char>(_text[run]) >= 0x20) {
             ++run;
         }
         out.append(_text.substr(_pos, run - _pos));
@@ -96,21 +101,39 @@ bool JsonCursor::ReadString(std::string& out) {
         char e = _text[_pos + 1];
         _pos += 2;
         switch (e) {
-            case '"': out.push_back('"'); break;
-            case '\\': out.push_back('\\'); break;
-            case '/': out.push_back('/'); break;
-            case 'b': out.push_back('\b'); break;
-            case 'f': out.push_back('\f'); break;
-            case 'n': out.push_back('\n'); break;
-            case 'r': out.push_back('\r'); break;
-            case 't': out.push_back('\t'); break;
+            case '"':
+                out.push_back('"');
+                break;
+            case '\\':
+                out.push_back('\\');
+                break;
+            case '/':
+                out.push_back('/');
+                break;
+            case 'b':
+                out.push_back('\b');
+                break;
+            case 'f':
+                out.push_back('\f');
+                break;
+            case 'n':
+                out.push_back('\n');
+                break;
+            case 'r':
+                out.push_back('\r');
+                break;
+            case 't':
+                out.push_back('\t');
+                break;
             case 'u': {
                 auto read4 = [&](unsigned& code) {
-                    if (_pos + 4 > _text.size()) return false;
+                    if (_pos + 4 > _text.size())
+                        return false;
                     code = 0;
                     for (int k = 0; k < 4; ++k) {
                         int h = Hex(_text[_pos + static_cast<size_t>(k)]);
-                        if (h < 0) return false;
+                        if (h < 0)
+                            return false;
                         code = code * 16 + static_cast<unsigned>(h);
                     }
                     _pos += 4;
@@ -136,7 +159,8 @@ bool JsonCursor::ReadString(std::string& out) {
                 AppendUtf8(out, code);
                 break;
             }
-            default: return Fail("an unknown escape");
+            default:
+                return Fail("an unknown escape");
         }
     }
     return Fail("an unterminated string");
@@ -206,7 +230,9 @@ bool JsonCursor::ReadInteger(long long& out) {
     return true;
 }
 
-bool JsonCursor::SkipValue() { return SkipValue(0); }
+bool JsonCursor::SkipValue() {
+    return SkipValue(0);
+}
 
 bool JsonCursor::SkipValue(int depth) {
     if (depth > MaxDepth) {

@@ -29,11 +29,14 @@ public:
     // Calls onMember(key) for each member; onMember must read (or skip) the member's value.
     template <typename F>
     bool ReadObject(F&& onMember) {
-        if (!Expect('{')) return false;
-        if (Peek('}')) return Expect('}');
+        if (!Expect('{'))
+            return false;
+        if (Peek('}'))
+            return Expect('}');
         std::string key;
         while (true) {
-            if (!ReadString(key) || !Expect(':') || !onMember(key)) return false;
+            if (!ReadString(key) || !Expect(':') || !onMember(key))
+                return false;
             if (Peek(',')) {
                 Expect(',');
                 continue;
@@ -43,10 +46,13 @@ public:
     }
     template <typename F>
     bool ReadArray(F&& onItem) {
-        if (!Expect('[')) return false;
-        if (Peek(']')) return Expect(']');
+        if (!Expect('['))
+            return false;
+        if (Peek(']'))
+            return Expect(']');
         while (true) {
-            if (!onItem()) return false;
+            if (!onItem())
+                return false;
             if (Peek(',')) {
                 Expect(',');
                 continue;

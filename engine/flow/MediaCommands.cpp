@@ -21,7 +21,8 @@ void PlayMusicCommand::Load(FieldReader& fields) {
 
 void PlayMusicCommand::OnEnter() {
     if (!_clip.empty()) {
-        MusicPlayer::For(GetFlowchart().GetEngine()).PlayMusic(_clip, _loop, _fadeDuration, _atTime);
+        MusicPlayer::For(GetFlowchart().GetEngine())
+            .PlayMusic(_clip, _loop, _fadeDuration, _atTime);
     }
     Continue();
 }
@@ -59,7 +60,8 @@ void SetMusicVolumeCommand::OnEnter() {
 }
 
 std::string SetMusicVolumeCommand::GetSummary() const {
-    return fmt::format("volume {} over {} s{}", _volume, _fadeDuration, _waitUntilFinished ? ", wait" : "");
+    return fmt::format("volume {} over {} s{}", _volume, _fadeDuration,
+                       _waitUntilFinished ? ", wait" : "");
 }
 
 void PortraitCommand::Load(FieldReader& fields) {
@@ -77,8 +79,10 @@ void PortraitCommand::Load(FieldReader& fields) {
         fields.Problem(fmt::format("display \"{}\" should be show, hide, fade or move", display));
     }
     _change.portrait = fields.Text("portrait");
-    if (_character != nullptr && !_change.portrait.empty() && !_character->HasPortrait(_change.portrait)) {
-        fields.Problem(fmt::format("character {} has no portrait \"{}\"", _character->id, _change.portrait));
+    if (_character != nullptr && !_change.portrait.empty() &&
+        !_character->HasPortrait(_change.portrait)) {
+        fields.Problem(
+            fmt::format("character {} has no portrait \"{}\"", _character->id, _change.portrait));
     }
     _change.fromPosition = fields.Text("fromPosition");
     _change.toPosition = fields.Text("toPosition");
@@ -94,7 +98,8 @@ Routine PortraitCommand::WaitForStage(Stage* stage) {
     Handle<Stage> handle(stage);
     Character* character = _character;
     // A named awaiter: g++ 12 can destroy temporaries of a co_await expression twice.
-    auto animating = WaitWhile([handle, character] { return handle && handle->IsAnimating(*character); });
+    auto animating =
+        WaitWhile([handle, character] { return handle && handle->IsAnimating(*character); });
     co_await animating;
     Continue();
 }
@@ -103,7 +108,8 @@ void PortraitCommand::OnEnter() {
     Stage* stage = Stage::ActiveStage();
     if (stage == nullptr || _character == nullptr) {
         if (stage == nullptr) {
-            Log::Warning(fmt::format("portrait in block {} skipped: there is no stage", ParentBlock().Name()));
+            Log::Warning(fmt::format("portrait in block {} skipped: there is no stage",
+                                     ParentBlock().Name()));
         }
         Continue();
         return;
@@ -116,12 +122,21 @@ void PortraitCommand::OnEnter() {
         }
     }
     switch (_display) {
-        case Display::Show: stage->Show(*_character, _change); break;
-        case Display::Hide: stage->Hide(*_character, _change); break;
-        case Display::Fade: stage->Fade(*_character, _change); break;
-        case Display::Move: stage->Move(*_character, _change); break;
+        case Display::Show:
+            stage->Show(*_character, _change);
+            break;
+        case Display::Hide:
+            stage->Hide(*_character, _change);
+            break;
+        case Display::Fade:
+            stage->Fade(*_character, _change);
+            break;
+        case Display::Move:
+            stage->Move(*_character, _change);
+            break;
     }
-    if (_waitUntilFinished && stage->IsAnimating(*_character) && StartRoutine(WaitForStage(stage))) {
+    if (_waitUntilFinished && stage->IsAnimating(*_character) &&
+        StartRoutine(WaitForStage(stage))) {
         return;
     }
     Continue();
@@ -133,8 +148,10 @@ std::string PortraitCommand::GetSummary() const {
     }
     static const char* names[] = {"Show", "Hide", "Fade", "Move"};
     std::string summary = fmt::format("{} {}", names[static_cast<int>(_display)], _character->id);
-    if (!_change.portrait.empty()) summary += " " + _change.portrait;
-    if (!_change.toPosition.empty()) summary += " to " + _change.toPosition;
+    if (!_change.portrait.empty())
+        summary += " " + _change.portrait;
+    if (!_change.toPosition.empty())
+        summary += " to " + _change.toPosition;
     return summary;
 }
 
@@ -147,7 +164,8 @@ void SetBackgroundCommand::OnEnter() {
     if (Stage* stage = Stage::ActiveStage()) {
         stage->SetBackground(_image, _fadeDuration);
     } else {
-        Log::Warning(fmt::format("background in block {} not set: there is no stage", ParentBlock().Name()));
+        Log::Warning(
+            fmt::format("background in block {} not set: there is no stage", ParentBlock().Name()));
     }
     Continue();
 }

@@ -23,10 +23,16 @@ MenuDialog::~MenuDialog() {
     }
 }
 
-MenuDialog* MenuDialog::ActiveMenuDialog() { return Active(); }
-void MenuDialog::SetActiveMenuDialog(MenuDialog* dialog) { Active() = dialog; }
+MenuDialog* MenuDialog::ActiveMenuDialog() {
+    return Active();
+}
+void MenuDialog::SetActiveMenuDialog(MenuDialog* dialog) {
+    Active() = dialog;
+}
 
-void MenuDialog::Awake() { EnsureButtons(); }
+void MenuDialog::Awake() {
+    EnsureButtons();
+}
 
 void MenuDialog::OnDestroy() {
     if (Active() == this) {
@@ -40,7 +46,8 @@ void MenuDialog::EnsureButtons() {
     }
 }
 
-bool MenuDialog::AddOption(const std::string& text, bool interactable, bool hideOption, Block* targetBlock) {
+bool MenuDialog::AddOption(const std::string& text, bool interactable, bool hideOption,
+                           Block* targetBlock) {
     std::function<void()> action;
     if (targetBlock != nullptr) {
         Handle<MenuDialog> self(this);
@@ -72,14 +79,16 @@ bool MenuDialog::AddOption(const std::string& text, bool interactable, bool hide
     return true;
 }
 
-bool MenuDialog::AddOption(const std::string& text, bool interactable, bool hideOption, std::function<void()> action) {
+bool MenuDialog::AddOption(const std::string& text, bool interactable, bool hideOption,
+                           std::function<void()> action) {
     EnsureButtons();
     if (hideOption) {
         return false;
     }
     if (_count >= static_cast<int>(_options.size())) {
-        Log::Warning(fmt::format("menu option \"{}\" not added: the menu has only {} option buttons", text,
-                                 _options.size()));
+        Log::Warning(
+            fmt::format("menu option \"{}\" not added: the menu has only {} option buttons", text,
+                        _options.size()));
         return false;
     }
     MenuOption& option = _options[static_cast<size_t>(_count)];
@@ -116,7 +125,9 @@ void MenuDialog::SetVisible(bool visible) {
     }
 }
 
-bool MenuDialog::Visible() const { return NodePtr() != nullptr && GetNode().ActiveInHierarchy(); }
+bool MenuDialog::Visible() const {
+    return NodePtr() != nullptr && GetNode().ActiveInHierarchy();
+}
 
 bool MenuDialog::Choose(int shownIndex) {
     int seen = 0;
@@ -137,7 +148,9 @@ bool MenuDialog::Choose(int shownIndex) {
     return false;
 }
 
-void MenuDialog::CallBlock(Block& block) { block.GetFlowchart().ExecuteBlock(block); }
+void MenuDialog::CallBlock(Block& block) {
+    block.GetFlowchart().ExecuteBlock(block);
+}
 
 void MenuDialog::Notify() {
     if (_view != nullptr) {

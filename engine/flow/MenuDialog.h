@@ -45,9 +45,11 @@ public:
     void SetView(MenuDialogView* view) { _view = view; }
 
     // Adds an option that executes the target block. False when hidden or out of buttons.
-    virtual bool AddOption(const std::string& text, bool interactable, bool hideOption, Block* targetBlock);
+    virtual bool AddOption(const std::string& text, bool interactable, bool hideOption,
+                           Block* targetBlock);
     // Adds an option with its own click action.
-    bool AddOption(const std::string& text, bool interactable, bool hideOption, std::function<void()> action);
+    bool AddOption(const std::string& text, bool interactable, bool hideOption,
+                   std::function<void()> action);
     // Options added since the last clear.
     int DisplayedOptionsCount() const { return _count; }
     // Removes every option.

@@ -6,7 +6,9 @@
 
 namespace engine::flow {
 
-MusicPlayer& MusicPlayer::Instance() { return For(Engine::Current()); }
+MusicPlayer& MusicPlayer::Instance() {
+    return For(Engine::Current());
+}
 
 MusicPlayer& MusicPlayer::For(Engine& engine) {
     if (auto* player = engine.Find<MusicPlayer>()) {
@@ -32,7 +34,8 @@ void MusicPlayer::SetOutput(MusicOutput* output) {
     Push();
 }
 
-void MusicPlayer::PlayMusic(const std::string& clip, bool loop, double fadeDuration, double atSeconds) {
+void MusicPlayer::PlayMusic(const std::string& clip, bool loop, double fadeDuration,
+                            double atSeconds) {
     if (_playing && clip == _clip) {
         return;
     }

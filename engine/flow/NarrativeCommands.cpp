@@ -29,7 +29,8 @@ void SayCommand::Load(FieldReader& fields) {
     _character = fields.CharacterRef("character");
     _portrait = fields.Text("portrait");
     if (_character != nullptr && !_portrait.empty() && !_character->HasPortrait(_portrait)) {
-        fields.Problem(fmt::format("character {} has no portrait \"{}\"", _character->id, _portrait));
+        fields.Problem(
+            fmt::format("character {} has no portrait \"{}\"", _character->id, _portrait));
     }
     _voiceOverClip = fields.Text("voiceOverClip");
     _showAlways = fields.Bool("showAlways", true);
@@ -49,7 +50,8 @@ void SayCommand::OnEnter() {
     ++_executionCount;
     SayDialog* dialog = SayDialog::GetSayDialog();
     if (dialog == nullptr) {
-        Log::Warning(fmt::format("say in block {} skipped: there is no say dialog", ParentBlock().Name()));
+        Log::Warning(
+            fmt::format("say in block {} skipped: there is no say dialog", ParentBlock().Name()));
         Continue();
         return;
     }
@@ -60,8 +62,8 @@ void SayCommand::OnEnter() {
             stage->ApplyPortrait(*_character);
         }
     }
-    dialog->Say(PrepareText(GetFlowchart(), _text), !_extendPrevious, _waitForClick, _fadeWhenDone, _stopVoiceover,
-                _waitForVO, _voiceOverClip, [this] { Continue(); });
+    dialog->Say(PrepareText(GetFlowchart(), _text), !_extendPrevious, _waitForClick, _fadeWhenDone,
+                _stopVoiceover, _waitForVO, _voiceOverClip, [this] { Continue(); });
 }
 
 void SayCommand::OnStopExecuting() {
@@ -87,7 +89,8 @@ void MenuCommand::Load(FieldReader& fields) {
 void MenuCommand::OnEnter() {
     MenuDialog* menu = MenuDialog::ActiveMenuDialog();
     if (menu != nullptr) {
-        bool hide = (_hideIfVisited && _target != nullptr && _target->ExecutionCount() > 0) || _hideThisOption.Get();
+        bool hide = (_hideIfVisited && _target != nullptr && _target->ExecutionCount() > 0) ||
+                    _hideThisOption.Get();
         menu->SetVisible(true);
         menu->AddOption(PrepareText(GetFlowchart(), _text), _interactable.Get(), hide, _target);
     }
@@ -111,7 +114,8 @@ void MenuCommand::GetConnectedBlocks(std::vector<Block*>& blocks) const {
 }
 
 bool MenuCommand::HasReference(const Variable& variable) const {
-    return _interactable.BoundVariable() == &variable || _hideThisOption.BoundVariable() == &variable;
+    return _interactable.BoundVariable() == &variable ||
+           _hideThisOption.BoundVariable() == &variable;
 }
 
 void SavePointCommand::Load(FieldReader& fields) {
@@ -122,7 +126,8 @@ void SavePointCommand::Load(FieldReader& fields) {
 void SavePointCommand::OnEnter() {
     Flowchart& flowchart = GetFlowchart();
     std::string key = _key.empty() ? ParentBlock().Name() : _key;
-    SaveManager::For(flowchart.GetEngine()).AddSavePoint(flowchart, ParentBlock(), CommandIndex(), key, _description);
+    SaveManager::For(flowchart.GetEngine())
+        .AddSavePoint(flowchart, ParentBlock(), CommandIndex(), key, _description);
     Continue();
 }
 

@@ -15,9 +15,7 @@
 #include "engine/prefs/PreferenceStore.h"
 
 namespace engine::flow {
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 Event<std::string, std::string>& SaveManager::OnSavePointAdded() {
     static Event<std::string, std::string> event;
@@ -29,7 +27,9 @@ Event<std::string>& SaveManager::OnSavePointLoaded() {
     return event;
 }
 
-SaveManager& SaveManager::Instance() { return For(Engine::Current()); }
+SaveManager& SaveManager::Instance() {
+    return For(Engine::Current());
+}
 
 SaveManager& SaveManager::For(Engine& engine) {
     if (auto* manager = engine.Find<SaveManager>()) {
@@ -46,8 +46,8 @@ PreferenceStore* SaveManager::Store() const {
     return store;
 }
 
-void SaveManager::AddSavePoint(Flowchart& flowchart, const Block& block, int commandIndex, std::string key,
-                               std::string description) {
+void SaveManager::AddSavePoint(Flowchart& flowchart, const Block& block, int commandIndex,
+                               std::string key, std::string description) {
     SavePointData point;
     point.key = std::move(key);
     point.description = std::move(description);
@@ -79,7 +79,8 @@ void SaveManager::AddSavePoint(Flowchart& flowchart, const Block& block, int com
     std::string addedDescription = point.description;
     _history.push_back(std::move(point));
     if (historyLimit > 0 && static_cast<int>(_history.size()) > historyLimit) {
-        _history.erase(_history.begin(), _history.begin() + (static_cast<int>(_history.size()) - historyLimit));
+        _history.erase(_history.begin(),
+                       _history.begin() + (static_cast<int>(_history.size()) - historyLimit));
     }
     OnSavePointAdded().Raise(addedKey, addedDescription);
 }
@@ -90,14 +91,25 @@ void AppendJsonString(std::string& out, std::string_view text) {
     out.push_back('"');
     for (char c : text) {
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
             default:
                 if (static_cast<unsigned char>(c) < 0x20) {
-                    fmt::format_to(std::back_inserter(out), "\\u{:04x}", static_cast<unsigned char>(c));
+                    fmt::format_to(std::back_inserter(out), "\\u{:04x}",
+                                   static_cast<unsigned char>(c));
                 } else {
                     out.push_back(c);
                 }
@@ -108,15 +120,21 @@ void AppendJsonString(std::string& out, std::string_view text) {
 
 void AppendJsonValue(std::string& out, const VariableValue& value) {
     switch (value.index()) {
-        case 0: fmt::format_to(std::back_inserter(out), "{}", std::get<int>(value)); break;
+        case 0:
+            fmt::format_to(std::back_inserter(out), "{}", std::get<int>(value));
+            break;
         case 1: {
             float f = std::get<float>(value);
             // JSON has no infinities or NaN; such a value is saved as 0.
             fmt::format_to(std::back_inserter(out), "{}", std::isfinite(f) ? f : 0.0f);
             break;
         }
-        case 2: AppendJsonString(out, std::get<std::string>(value)); break;
-        default: out += std::get<bool>(value) ? "true" : "false"; break;
+        case 2:
+            AppendJsonString(out, std::get<std::string>(value));
+            break;
+        default:
+            out += std::get<bool>(value) ? "true" : "false";
+            break;
     }
 }
 
@@ -139,7 +157,8 @@ std::string SaveManager::HistoryText() const {
         AppendJsonString(out, point.flowchart);
         out += ",\"block\":";
         AppendJsonString(out, point.block);
-        fmt::format_to(std::back_inserter(out), ",\"command\":{},\"variables\":[", point.commandIndex);
+        fmt::format_to(std::back_inserter(out), ",\"command\":{},\"variables\":[",
+                       point.commandIndex);
         bool firstVariable = true;
         for (const auto& variable : point.variables) {
             out += firstVariable ? "{\"key\":" : ",{\"key\":";
@@ -191,8 +210,10 @@ Status SaveManager::SetHistoryText(std::string_view text) {
         JsonCursor::Scalar value;
         bool hasValue = false;
         bool ok = cursor.ReadObject([&](const std::string& key) {
-            if (key == "key") return cursor.ReadString(variable.key);
-            if (key == "type") return cursor.ReadString(typeName);
+            if (key == "key")
+                return cursor.ReadString(variable.key);
+            if (key == "type")
+                return cursor.ReadString(typeName);
             if (key == "value") {
                 hasValue = true;
                 return cursor.ReadScalar(value);
@@ -204,32 +225,38 @@ Status SaveManager::SetHistoryText(std::string_view text) {
         }
         auto type = ParseVariableType(typeName);
         if (!type || !hasValue) {
-            return fail(fmt::format("save point {}: variable {} has no type or no value", point.key, variable.key));
+            return fail(fmt::format("save point {}: variable {} has no type or no value", point.key,
+                                    variable.key));
         }
         using Kind = JsonCursor::Scalar::Kind;
         variable.type = *type;
         bool fits = false;
         switch (*type) {
             case VariableType::Integer:
-                fits = value.kind == Kind::Number && value.integral && value.integer >= INT_MIN && value.integer <= INT_MAX;
-                if (fits) variable.value = static_cast<int>(value.integer);
+                fits = value.kind == Kind::Number && value.integral && value.integer >= INT_MIN &&
+                       value.integer <= INT_MAX;
+                if (fits)
+                    variable.value = static_cast<int>(value.integer);
                 break;
             case VariableType::Float:
                 fits = value.kind == Kind::Number;
-                if (fits) variable.value = static_cast<float>(value.number);
+                if (fits)
+                    variable.value = static_cast<float>(value.number);
                 break;
             case VariableType::Text:
                 fits = value.kind == Kind::String;
-                if (fits) variable.value = std::move(value.text);
+                if (fits)
+                    variable.value = std::move(value.text);
                 break;
             case VariableType::Bool:
                 fits = value.kind == Kind::Bool;
-                if (fits) variable.value = value.boolean;
+                if (fits)
+                    variable.value = value.boolean;
                 break;
         }
         if (!fits) {
-            return fail(fmt::format("save point {}: variable {} does not hold {}", point.key, variable.key,
-                                    VariableTypeWithArticle(*type)));
+            return fail(fmt::format("save point {}: variable {} does not hold {}", point.key,
+                                    variable.key, VariableTypeWithArticle(*type)));
         }
         point.variables.push_back(std::move(variable));
         return true;
@@ -238,17 +265,23 @@ Status SaveManager::SetHistoryText(std::string_view text) {
         SavePointData point;
         int fields = 0;
         bool ok = cursor.ReadObject([&](const std::string& key) {
-            if (key == "key") return ++fields, cursor.ReadString(point.key);
-            if (key == "description") return cursor.ReadString(point.description);
-            if (key == "flowchart") return ++fields, cursor.ReadString(point.flowchart);
-            if (key == "block") return ++fields, cursor.ReadString(point.block);
+            if (key == "key")
+                return ++fields, cursor.ReadString(point.key);
+            if (key == "description")
+                return cursor.ReadString(point.description);
+            if (key == "flowchart")
+                return ++fields, cursor.ReadString(point.flowchart);
+            if (key == "block")
+                return ++fields, cursor.ReadString(point.block);
             if (key == "command") {
                 long long index = 0;
-                if (!cursor.ReadInteger(index)) return false;
+                if (!cursor.ReadInteger(index))
+                    return false;
                 point.commandIndex = static_cast<int>(index);
                 return ++fields, true;
             }
-            if (key == "variables") return cursor.ReadArray([&] { return readVariable(point); });
+            if (key == "variables")
+                return cursor.ReadArray([&] { return readVariable(point); });
             return cursor.SkipValue();
         });
         if (!ok) {
@@ -261,12 +294,15 @@ Status SaveManager::SetHistoryText(std::string_view text) {
         return true;
     };
     bool ok = cursor.ReadObject([&](const std::string& key) {
-        if (key == "version") return cursor.ReadInteger(version);
-        if (key == "savePoints") return cursor.ReadArray(readPoint);
+        if (key == "version")
+            return cursor.ReadInteger(version);
+        if (key == "savePoints")
+            return cursor.ReadArray(readPoint);
         if (key == "executionCounts") {
             return cursor.ReadObject([&](const std::string& name) {
                 long long count = 0;
-                if (!cursor.ReadInteger(count)) return false;
+                if (!cursor.ReadInteger(count))
+                    return false;
                 counts[name] = static_cast<int>(count);
                 return true;
             });
@@ -277,11 +313,13 @@ Status SaveManager::SetHistoryText(std::string_view text) {
         if (!problem.empty()) {
             return Error{"the save history is malformed: " + problem};
         }
-        return Error{"the save history is not a JSON object: " + (cursor.Error().empty() ? std::string("text after its end") : cursor.Error())};
+        return Error{"the save history is not a JSON object: " +
+                     (cursor.Error().empty() ? std::string("text after its end") : cursor.Error())};
     }
     if (version < 1 || version > FormatVersion) {
-        return Error{fmt::format("the save history has format version {}; this build reads up to {}", version,
-                                 FormatVersion)};
+        return Error{
+            fmt::format("the save history has format version {}; this build reads up to {}",
+                        version, FormatVersion)};
     }
     _history = std::move(history);
     _counts = std::move(counts);
@@ -341,7 +379,8 @@ void SaveManager::RunLoad(const std::string& key, const std::function<void(bool)
         return;
     }
     if (auto status = SetHistoryText(text); !status) {
-        Log::Error(fmt::format("save history \"{}\" ignored, the chapter starts fresh: {}", key, status.Message()));
+        Log::Error(fmt::format("save history \"{}\" ignored, the chapter starts fresh: {}", key,
+                               status.Message()));
         fresh();
         return;
     }
@@ -355,14 +394,14 @@ bool SaveManager::Restore(const SavePointData& restoring) {
     const SavePointData point = restoring;
     Flowchart* flowchart = Flowchart::FindByName(point.flowchart);
     if (flowchart == nullptr) {
-        Log::Error(fmt::format("save point \"{}\" not restored: no flowchart \"{}\" is loaded", point.key,
-                               point.flowchart));
+        Log::Error(fmt::format("save point \"{}\" not restored: no flowchart \"{}\" is loaded",
+                               point.key, point.flowchart));
         return false;
     }
     Block* block = flowchart->FindBlock(point.block);
     if (block == nullptr) {
-        Log::Error(fmt::format("save point \"{}\" not restored: chapter \"{}\" has no block \"{}\"", point.key,
-                               point.flowchart, point.block));
+        Log::Error(fmt::format("save point \"{}\" not restored: chapter \"{}\" has no block \"{}\"",
+                               point.key, point.flowchart, point.block));
         return false;
     }
     // A restore is a fresh start of the chapter from the save point: nothing of the run before
@@ -377,8 +416,9 @@ bool SaveManager::Restore(const SavePointData& restoring) {
     for (const auto& saved : point.variables) {
         Variable* variable = flowchart->FindVariable(saved.key);
         if (variable == nullptr || variable->type != saved.type) {
-            Log::Warning(fmt::format("save point \"{}\": variable {} is no longer {} of the chapter", point.key,
-                                     saved.key, VariableTypeWithArticle(saved.type)));
+            Log::Warning(
+                fmt::format("save point \"{}\": variable {} is no longer {} of the chapter",
+                            point.key, saved.key, VariableTypeWithArticle(saved.type)));
             continue;
         }
         variable->value = saved.value;

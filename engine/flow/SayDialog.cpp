@@ -23,7 +23,9 @@ Registry& Dialogs() {
 
 }  // namespace
 
-SayDialog::SayDialog() { Dialogs().cached.push_back(this); }
+SayDialog::SayDialog() {
+    Dialogs().cached.push_back(this);
+}
 
 SayDialog::~SayDialog() {
     std::erase(Dialogs().cached, this);
@@ -32,9 +34,13 @@ SayDialog::~SayDialog() {
     }
 }
 
-SayDialog* SayDialog::ActiveSayDialog() { return Dialogs().active; }
+SayDialog* SayDialog::ActiveSayDialog() {
+    return Dialogs().active;
+}
 
-void SayDialog::SetActiveSayDialog(SayDialog* dialog) { Dialogs().active = dialog; }
+void SayDialog::SetActiveSayDialog(SayDialog* dialog) {
+    Dialogs().active = dialog;
+}
 
 SayDialog* SayDialog::GetSayDialog() {
     if (auto* active = ActiveSayDialog()) {
@@ -48,7 +54,9 @@ SayDialog* SayDialog::GetSayDialog() {
     return first;
 }
 
-std::vector<SayDialog*> SayDialog::CachedDialogs() { return Dialogs().cached; }
+std::vector<SayDialog*> SayDialog::CachedDialogs() {
+    return Dialogs().cached;
+}
 
 void SayDialog::ClearCachedDialogs() {
     Dialogs().cached.clear();
@@ -82,8 +90,9 @@ void SayDialog::SetCharacterName(std::string name, Color color) {
     }
 }
 
-void SayDialog::Say(std::string text, bool clearPrevious, bool waitForInput, bool fadeWhenDone, bool stopVoiceover,
-                    bool waitForVoiceOver, std::string voiceOverClip, std::function<void()> onComplete) {
+void SayDialog::Say(std::string text, bool clearPrevious, bool waitForInput, bool fadeWhenDone,
+                    bool stopVoiceover, bool waitForVoiceOver, std::string voiceOverClip,
+                    std::function<void()> onComplete) {
     if (clearPrevious) {
         _previous.clear();
     } else {
@@ -145,12 +154,15 @@ void SayDialog::SetVisible(bool visible) {
     }
 }
 
-bool SayDialog::Visible() const { return NodePtr() != nullptr && GetNode().ActiveInHierarchy(); }
+bool SayDialog::Visible() const {
+    return NodePtr() != nullptr && GetNode().ActiveInHierarchy();
+}
 
 std::vector<TextSpan> SayDialog::VisibleSpans() const {
     std::vector<TextSpan> spans = _previous;
     auto current = _writer.VisibleSpans();
-    spans.insert(spans.end(), std::make_move_iterator(current.begin()), std::make_move_iterator(current.end()));
+    spans.insert(spans.end(), std::make_move_iterator(current.begin()),
+                 std::make_move_iterator(current.end()));
     return spans;
 }
 
@@ -162,7 +174,9 @@ std::string SayDialog::VisibleText() const {
     return out;
 }
 
-void SayDialog::Update() { Step(MicrosToSeconds(GetEngine().Time().delta)); }
+void SayDialog::Update() {
+    Step(MicrosToSeconds(GetEngine().Time().delta));
+}
 
 void SayDialog::Step(double seconds) {
     if (_writing) {
@@ -238,7 +252,8 @@ void SayDialog::NotifyText() {
 }
 
 std::string SayDialog::DebugDescription() const {
-    return fmt::format("SayDialog({}{})", _writing ? "writing" : (_waitingForInput ? "waiting" : "idle"),
+    return fmt::format("SayDialog({}{})",
+                       _writing ? "writing" : (_waitingForInput ? "waiting" : "idle"),
                        NodePtr() != nullptr ? " on " + GetNode().Name() : "");
 }
 

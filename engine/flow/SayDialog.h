@@ -35,8 +35,8 @@ public:
 class SayDialog : public Component {
 public:
     // Configured.
-    double writingSpeed = 60;   // characters per second; 0 types at once
-    double fadeDuration = 0.25; // seconds of the fade in and out
+    double writingSpeed = 60;    // characters per second; 0 types at once
+    double fadeDuration = 0.25;  // seconds of the fade in and out
 
     SayDialog();
     ~SayDialog() override;
@@ -61,8 +61,9 @@ public:
 
     // Types the text and calls onComplete when it is done (after the tap when waitForInput).
     // Called again before completion, it replaces the text; the earlier onComplete is dropped.
-    virtual void Say(std::string text, bool clearPrevious, bool waitForInput, bool fadeWhenDone, bool stopVoiceover,
-                     bool waitForVoiceOver, std::string voiceOverClip, std::function<void()> onComplete);
+    virtual void Say(std::string text, bool clearPrevious, bool waitForInput, bool fadeWhenDone,
+                     bool stopVoiceover, bool waitForVoiceOver, std::string voiceOverClip,
+                     std::function<void()> onComplete);
     // The tap of a player: shows the rest, or goes on when waiting.
     void Tap();
     // Stops typing and waiting; onComplete is not called.

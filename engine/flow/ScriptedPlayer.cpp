@@ -22,9 +22,11 @@ ScriptedPlayer::ScriptedPlayer(Node& root, double writingSpeed) {
     _menu->SetView(this);
     SayDialog::SetActiveSayDialog(_say);
     MenuDialog::SetActiveMenuDialog(_menu);
-    _saved = SaveManager::OnSavePointAdded().Subscribe([this](const std::string& key, const std::string& description) {
-        Write(description.empty() ? fmt::format("[saved: {}]", key) : fmt::format("[saved: {} — {}]", key, description));
-    });
+    _saved = SaveManager::OnSavePointAdded().Subscribe(
+        [this](const std::string& key, const std::string& description) {
+            Write(description.empty() ? fmt::format("[saved: {}]", key)
+                                      : fmt::format("[saved: {} — {}]", key, description));
+        });
 }
 
 ScriptedPlayer::~ScriptedPlayer() {
@@ -39,13 +41,17 @@ void ScriptedPlayer::Write(std::string line) {
     _lines.push_back(std::move(line));
 }
 
-void ScriptedPlayer::OnNameChanged(const std::string& name, Color) { _speaker = name; }
+void ScriptedPlayer::OnNameChanged(const std::string& name, Color) {
+    _speaker = name;
+}
 
 void ScriptedPlayer::OnTextDone(const std::string& plainText) {
     Write(_speaker.empty() ? plainText : _speaker + ": " + plainText);
 }
 
-void ScriptedPlayer::OnOptionsChanged(const std::vector<MenuOption>&) { _optionsShown = false; }
+void ScriptedPlayer::OnOptionsChanged(const std::vector<MenuOption>&) {
+    _optionsShown = false;
+}
 
 bool ScriptedPlayer::Idle() const {
     return !_flowchart->HasExecutingBlocks() && !_say->IsWriting() && !_say->IsWaitingForInput();
@@ -70,7 +76,8 @@ ScriptedPlayer::State ScriptedPlayer::Run(const std::function<void()>& step, int
                 _optionsShown = true;
                 int number = 1;
                 for (const auto& option : ShownOptions()) {
-                    Write(fmt::format("  {}. {}{}", number++, option.text, option.interactable ? "" : " (locked)"));
+                    Write(fmt::format("  {}. {}{}", number++, option.text,
+                                      option.interactable ? "" : " (locked)"));
                 }
             }
             return State::Choosing;
@@ -94,7 +101,8 @@ std::vector<MenuOption> ScriptedPlayer::ShownOptions() const {
 
 bool ScriptedPlayer::Choose(int index) {
     auto shown = ShownOptions();
-    if (index < 0 || index >= static_cast<int>(shown.size()) || !shown[static_cast<size_t>(index)].interactable) {
+    if (index < 0 || index >= static_cast<int>(shown.size()) ||
+        !shown[static_cast<size_t>(index)].interactable) {
         return false;
     }
     Write("> " + shown[static_cast<size_t>(index)].text);

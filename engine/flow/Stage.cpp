@@ -17,13 +17,21 @@ std::vector<Stage*>& Stages() {
 }
 }  // namespace
 
-std::string PortraitObject::DebugDescription() const { return fmt::format("PortraitObject({}, {})", image, alpha); }
+std::string PortraitObject::DebugDescription() const {
+    return fmt::format("PortraitObject({}, {})", image, alpha);
+}
 
-Stage::Stage() { Stages().push_back(this); }
+Stage::Stage() {
+    Stages().push_back(this);
+}
 
-Stage::~Stage() { std::erase(Stages(), this); }
+Stage::~Stage() {
+    std::erase(Stages(), this);
+}
 
-Stage* Stage::ActiveStage() { return Stages().empty() ? nullptr : Stages().front(); }
+Stage* Stage::ActiveStage() {
+    return Stages().empty() ? nullptr : Stages().front();
+}
 
 void Stage::OnDestroy() {
     _animations.clear();
@@ -69,11 +77,13 @@ void Stage::ApplyPortrait(Character& character) {
     }
 }
 
-void Stage::Start(Character& character, const PortraitChange& change, bool hideAtEnd, float toAlpha) {
+void Stage::Start(Character& character, const PortraitChange& change, bool hideAtEnd,
+                  float toAlpha) {
     auto& state = character.state;
     if (!change.portrait.empty()) {
         if (!character.HasPortrait(change.portrait)) {
-            Log::Warning(fmt::format("character {} has no portrait \"{}\"", character.id, change.portrait));
+            Log::Warning(
+                fmt::format("character {} has no portrait \"{}\"", character.id, change.portrait));
         } else {
             state.portrait = change.portrait;
         }
@@ -95,10 +105,12 @@ void Stage::Start(Character& character, const PortraitChange& change, bool hideA
     animation.character = &character;
     animation.fromAlpha = state.alpha;
     animation.toAlpha = toAlpha;
-    animation.fadeTime = change.fade ? (change.fadeDuration < 0 ? fadeDuration : change.fadeDuration) : 0;
+    animation.fadeTime =
+        change.fade ? (change.fadeDuration < 0 ? fadeDuration : change.fadeDuration) : 0;
     animation.fromPos = from;
     animation.toPos = to;
-    animation.moveTime = change.move ? (change.moveDuration < 0 ? moveDuration : change.moveDuration) : 0;
+    animation.moveTime =
+        change.move ? (change.moveDuration < 0 ? moveDuration : change.moveDuration) : 0;
     animation.hideAtEnd = hideAtEnd;
     state.anchoredPosition = from;
     _animations.push_back(animation);
@@ -110,7 +122,8 @@ void Stage::Show(Character& character, const PortraitChange& change) {
     auto& state = character.state;
     bool fresh = !state.holder;
     if (fresh) {
-        CreatePortraitObject(character, change.fadeDuration < 0 ? fadeDuration : change.fadeDuration);
+        CreatePortraitObject(character,
+                             change.fadeDuration < 0 ? fadeDuration : change.fadeDuration);
     }
     if (!state.onScreen) {
         state.onScreen = true;
@@ -138,7 +151,9 @@ void Stage::Hide(Character& character, const PortraitChange& change) {
     Start(character, change, true, 0);
 }
 
-void Stage::Fade(Character& character, const PortraitChange& change) { Start(character, change, false, change.alpha); }
+void Stage::Fade(Character& character, const PortraitChange& change) {
+    Start(character, change, false, change.alpha);
+}
 
 void Stage::Move(Character& character, const PortraitChange& change) {
     PortraitChange moving = change;
@@ -152,7 +167,9 @@ bool Stage::IsAnimating(const Character& character) const {
                        [&](const Animation& a) { return a.character == &character; });
 }
 
-std::vector<Character*> Stage::CharactersOnStage() const { return _onStage; }
+std::vector<Character*> Stage::CharactersOnStage() const {
+    return _onStage;
+}
 
 void Stage::SetBackground(std::string image, double fade) {
     _background = std::move(image);
@@ -161,23 +178,31 @@ void Stage::SetBackground(std::string image, double fade) {
     _backgroundAlpha = _backgroundFade > 0 ? 0.0f : 1.0f;
 }
 
-void Stage::Update() { Step(MicrosToSeconds(GetEngine().Time().delta)); }
+void Stage::Update() {
+    Step(MicrosToSeconds(GetEngine().Time().delta));
+}
 
 void Stage::Step(double seconds) {
     if (_backgroundAlpha < 1 && !_background.empty()) {
         _backgroundElapsed += seconds;
-        _backgroundAlpha = _backgroundFade <= 0 ? 1.0f : static_cast<float>(std::min(1.0, _backgroundElapsed / _backgroundFade));
+        _backgroundAlpha =
+            _backgroundFade <= 0
+                ? 1.0f
+                : static_cast<float>(std::min(1.0, _backgroundElapsed / _backgroundFade));
     }
     // Applying may run a derived stage's code; work on a copy of the list.
     std::vector<Character*> changed;
     for (auto& animation : _animations) {
         animation.elapsed += seconds;
         auto& state = animation.character->state;
-        double fadeT = animation.fadeTime <= 0 ? 1.0 : std::min(1.0, animation.elapsed / animation.fadeTime);
-        double moveT = animation.moveTime <= 0 ? 1.0 : std::min(1.0, animation.elapsed / animation.moveTime);
+        double fadeT =
+            animation.fadeTime <= 0 ? 1.0 : std::min(1.0, animation.elapsed / animation.fadeTime);
+        double moveT =
+            animation.moveTime <= 0 ? 1.0 : std::min(1.0, animation.elapsed / animation.moveTime);
         state.alpha = Lerp(animation.fromAlpha, animation.toAlpha, static_cast<float>(fadeT));
-        state.anchoredPosition = {Lerp(animation.fromPos.x, animation.toPos.x, static_cast<float>(moveT)),
-                                  Lerp(animation.fromPos.y, animation.toPos.y, static_cast<float>(moveT))};
+        state.anchoredPosition = {
+            Lerp(animation.fromPos.x, animation.toPos.x, static_cast<float>(moveT)),
+            Lerp(animation.fromPos.y, animation.toPos.y, static_cast<float>(moveT))};
         if (fadeT >= 1 && moveT >= 1 && animation.hideAtEnd) {
             state.onScreen = false;
             std::erase(_onStage, animation.character);

@@ -37,7 +37,8 @@ public:
     double fadeDuration = 0.5;
     double moveDuration = 1.0;
     std::string defaultPosition = "center";
-    std::vector<std::pair<std::string, Vec2>> positions = {{"left", {-300, 0}}, {"center", {0, 0}}, {"right", {300, 0}}};
+    std::vector<std::pair<std::string, Vec2>> positions = {
+        {"left", {-300, 0}}, {"center", {0, 0}}, {"right", {300, 0}}};
 
     Stage();
     ~Stage() override;

@@ -42,9 +42,12 @@ std::optional<double> ParseSeconds(std::string_view text) {
 }
 
 int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 
@@ -74,7 +77,8 @@ public:
             }
             size_t close = _text.find('}', i + 1);
             size_t nextOpen = _text.find('{', i + 1);
-            if (close == std::string_view::npos || (nextOpen != std::string_view::npos && nextOpen < close)) {
+            if (close == std::string_view::npos ||
+                (nextOpen != std::string_view::npos && nextOpen < close)) {
                 problem(fmt::format("a tag opened at character {} is not closed with '}}'", i + 1));
                 _buffer += '{';
                 ++i;
@@ -87,9 +91,12 @@ public:
             i = close + 1;
         }
         Flush();
-        if (_bold > 0) problem("{b} is never closed with {/b}");
-        if (_italic > 0) problem("{i} is never closed with {/i}");
-        if (!_colors.empty()) problem("{color} is never closed with {/color}");
+        if (_bold > 0)
+            problem("{b} is never closed with {/b}");
+        if (_italic > 0)
+            problem("{i} is never closed with {/i}");
+        if (!_colors.empty())
+            problem("{color} is never closed with {/color}");
         return std::move(_result);
     }
 
@@ -106,7 +113,9 @@ private:
         if (tag.starts_with("w=")) {
             auto seconds = ParseSeconds(tag.substr(2));
             if (!seconds) {
-                problem(fmt::format("the pause {{{}}} needs a number of seconds with a decimal point, as {{w=0.5}}", tag));
+                problem(fmt::format(
+                    "the pause {{{}}} needs a number of seconds with a decimal point, as {{w=0.5}}",
+                    tag));
                 return false;
             }
             Pause(*seconds);
@@ -252,10 +261,12 @@ std::vector<std::string> VariableReferences(std::string_view text) {
 
 std::optional<Color> ParseColorName(std::string_view name) {
     static const std::pair<std::string_view, Color> named[] = {
-        {"white", {1, 1, 1, 1}},      {"black", {0, 0, 0, 1}},        {"red", {1, 0, 0, 1}},
-        {"green", {0, 1, 0, 1}},      {"blue", {0, 0, 1, 1}},         {"yellow", {1, 0.92f, 0.016f, 1}},
-        {"cyan", {0, 1, 1, 1}},       {"magenta", {1, 0, 1, 1}},      {"grey", {0.5f, 0.5f, 0.5f, 1}},
-        {"gray", {0.5f, 0.5f, 0.5f, 1}}, {"orange", {1, 0.65f, 0, 1}}, {"purple", {0.5f, 0, 0.5f, 1}},
+        {"white", {1, 1, 1, 1}},         {"black", {0, 0, 0, 1}},
+        {"red", {1, 0, 0, 1}},           {"green", {0, 1, 0, 1}},
+        {"blue", {0, 0, 1, 1}},          {"yellow", {1, 0.92f, 0.016f, 1}},
+        {"cyan", {0, 1, 1, 1}},          {"magenta", {1, 0, 1, 1}},
+        {"grey", {0.5f, 0.5f, 0.5f, 1}}, {"gray", {0.5f, 0.5f, 0.5f, 1}},
+        {"orange", {1, 0.65f, 0, 1}},    {"purple", {0.5f, 0, 0.5f, 1}},
     };
     for (const auto& [key, color] : named) {
         if (key == name) {
@@ -281,27 +292,35 @@ std::optional<Color> ParseColorName(std::string_view name) {
 }
 
 std::string ColorToHex(Color color) {
-    auto channel = [](float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    auto channel = [](float v) {
+        return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+    };
     if (channel(color.a) == 255) {
-        return fmt::format("#{:02X}{:02X}{:02X}", channel(color.r), channel(color.g), channel(color.b));
+        return fmt::format("#{:02X}{:02X}{:02X}", channel(color.r), channel(color.g),
+                           channel(color.b));
     }
-    return fmt::format("#{:02X}{:02X}{:02X}{:02X}", channel(color.r), channel(color.g), channel(color.b),
-                       channel(color.a));
+    return fmt::format("#{:02X}{:02X}{:02X}{:02X}", channel(color.r), channel(color.g),
+                       channel(color.b), channel(color.a));
 }
 
 std::string SpansToRichText(const std::vector<TextSpan>& spans) {
     std::string out;
     for (const auto& span : spans) {
         std::string text = span.text;
-        if (span.italic) text = "<i>" + text + "</i>";
-        if (span.bold) text = "<b>" + text + "</b>";
-        if (span.color) text = "<color=" + ColorToHex(*span.color) + ">" + text + "</color>";
+        if (span.italic)
+            text = "<i>" + text + "</i>";
+        if (span.bold)
+            text = "<b>" + text + "</b>";
+        if (span.color)
+            text = "<color=" + ColorToHex(*span.color) + ">" + text + "</color>";
         out += text;
     }
     return out;
 }
 
-void CustomTags::Add(const void* owner, CustomTag tag) { TagList().push_back({owner, std::move(tag)}); }
+void CustomTags::Add(const void* owner, CustomTag tag) {
+    TagList().push_back({owner, std::move(tag)});
+}
 
 void CustomTags::RemoveOwner(const void* owner) {
     std::erase_if(TagList(), [owner](const TagEntry& e) { return e.owner == owner; });
@@ -315,7 +334,9 @@ std::vector<CustomTag> CustomTags::Active() {
     return tags;
 }
 
-bool CustomTags::Any() { return !TagList().empty(); }
+bool CustomTags::Any() {
+    return !TagList().empty();
+}
 
 std::string CustomTags::Apply(std::string_view text) {
     std::string out(text);

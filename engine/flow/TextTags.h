@@ -19,13 +19,13 @@ namespace engine::flow {
 struct TextToken {
     enum class Kind { Text, Pause };
     Kind kind = Kind::Text;
-    std::string text;       // UTF-8
-    int characters = 0;     // code points in text
+    std::string text;    // UTF-8
+    int characters = 0;  // code points in text
     bool bold = false;
     bool italic = false;
     bool hasColor = false;
     Color color;
-    double seconds = 0;     // pause length
+    double seconds = 0;  // pause length
 };
 
 // A styled run of the visible text.

@@ -33,7 +33,9 @@ void Typewriter::Start(ParsedText text, double charactersPerSecond) {
     _visible = 0;
 }
 
-void Typewriter::Clear() { Start({}, _speed); }
+void Typewriter::Clear() {
+    Start({}, _speed);
+}
 
 bool Typewriter::InPause() const {
     return !Done() && _text.tokens[_token].kind == TextToken::Kind::Pause;
@@ -101,7 +103,8 @@ std::vector<TextSpan> Typewriter::VisibleSpans() const {
         }
         TextSpan span;
         int take = std::min(left, token.characters);
-        span.text = take == token.characters ? token.text : std::string(PrefixCodePoints(token.text, take));
+        span.text =
+            take == token.characters ? token.text : std::string(PrefixCodePoints(token.text, take));
         span.bold = token.bold;
         span.italic = token.italic;
         if (token.hasColor) {

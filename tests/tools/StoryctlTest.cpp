@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
-#include <sys/wait.h>
 
 #include <fmt/format.h>
 
@@ -37,7 +37,9 @@ Run Storyctl(const std::string& arguments, const std::string& input = "") {
     return run;
 }
 
-std::string Sample() { return (testing_support::SourceDir() / "assets/samples/lighthouse.json").string(); }
+std::string Sample() {
+    return (testing_support::SourceDir() / "assets/samples/lighthouse.json").string();
+}
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path);
@@ -64,10 +66,13 @@ TEST(Storyctl, LintNamesTheCommandWithAMissingTargetBlock) {
 
     auto run = Storyctl("lint '" + copy + "'");
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.output.find(copy + ":Crossroads:3 Menu: target block \"Cellar\" does not exist\n"), std::string::npos)
+    EXPECT_NE(
+        run.output.find(copy + ":Crossroads:3 Menu: target block \"Cellar\" does not exist\n"),
+        std::string::npos)
         << run.output;
     // With the only way in gone, the tavern is unreachable too.
-    EXPECT_NE(run.output.find(copy + ":Tavern: no path from the start block"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(copy + ":Tavern: no path from the start block"), std::string::npos)
+        << run.output;
 }
 
 TEST(Storyctl, PlayReadsChoicesFromStandardInputToTheEnd) {
@@ -75,7 +80,8 @@ TEST(Storyctl, PlayReadsChoicesFromStandardInputToTheEnd) {
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("> Eat at the tavern (4 coins)\n"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("[saved: lamp — In the lamp room]\n"), std::string::npos);
-    EXPECT_NE(run.output.find("Mira: The keeper's stew was the best part. 6 coins left.\nThe End.\n[end]\n"),
+    EXPECT_NE(run.output.find(
+                  "Mira: The keeper's stew was the best part. 6 coins left.\nThe End.\n[end]\n"),
               std::string::npos)
         << run.output;
 }
@@ -85,14 +91,18 @@ TEST(Storyctl, PlayAsksAgainForABadChoiceAndStopsWhenChoicesRunOut) {
     EXPECT_EQ(run.exitCode, 2) << run.output;
     EXPECT_NE(run.output.find("choose a number from 1 to 3\n"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("option 3 cannot be chosen now\n"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("[no more choices on standard input]\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("[no more choices on standard input]\n"), std::string::npos)
+        << run.output;
 }
 
 TEST(Storyctl, SummaryAndGraphShowEveryBlock) {
     auto summary = Storyctl("summary '" + Sample() + "'");
     EXPECT_EQ(summary.exitCode, 0);
-    EXPECT_NE(summary.output.find("Crossroads — Choose where to go\n"), std::string::npos) << summary.output;
-    EXPECT_NE(summary.output.find("Menu               Eat at the tavern ({$price} coins) : Tavern\n"), std::string::npos)
+    EXPECT_NE(summary.output.find("Crossroads — Choose where to go\n"), std::string::npos)
+        << summary.output;
+    EXPECT_NE(
+        summary.output.find("Menu               Eat at the tavern ({$price} coins) : Tavern\n"),
+        std::string::npos)
         << summary.output;
     auto graph = Storyctl("graph '" + Sample() + "'");
     EXPECT_EQ(graph.exitCode, 0);
@@ -104,7 +114,8 @@ TEST(Storyctl, SummaryAndGraphShowEveryBlock) {
 TEST(Storyctl, AMissingFileIsAnError) {
     auto run = Storyctl("lint /nonexistent/chapter.json");
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.output.find("/nonexistent/chapter.json: no such chapter file or folder"), std::string::npos);
+    EXPECT_NE(run.output.find("/nonexistent/chapter.json: no such chapter file or folder"),
+              std::string::npos);
 }
 
 }  // namespace

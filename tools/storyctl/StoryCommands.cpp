@@ -20,7 +20,8 @@ using engine::flow::Flowchart;
 
 namespace {
 
-std::vector<std::string> ChapterFiles(const std::vector<std::string>& paths, std::ostream& out, bool& missing) {
+std::vector<std::string> ChapterFiles(const std::vector<std::string>& paths, std::ostream& out,
+                                      bool& missing) {
     std::vector<std::string> files;
     for (const auto& path : paths) {
         std::error_code error;
@@ -96,10 +97,12 @@ int Summary(const std::string& path, std::ostream& out) {
     if (!flowchart) {
         return 1;
     }
-    out << fmt::format("chapter {} (start block {})\n", flowchart->Name(),
-                       flowchart->StartBlock() != nullptr ? flowchart->StartBlock()->Name() : "none");
+    out << fmt::format(
+        "chapter {} (start block {})\n", flowchart->Name(),
+        flowchart->StartBlock() != nullptr ? flowchart->StartBlock()->Name() : "none");
     for (const auto& variable : flowchart->Variables()) {
-        out << fmt::format("  variable {} : {} = {}\n", variable->key, engine::flow::VariableTypeName(variable->type),
+        out << fmt::format("  variable {} : {} = {}\n", variable->key,
+                           engine::flow::VariableTypeName(variable->type),
                            engine::flow::FormatValue(variable->value));
     }
     for (const auto& character : flowchart->Characters()) {
@@ -107,7 +110,8 @@ int Summary(const std::string& path, std::ostream& out) {
         for (const auto& [name, image] : character->portraits) {
             portraits += (portraits.empty() ? "" : ", ") + name;
         }
-        out << fmt::format("  character {} \"{}\" ({})\n", character->id, character->nameText, portraits);
+        out << fmt::format("  character {} \"{}\" ({})\n", character->id, character->nameText,
+                           portraits);
     }
     for (const auto& block : flowchart->Blocks()) {
         out << '\n' << block->Name();
@@ -118,13 +122,16 @@ int Summary(const std::string& path, std::ostream& out) {
         int indent = 0;
         for (const auto& command : block->Commands()) {
             auto role = command->Role();
-            if (role == engine::flow::ConditionalRole::End || role == engine::flow::ConditionalRole::Else ||
+            if (role == engine::flow::ConditionalRole::End ||
+                role == engine::flow::ConditionalRole::Else ||
                 role == engine::flow::ConditionalRole::ElseIf) {
                 indent = std::max(0, indent - 1);
             }
-            out << fmt::format("  {:>3} {}{:<18} {}\n", command->CommandIndex(), std::string(static_cast<size_t>(indent) * 2, ' '),
+            out << fmt::format("  {:>3} {}{:<18} {}\n", command->CommandIndex(),
+                               std::string(static_cast<size_t>(indent) * 2, ' '),
                                command->Info().displayName, command->GetSummary());
-            if (role == engine::flow::ConditionalRole::If || role == engine::flow::ConditionalRole::Else ||
+            if (role == engine::flow::ConditionalRole::If ||
+                role == engine::flow::ConditionalRole::Else ||
                 role == engine::flow::ConditionalRole::ElseIf) {
                 ++indent;
             }
@@ -141,7 +148,8 @@ int Graph(const std::string& path, std::ostream& out) {
     out << "digraph " << DotQuote(flowchart->Name()) << " {\n  node [shape=box];\n";
     for (const auto& block : flowchart->Blocks()) {
         bool start = block.get() == flowchart->StartBlock();
-        out << "  " << DotQuote(block->Name()) << (start ? " [style=bold, peripheries=2]" : "") << ";\n";
+        out << "  " << DotQuote(block->Name()) << (start ? " [style=bold, peripheries=2]" : "")
+            << ";\n";
     }
     for (const auto& block : flowchart->Blocks()) {
         for (auto* next : block->ConnectedBlocks()) {
@@ -172,10 +180,11 @@ int Play(const std::string& path, std::istream& in, std::ostream& out, const Pla
         return 1;
     }
     if (options.trace) {
-        player.GetFlowchart().SetTrace([&out](const engine::flow::Block& block, const engine::flow::Command& command) {
-            out << fmt::format("  · {}:{} {} {}\n", block.Name(), command.CommandIndex(), command.TypeName(),
-                               command.GetSummary());
-        });
+        player.GetFlowchart().SetTrace(
+            [&out](const engine::flow::Block& block, const engine::flow::Command& command) {
+                out << fmt::format("  · {}:{} {} {}\n", block.Name(), command.CommandIndex(),
+                                   command.TypeName(), command.GetSummary());
+            });
     }
     auto step = [&] {
         clock.Advance(33'333);

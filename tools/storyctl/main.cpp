@@ -10,7 +10,8 @@ int main(int argc, char** argv) {
     app.require_subcommand(1);
 
     std::vector<std::string> lintPaths;
-    auto* lint = app.add_subcommand("lint", "Check chapters; exits non-zero with file:block:command: message lines");
+    auto* lint = app.add_subcommand(
+        "lint", "Check chapters; exits non-zero with file:block:command: message lines");
     lint->add_option("paths", lintPaths, "Chapter files or folders")->required();
 
     std::string chapter;
@@ -21,10 +22,12 @@ int main(int argc, char** argv) {
 
     storyctl::PlayOptions playOptions;
     bool verbose = false;
-    auto* play = app.add_subcommand("play", "Play a chapter in the terminal; choices are numbers read from standard input");
+    auto* play = app.add_subcommand(
+        "play", "Play a chapter in the terminal; choices are numbers read from standard input");
     play->add_option("chapter", chapter, "Chapter file")->required();
     play->add_flag("--trace", playOptions.trace, "Print every command as it starts");
-    play->add_option("--speed", playOptions.writingSpeed, "Typing speed in characters per second (0: at once)");
+    play->add_option("--speed", playOptions.writingSpeed,
+                     "Typing speed in characters per second (0: at once)");
     play->add_flag("--log", verbose, "Show the runtime's log lines");
 
     CLI11_PARSE(app, argc, argv);

@@ -30,14 +30,17 @@ TEST(ChapterLoad, EachProblemIsOneLineThatNamesItsPlace) {
         std::string line;
     };
     const std::vector<Case> cases = {
-        {R"({"name": "Start", "commands": [{"type": "Dance"}]})", R"(c.json:Start:0 Dance: unknown command type "Dance")"},
+        {R"({"name": "Start", "commands": [{"type": "Dance"}]})",
+         R"(c.json:Start:0 Dance: unknown command type "Dance")"},
         {R"({"name": "Start", "commands": [{"type": "Say", "text": "a"}, {"type": "Menu", "text": "x", "targetBlock": "Nowhere"}]})",
          R"(c.json:Start:1 Menu: target block "Nowhere" does not exist)"},
-        {R"({"name": "Start", "commands": [{"type": "Jump"}]})", R"(c.json:Start:0 Jump: field "targetBlock" must name a target block)"},
+        {R"({"name": "Start", "commands": [{"type": "Jump"}]})",
+         R"(c.json:Start:0 Jump: field "targetBlock" must name a target block)"},
         {R"({"name": "Start", "commands": [{"type": "SetVariable", "variable": "ghost", "value": 1}]})",
          "c.json:Start:0 SetVariable: field \"variable\" names the undefined variable ghost"},
         {R"({"name": "Start", "commands": [{"type": "SetVariable", "variable": "s", "op": "+=", "value": "x"}]})",
-         "c.json:Start:0 SetVariable: s is a text: only integers and floats can be added to or subtracted from"},
+         "c.json:Start:0 SetVariable: s is a text: only integers and floats can be added to or "
+         "subtracted from"},
         {R"({"name": "Start", "commands": [{"type": "SetVariable", "variable": "n", "value": "three"}]})",
          "c.json:Start:0 SetVariable: field \"value\" should be an integer, not \"three\""},
         {R"({"name": "Start", "commands": [{"type": "If", "variable": "n", "compare": ">", "value": {"variable": "s"}}, {"type": "End"}]})",
@@ -50,16 +53,19 @@ TEST(ChapterLoad, EachProblemIsOneLineThatNamesItsPlace) {
          "c.json:Start:0 Say: unknown field \"wiatForClick\""},
         {R"({"name": "Start", "commands": [{"type": "If", "variable": "n", "value": 1}]})",
          "c.json:Start:0 If: is never closed with End"},
-        {R"({"name": "Start", "commands": [{"type": "Else"}]})", "c.json:Start:0 Else: has no If before it"},
+        {R"({"name": "Start", "commands": [{"type": "Else"}]})",
+         "c.json:Start:0 Else: has no If before it"},
         {R"({"name": "Start", "commands": [{"type": "Say", "character": "mira", "portrait": "angry", "text": "x"}]})",
          "c.json:Start:0 Say: character mira has no portrait \"angry\""},
         {R"({"name": "Start"}, {"name": "Start"})", "c.json: block \"Start\" is declared twice"},
-        {R"({"name": "Start"}, {"name": "Island"})", "c.json:Island: no path from the start block \"Start\" reaches this block"},
+        {R"({"name": "Start"}, {"name": "Island"})",
+         "c.json:Island: no path from the start block \"Start\" reaches this block"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.blocks);
         auto lines = ProblemLines(Chapter(c.blocks));
-        ASSERT_EQ(lines.size(), 1u) << (lines.empty() ? "no problem" : lines[0] + " / " + lines.back());
+        ASSERT_EQ(lines.size(), 1u)
+            << (lines.empty() ? "no problem" : lines[0] + " / " + lines.back());
         EXPECT_EQ(lines[0], c.line);
     }
 }
@@ -108,7 +114,8 @@ TEST(ChapterLoad, SubstitutionWritesEachTypeAsTheGameReadsIt) {
     ASSERT_TRUE(flowchart.LoadText(Chapter(R"({"name": "Start"})"), "c.json").Loaded());
     flowchart.SetFloatVariable("f", 2.0f);
     flowchart.SetBooleanVariable("b", true);
-    EXPECT_EQ(flowchart.SubstituteVariables("{$s} has {$n} coins, {$f} m, {$b}"), "Mira has 2 coins, 2 m, True");
+    EXPECT_EQ(flowchart.SubstituteVariables("{$s} has {$n} coins, {$f} m, {$b}"),
+              "Mira has 2 coins, 2 m, True");
     flowchart.SetFloatVariable("f", 0.25f);
     EXPECT_EQ(flowchart.SubstituteVariables("{$f}|{$ghost}|{$s"), "0.25|{$ghost}|{$s");
 }
@@ -116,7 +123,9 @@ TEST(ChapterLoad, SubstitutionWritesEachTypeAsTheGameReadsIt) {
 // A command of the game's own, registered by name: the registry is the extension point.
 class GreetCommand : public Command {
 public:
-    void Load(FieldReader& fields) override { _target = fields.VariableRef("into", {VariableType::Text}); }
+    void Load(FieldReader& fields) override {
+        _target = fields.VariableRef("into", {VariableType::Text});
+    }
     void OnEnter() override {
         if (_target != nullptr) {
             _target->value = std::string("hello");
@@ -130,14 +139,17 @@ private:
 };
 
 TEST(ChapterLoad, RegisteredCommandsAreMadeByNameWithTheirAuthoringInfo) {
-    CommandRegistry::Instance().Register<GreetCommand>({"GreetCommand", "Команды", "Greet", "Writes hello", {0, 1, 1, 1}});
+    CommandRegistry::Instance().Register<GreetCommand>(
+        {"GreetCommand", "Команды", "Greet", "Writes hello", {0, 1, 1, 1}});
     Flowchart flowchart;
     auto report = flowchart.LoadText(
-        Chapter(R"({"name": "Start", "commands": [{"type": "GreetCommand", "into": "s"}, {"type": "GreetCommand", "into": "n"}]})"),
+        Chapter(
+            R"({"name": "Start", "commands": [{"type": "GreetCommand", "into": "s"}, {"type": "GreetCommand", "into": "n"}]})"),
         "c.json");
     ASSERT_EQ(report.problems.size(), 1u);
-    EXPECT_EQ(report.problems[0].Format("c.json"),
-              "c.json:Start:1 GreetCommand: field \"into\" needs a text variable, but n is an integer");
+    EXPECT_EQ(
+        report.problems[0].Format("c.json"),
+        "c.json:Start:1 GreetCommand: field \"into\" needs a text variable, but n is an integer");
     const Command& command = *flowchart.StartBlock()->Commands()[0];
     EXPECT_EQ(command.Info().category, "Команды");
     EXPECT_EQ(command.Info().displayName, "Greet");
@@ -148,6 +160,52 @@ TEST(ChapterLoad, RegisteredCommandsAreMadeByNameWithTheirAuthoringInfo) {
         listed = listed || info->typeName == "GreetCommand";
     }
     EXPECT_TRUE(listed);
+}
+
+}  // namespace
+}  // namespace engine::flow
+
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/support/TempDir.h"
+
+namespace engine::flow {
+namespace {
+
+// The schema editors validate against must know every command the runtime has, and no other.
+TEST(ChapterSchema, ListsEveryRuntimeCommand) {
+    std::ifstream in(testing_support::SourceDir() / "docs/chapter.schema.json");
+    ASSERT_TRUE(in.good());
+    auto schema = nlohmann::json::parse(in);
+    std::set<std::string> inSchema;
+    for (const auto& rule : schema["$defs"]["command"]["allOf"]) {
+        inSchema.insert(rule["if"]["properties"]["type"]["const"].get<std::string>());
+    }
+    std::set<std::string> builtin;
+    for (const CommandInfo* info : CommandRegistry::Instance().List()) {
+        if (info->typeName != "GreetCommand") {
+            builtin.insert(info->typeName);
+        }
+    }
+    EXPECT_EQ(inSchema, builtin);
+}
+
+TEST(ChapterLoad, ConfiguredFieldsAndCharactersAreKept) {
+    Flowchart flowchart;
+    ASSERT_TRUE(flowchart
+                    .LoadText(flow_test::Chapter(
+                                  R"({"name": "Start"})",
+                                  R"("fields": {"title": "T", "season": 2, "cfg": {"a": [1]}},)"),
+                              "c.json")
+                    .Clean());
+    EXPECT_EQ(flowchart.FieldText("title"), "T");
+    EXPECT_EQ(flowchart.FieldNumber("season"), 2);
+    EXPECT_EQ(flowchart.FieldJson("cfg"), std::optional<std::string>(R"({"a":[1]})"));
+    EXPECT_EQ(flowchart.FieldText("missing", "dflt"), "dflt");
+    ASSERT_NE(flowchart.FindCharacter("mira"), nullptr);
+    EXPECT_EQ(flowchart.FindCharacter("mira")->PortraitImage("calm"), "art/calm.svg");
 }
 
 }  // namespace

@@ -44,7 +44,8 @@ TEST_F(Execution, IfElseIfElseTakesExactlyOneBranch) {
         bool b;
         int path;
     };
-    for (const Case& c : std::vector<Case>{{7, false, 1}, {5, true, 11}, {4, true, 2}, {2, false, 2}, {1, true, 3}}) {
+    for (const Case& c : std::vector<Case>{
+             {7, false, 1}, {5, true, 11}, {4, true, 2}, {2, false, 2}, {1, true, 3}}) {
         SCOPED_TRACE(fmt::format("n={} b={}", c.n, c.b));
         Flowchart& chart = Load(blocks);
         chart.SetIntegerVariable("n", c.n);
@@ -67,10 +68,18 @@ TEST_F(Execution, ComparisonsFollowTheVariableType) {
         bool taken;
     };
     const std::vector<Case> cases = {
-        {"n", "==", "2", true},       {"n", "!=", "2", false},   {"n", "<", "3", true},
-        {"n", "<=", "1", false},      {"n", ">", "1", true},     {"f", "==", "0.5", true},
-        {"f", ">=", "0.5", true},     {"f", "<", "0.5", false},  {"s", "==", "\"Mira\"", true},
-        {"s", "<", "\"Nina\"", true}, {"b", "!=", "true", true}, {"b", "==", "true", false},
+        {"n", "==", "2", true},
+        {"n", "!=", "2", false},
+        {"n", "<", "3", true},
+        {"n", "<=", "1", false},
+        {"n", ">", "1", true},
+        {"f", "==", "0.5", true},
+        {"f", ">=", "0.5", true},
+        {"f", "<", "0.5", false},
+        {"s", "==", "\"Mira\"", true},
+        {"s", "<", "\"Nina\"", true},
+        {"b", "!=", "true", true},
+        {"b", "==", "true", false},
         {"n", "==", R"({"variable": "path"})", false},
     };
     for (const auto& c : cases) {
@@ -105,7 +114,8 @@ TEST_F(Execution, SetVariableAssignsAddsSubtractsAndToggles) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);
-        Flowchart& chart = Load(R"({"name": "Start", "commands": [{"type": "SetVariable", )" + c.command + "}]}");
+        Flowchart& chart =
+            Load(R"({"name": "Start", "commands": [{"type": "SetVariable", )" + c.command + "}]}");
         chart.ExecuteBlock("Start");
         EXPECT_EQ(chart.SubstituteVariables("{$" + c.key + "}"), c.expected);
         engine().Destroy(chart.GetNode());
@@ -119,14 +129,16 @@ TEST_F(Execution, CallModesDecideWhetherTheCallerGoesOn) {
         {"type": "SetVariable", "variable": "n", "op": "+=", "value": 10}]})";
     struct Case {
         std::string mode;
-        int pathAtOnce;   // path right after the call
-        int pathAfter;    // path after the callee ended
+        int pathAtOnce;  // path right after the call
+        int pathAfter;   // path after the callee ended
         int nAfter;
     };
-    for (const Case& c : std::vector<Case>{{"continue", 1, 1, 12}, {"wait", 0, 1, 12}, {"stop", 0, 0, 12}}) {
+    for (const Case& c :
+         std::vector<Case>{{"continue", 1, 1, 12}, {"wait", 0, 1, 12}, {"stop", 0, 0, 12}}) {
         SCOPED_TRACE(c.mode);
-        Flowchart& chart = Load(R"({"name": "Start", "commands": [{"type": "Call", "targetBlock": "Callee", "mode": ")" +
-                                c.mode + R"("}, {"type": "SetVariable", "variable": "path", "value": 1}]}, )" + callee);
+        Flowchart& chart = Load(
+            R"({"name": "Start", "commands": [{"type": "Call", "targetBlock": "Callee", "mode": ")" +
+            c.mode + R"("}, {"type": "SetVariable", "variable": "path", "value": 1}]}, )" + callee);
         chart.ExecuteBlock("Start");
         EXPECT_EQ(chart.GetIntegerVariable("path"), c.pathAtOnce);
         EXPECT_TRUE(chart.FindBlock("Callee")->IsExecuting());
@@ -156,7 +168,8 @@ TEST_F(Execution, LongRunsOfInstantCommandsAndJumpsUseNoStack) {
 }
 
 TEST_F(Execution, WaitHoldsTheBlockForGameTime) {
-    Flowchart& chart = Load(R"({"name": "Start", "commands": [{"type": "Wait", "duration": {"variable": "f"}},
+    Flowchart& chart =
+        Load(R"({"name": "Start", "commands": [{"type": "Wait", "duration": {"variable": "f"}},
         {"type": "SetVariable", "variable": "path", "value": 1}]})");
     chart.SetFloatVariable("f", 1.0f);
     chart.ExecuteBlock("Start");
@@ -168,7 +181,8 @@ TEST_F(Execution, WaitHoldsTheBlockForGameTime) {
 }
 
 TEST_F(Execution, StopEndsEveryBlockAndAStoppedWaitNeverContinues) {
-    Flowchart& chart = Load(R"({"name": "Start", "commands": [{"type": "Call", "targetBlock": "Slow", "mode": "continue"},
+    Flowchart& chart = Load(
+        R"({"name": "Start", "commands": [{"type": "Call", "targetBlock": "Slow", "mode": "continue"},
         {"type": "Wait", "duration": 0.5}, {"type": "Stop"}, {"type": "SetVariable", "variable": "path", "value": 1}]},
         {"name": "Slow", "commands": [{"type": "Wait", "duration": 2.0}, {"type": "SetVariable", "variable": "n", "value": 99}]})");
     chart.ExecuteBlock("Start");
@@ -181,7 +195,8 @@ TEST_F(Execution, StopEndsEveryBlockAndAStoppedWaitNeverContinues) {
 }
 
 TEST_F(Execution, ABlockAlreadyRunningIsNotStartedTwice) {
-    Flowchart& chart = Load(R"({"name": "Start", "commands": [{"type": "Wait", "duration": 1.0}]})");
+    Flowchart& chart =
+        Load(R"({"name": "Start", "commands": [{"type": "Wait", "duration": 1.0}]})");
     EXPECT_TRUE(chart.ExecuteBlock("Start"));
     EXPECT_FALSE(chart.ExecuteBlock("Start"));
     EXPECT_EQ(chart.FindBlock("Start")->ExecutionCount(), 1);
@@ -190,8 +205,13 @@ TEST_F(Execution, ABlockAlreadyRunningIsNotStartedTwice) {
 
 TEST_F(Execution, TheStartBlockRunsWhenTheFlowchartStarts) {
     auto& chart = engine().CreateRoot("auto").AddComponent<Flowchart>();
-    ASSERT_TRUE(chart.LoadText(Chapter(R"({"name": "Start", "commands": [{"type": "SetVariable", "variable": "path", "value": 4}]})"),
-                               "c.json").Clean());
+    ASSERT_TRUE(
+        chart
+            .LoadText(
+                Chapter(
+                    R"({"name": "Start", "commands": [{"type": "SetVariable", "variable": "path", "value": 4}]})"),
+                "c.json")
+            .Clean());
     EXPECT_EQ(chart.GetIntegerVariable("path"), 0);
     Advance(0.04);
     EXPECT_EQ(chart.GetIntegerVariable("path"), 4);

@@ -27,7 +27,8 @@ class SamplePlay {
 public:
     explicit SamplePlay(testing_support::EngineHarness& harness, double writingSpeed = 30)
         : _harness(harness), player(harness.Engine().CreateRoot("chapter"), writingSpeed) {
-        auto report = player.GetFlowchart().LoadFile(testing_support::SourceDir() / "assets/samples/lighthouse.json");
+        auto report = player.GetFlowchart().LoadFile(testing_support::SourceDir() /
+                                                     "assets/samples/lighthouse.json");
         EXPECT_TRUE(report.Clean());
         harness.Frames(1);
     }
@@ -59,21 +60,23 @@ TEST(SampleChapter, TheTavernPathReadsExactly) {
     SamplePlay play(harness);
     ASSERT_TRUE(play.player.Begin());
     EXPECT_EQ(play.Play({2, 1}), ScriptedPlayer::State::Ended);
-    EXPECT_EQ(play.player.Lines(), Concat(kOpening, {
-        "> Eat at the tavern (4 coins)",
-        "Old Keeper: Sit down, stranger. The stew costs 4 coins.",
-        "Mira: Thank you! Now I can face the stairs.",
-        "[saved: crossroads — At the harbour crossroads]",
-        "Mira has 6 coins. Where to?",
-        "  1. Climb to the lighthouse",
-        "  2. Take the ferry back (locked)",
-        "> Climb to the lighthouse",
-        "The stairs wind up into the dark. The lamp hangs 42.5 metres up.",
-        "Warm and brave, Mira runs up the last steps.",
-        "[saved: lamp — In the lamp room]",
-        "Mira: The keeper's stew was the best part. 6 coins left.",
-        "The End.",
-    }));
+    EXPECT_EQ(
+        play.player.Lines(),
+        Concat(kOpening, {
+                             "> Eat at the tavern (4 coins)",
+                             "Old Keeper: Sit down, stranger. The stew costs 4 coins.",
+                             "Mira: Thank you! Now I can face the stairs.",
+                             "[saved: crossroads — At the harbour crossroads]",
+                             "Mira has 6 coins. Where to?",
+                             "  1. Climb to the lighthouse",
+                             "  2. Take the ferry back (locked)",
+                             "> Climb to the lighthouse",
+                             "The stairs wind up into the dark. The lamp hangs 42.5 metres up.",
+                             "Warm and brave, Mira runs up the last steps.",
+                             "[saved: lamp — In the lamp room]",
+                             "Mira: The keeper's stew was the best part. 6 coins left.",
+                             "The End.",
+                         }));
     // What the chapter did besides its text.
     Flowchart& chart = play.player.GetFlowchart();
     EXPECT_EQ(chart.GetIntegerVariable("courage"), 3);
@@ -92,14 +95,16 @@ TEST(SampleChapter, TheDirectPathReadsExactly) {
     SamplePlay play(harness, 0);
     ASSERT_TRUE(play.player.Begin());
     EXPECT_EQ(play.Play({1}), ScriptedPlayer::State::Ended);
-    EXPECT_EQ(play.player.Lines(), Concat(kOpening, {
-        "> Climb to the lighthouse",
-        "The stairs wind up into the dark. The lamp hangs 42.5 metres up.",
-        "Hungry and breathless, Mira reaches the top.",
-        "[saved: lamp — In the lamp room]",
-        "Mira: I should have eaten first. 10 coins left.",
-        "The End.",
-    }));
+    EXPECT_EQ(
+        play.player.Lines(),
+        Concat(kOpening, {
+                             "> Climb to the lighthouse",
+                             "The stairs wind up into the dark. The lamp hangs 42.5 metres up.",
+                             "Hungry and breathless, Mira reaches the top.",
+                             "[saved: lamp — In the lamp room]",
+                             "Mira: I should have eaten first. 10 coins left.",
+                             "The End.",
+                         }));
     EXPECT_FALSE(play.player.Choose(2));
 }
 
@@ -117,7 +122,8 @@ TEST(SampleChapter, ASaveMidChapterRestoresIntoAFreshRuntimeAndReachesTheSameEnd
         history = harness.Engine().Service<PreferenceStore>().GetString("locsample_0");
         size_t before = play.player.Lines().size();
         ASSERT_EQ(play.Play({1}), ScriptedPlayer::State::Ended);
-        straightEnd.assign(play.player.Lines().begin() + static_cast<long>(before), play.player.Lines().end());
+        straightEnd.assign(play.player.Lines().begin() + static_cast<long>(before),
+                           play.player.Lines().end());
     }
     ASSERT_FALSE(history.empty());
 
@@ -126,7 +132,8 @@ TEST(SampleChapter, ASaveMidChapterRestoresIntoAFreshRuntimeAndReachesTheSameEnd
     harness.Engine().Service<PreferenceStore>().SetString("locsample_0", history);
     SamplePlay play(harness);
     std::vector<std::string> restoredKeys;
-    auto loaded = SaveManager::OnSavePointLoaded().Subscribe([&](const std::string& key) { restoredKeys.push_back(key); });
+    auto loaded = SaveManager::OnSavePointLoaded().Subscribe(
+        [&](const std::string& key) { restoredKeys.push_back(key); });
     bool calledBack = false;
     SaveManager::For(harness.Engine()).Load("locsample_0", [&](bool) { calledBack = true; });
     harness.Frames(1);
@@ -136,13 +143,14 @@ TEST(SampleChapter, ASaveMidChapterRestoresIntoAFreshRuntimeAndReachesTheSameEnd
     ASSERT_EQ(play.Run(), ScriptedPlayer::State::Choosing);
     // Resumed after the save point: the opening is not told again, the tavern stays visited.
     EXPECT_EQ(play.player.Lines(), (std::vector<std::string>{
-        "Mira has 6 coins. Where to?",
-        "  1. Climb to the lighthouse",
-        "  2. Take the ferry back (locked)",
-    }));
+                                       "Mira has 6 coins. Where to?",
+                                       "  1. Climb to the lighthouse",
+                                       "  2. Take the ferry back (locked)",
+                                   }));
     size_t before = play.player.Lines().size();
     ASSERT_EQ(play.Play({1}), ScriptedPlayer::State::Ended);
-    std::vector<std::string> restoredEnd(play.player.Lines().begin() + static_cast<long>(before), play.player.Lines().end());
+    std::vector<std::string> restoredEnd(play.player.Lines().begin() + static_cast<long>(before),
+                                         play.player.Lines().end());
     EXPECT_EQ(restoredEnd, straightEnd);
     EXPECT_EQ(play.player.GetFlowchart().GetIntegerVariable("courage"), 3);
 }

@@ -32,8 +32,11 @@ protected:
         harness.InstallStandardServices();
         manager = &SaveManager::For(engine());
         added = SaveManager::OnSavePointAdded().Subscribe(
-            [this](const std::string& key, const std::string& description) { addedLog.push_back(key + "|" + description); });
-        loaded = SaveManager::OnSavePointLoaded().Subscribe([this](const std::string& key) { loadedLog.push_back(key); });
+            [this](const std::string& key, const std::string& description) {
+                addedLog.push_back(key + "|" + description);
+            });
+        loaded = SaveManager::OnSavePointLoaded().Subscribe(
+            [this](const std::string& key) { loadedLog.push_back(key); });
     }
     Flowchart& NewChapter() {
         auto& chart = engine().CreateRoot("chapter").AddComponent<Flowchart>();
@@ -100,7 +103,9 @@ TEST_F(SaveTest, NothingToRestoreCallsBackWithTrue) {
         std::string key;
         std::string logged;
     };
-    for (const Case& c : std::vector<Case>{{"absent", ""}, {"empty", ""}, {"garbage", "not a JSON object"},
+    for (const Case& c : std::vector<Case>{{"absent", ""},
+                                           {"empty", ""},
+                                           {"garbage", "not a JSON object"},
                                            {"future", "format version 99"}}) {
         SCOPED_TRACE(c.key);
         EXPECT_EQ(LoadAndRun(c.key), std::optional<bool>(true));
@@ -174,7 +179,8 @@ TEST_F(SaveTest, TheHistoryTextKeepsEveryValueExactly) {
     EXPECT_EQ(point.description, "line\nbreak");
     for (size_t i = 0; i < point.variables.size(); ++i) {
         EXPECT_EQ(point.variables[i].key, before.back().variables[i].key);
-        EXPECT_EQ(point.variables[i].value, before.back().variables[i].value) << point.variables[i].key;
+        EXPECT_EQ(point.variables[i].value, before.back().variables[i].value)
+            << point.variables[i].key;
     }
     EXPECT_EQ(manager->ExecutionCounts().at("Middle"), 1);
     EXPECT_EQ(manager->ExecutionCounts().at("Start"), 1);
@@ -199,18 +205,26 @@ namespace engine::flow {
 namespace {
 
 TEST_F(SaveTest, MalformedHistoriesAreErrorsAndLeaveNoSavePoints) {
-    const std::string point = R"({"key":"a","flowchart":"test","block":"Middle","command":1,"variables":[)";
+    const std::string point =
+        R"({"key":"a","flowchart":"test","block":"Middle","command":1,"variables":[)";
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"", "not a JSON object"},
         {"[]", "not a JSON object"},
-        {R"({"version":1,"savePoints":[{"key":"a"}]})", "lacks its key, flowchart, block or command"},
-        {R"({"version":1,"savePoints":[)" + point + R"({"key":"n","type":"integer","value":"six"}]}]})", "does not hold an integer"},
-        {R"({"version":1,"savePoints":[)" + point + R"({"key":"n","type":"integer","value":1.5}]}]})", "does not hold an integer"},
-        {R"({"version":1,"savePoints":[)" + point + R"({"key":"n","type":"colour","value":1}]}]})", "no type"},
+        {R"({"version":1,"savePoints":[{"key":"a"}]})",
+         "lacks its key, flowchart, block or command"},
+        {R"({"version":1,"savePoints":[)" + point +
+             R"({"key":"n","type":"integer","value":"six"}]}]})",
+         "does not hold an integer"},
+        {R"({"version":1,"savePoints":[)" + point +
+             R"({"key":"n","type":"integer","value":1.5}]}]})",
+         "does not hold an integer"},
+        {R"({"version":1,"savePoints":[)" + point + R"({"key":"n","type":"colour","value":1}]}]})",
+         "no type"},
         {R"({"version":1,"savePoints":[)" + point, "not a JSON object"},
         {R"({"version":1,"savePoints":[]} trailing)", "text after its end"},
         {R"({"version":1,"x":"\ud800"})", "lone surrogate"},
-        {R"({"version":1,"x":)" + std::string(200, '[') + std::string(200, ']') + "}", "nesting too deep"},
+        {R"({"version":1,"x":)" + std::string(200, '[') + std::string(200, ']') + "}",
+         "nesting too deep"},
         {R"({"savePoints":[]})", "format version -1"},
     };
     for (const auto& [text, expected] : cases) {

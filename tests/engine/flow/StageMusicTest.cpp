@@ -155,11 +155,13 @@ TEST(Music, TheVolumeCommandCanWaitForItsFade) {
     testing_support::EngineHarness harness;
     auto& flowchart = harness.Engine().CreateRoot("chapter").AddComponent<Flowchart>();
     flowchart.autoStart = false;
-    ASSERT_TRUE(flowchart.LoadText(flow_test::Chapter(R"({"name": "Start", "commands": [
+    ASSERT_TRUE(flowchart
+                    .LoadText(flow_test::Chapter(R"({"name": "Start", "commands": [
         {"type": "PlayMusic", "clip": "audio/a.ogg"},
         {"type": "SetMusicVolume", "volume": 0.2, "fadeDuration": 1.0, "waitUntilFinished": true},
         {"type": "SetVariable", "variable": "path", "value": 1},
-        {"type": "StopMusic"}]})")).Clean());
+        {"type": "StopMusic"}]})"))
+                    .Clean());
     flowchart.ExecuteBlock("Start");
     MusicPlayer& music = MusicPlayer::For(harness.Engine());
     EXPECT_EQ(music.CurrentClip(), "audio/a.ogg");
@@ -177,13 +179,15 @@ TEST(StageCommands, PortraitCommandsWaitForTheirMoveWhenAsked) {
     auto& stage = root.AddChild("stage").AddComponent<Stage>();
     auto& flowchart = root.AddComponent<Flowchart>();
     flowchart.autoStart = false;
-    ASSERT_TRUE(flowchart.LoadText(flow_test::Chapter(R"({"name": "Start", "commands": [
+    ASSERT_TRUE(flowchart
+                    .LoadText(flow_test::Chapter(R"({"name": "Start", "commands": [
         {"type": "SetBackground", "image": "art/bg.svg"},
         {"type": "Portrait", "character": "mira", "toPosition": "far", "fade": false},
         {"type": "Portrait", "character": "mira", "display": "move", "toPosition": "left", "moveDuration": 1.0, "waitUntilFinished": true},
         {"type": "SetVariable", "variable": "path", "value": 1},
         {"type": "Portrait", "character": "mira", "display": "fade", "alpha": 0.25, "fadeDuration": 0}]})",
-        R"("stage": {"positions": {"far": [900, 10]}},)")).Clean());
+                                                 R"("stage": {"positions": {"far": [900, 10]}},)"))
+                    .Clean());
     harness.Advance(0.04);
     flowchart.ExecuteBlock("Start");
     Character& mira = *flowchart.FindCharacter("mira");

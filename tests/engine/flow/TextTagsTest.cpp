@@ -8,8 +8,8 @@ namespace {
 
 struct ParseCase {
     std::string text;
-    std::string plain;        // visible text
-    std::string rich;         // spans in the game's markup
+    std::string plain;  // visible text
+    std::string rich;   // spans in the game's markup
     std::vector<double> pauses;
 };
 
@@ -78,7 +78,8 @@ TEST(TextTags, CustomTagsReplaceStartAndEndSymbolsOnlyWhenBothAreGiven) {
     int ownerA = 0, ownerB = 0;
     CustomTags::Add(&ownerA, {"{shout}", "{/shout}", "{b}", "!{/b}"});
     CustomTags::Add(&ownerB, {"[note]", "[/note]", "{i}", ""});
-    EXPECT_EQ(CustomTags::Apply("{shout}Hey{/shout} [note]aside[/note]"), "{b}Hey!{/b} {i}aside[/note]");
+    EXPECT_EQ(CustomTags::Apply("{shout}Hey{/shout} [note]aside[/note]"),
+              "{b}Hey!{/b} {i}aside[/note]");
     CustomTags::RemoveOwner(&ownerA);
     EXPECT_EQ(CustomTags::Apply("{shout}Hey{/shout}"), "{shout}Hey{/shout}");
     CustomTags::RemoveOwner(&ownerB);
