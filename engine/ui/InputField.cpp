@@ -1,6 +1,7 @@
 #include "engine/ui/InputField.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/Node.h"
 #include "engine/ui/Button.h"
@@ -86,10 +87,55 @@ void InputField::OnDisable() {
     DeactivateInputField();
 }
 
-void InputField::OnPointerDown(PointerEventData&) {
-    if (!_focused && interactable && GroupsAllowInteraction(GetNode())) {
-        ActivateInputField();
+void InputField::OnPointerDown(PointerEventData& e) {
+    if (!interactable || !GroupsAllowInteraction(GetNode())) {
+        return;
     }
+    if (!_focused) {
+        ActivateInputField();
+    } else if (!multiLine) {
+        _caret = CaretAt(e.position.x);
+    }
+}
+
+int InputField::CaretAt(float canvasX) const {
+    const Text* t = textComponent.Get();
+    if (t == nullptr) {
+        return _caret;
+    }
+    auto parts = utf8::Split(_text);
+    if (contentType == ContentType::Password) {
+        std::fill(parts.begin(), parts.end(), std::string("*"));
+    }
+    TextMeasurer& m = Text::Measurer();
+    Rect rect = t->GetNode().WorldRect();
+    float scale = t->GetNode().OwnSpace().scale.x;
+    float width = m.Advance(utf8::Join(parts), t->style) * scale;
+    float left = rect.x;
+    switch (t->style.align) {
+        case TextAlign::UpperCenter:
+        case TextAlign::MiddleCenter:
+        case TextAlign::LowerCenter:
+            left += (rect.width - width) / 2;
+            break;
+        case TextAlign::UpperRight:
+        case TextAlign::MiddleRight:
+        case TextAlign::LowerRight:
+            left += rect.width - width;
+            break;
+        default:
+            break;
+    }
+    int best = 0;
+    float bestDistance = std::abs(canvasX - left);
+    for (size_t i = 1; i <= parts.size(); ++i) {
+        float x = left + m.Advance(utf8::Join(parts, 0, i), t->style) * scale;
+        if (std::abs(canvasX - x) < bestDistance) {
+            bestDistance = std::abs(canvasX - x);
+            best = static_cast<int>(i);
+        }
+    }
+    return best;
 }
 
 bool InputField::Accepts(char32_t c, size_t at) const {

@@ -10,7 +10,8 @@ namespace engine::ui {
 
 class Text;
 
-// A one-line (or multi-line) text entry. A tap focuses it; typed text goes in at the caret;
+// A one-line (or multi-line) text entry. A tap focuses it (a tap on a focused one-line field
+// puts the caret at the nearest character boundary); typed text goes in at the caret;
 // Backspace and Delete remove a code point; Left, Right, Home and End move the caret; Return
 // submits (OnSubmit, then OnEndEdit) and ends editing unless multi-line; Escape ends editing;
 // Ctrl+C and Ctrl+V copy and paste through the clipboard (never copying a password).
@@ -56,6 +57,7 @@ private:
     void Insert(const std::string& text);
     bool Accepts(char32_t c, size_t at) const;
     void EndEdit();
+    int CaretAt(float canvasX) const;
 
     std::string _text;
     int _caret = 0;

@@ -80,6 +80,27 @@ TEST_F(InputFieldTest, TypingEditsAtTheCaret) {
     EXPECT_EQ(changes.size(), 6u);  // every change, no moves of the caret
 }
 
+TEST_F(InputFieldTest, ATapInTheFocusedFieldMovesTheCaretToTheNearestBoundary) {
+    Focus();
+    Type("Hello");
+    // Each character is as wide as the measurer says; tap a little right of the second boundary.
+    float advance = Text::Measurer().Advance("H", field->textComponent->style);
+    float left = field->textComponent->GetNode().WorldRect().x;
+    struct Case {
+        float x;
+        int caret;
+    };
+    for (Case c :
+         {Case{left + advance * 2 + advance * 0.3f, 2}, Case{left + advance * 0.4f, 0},
+          Case{left - 50, 0}, Case{left + advance * 4.6f, 5}, Case{left + advance * 30, 5}}) {
+        Tap({c.x, 1060});
+        EXPECT_EQ(field->CaretPosition(), c.caret) << "x " << c.x;
+    }
+    Tap({left + advance * 2 + 1, 1060});
+    Type("X");
+    EXPECT_EQ(field->GetText(), "HeXllo");
+}
+
 TEST_F(InputFieldTest, ThePlaceholderShowsOnlyWhenEmptyAndIdle) {
     harness.Frames(1);
     EXPECT_TRUE(field->placeholder->Enabled());
