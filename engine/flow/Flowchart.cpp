@@ -367,7 +367,8 @@ double Flowchart::FieldNumber(std::string_view name, double defaultValue) const 
 }
 
 void Flowchart::Start() {
-    if (autoStart && _startBlock != nullptr && !_startBlock->IsExecuting()) {
+    // A restore that came first has already run the start block.
+    if (autoStart && _startBlock != nullptr && _startBlock->ExecutionCount() == 0) {
         ExecuteBlock(*_startBlock);
     }
 }

@@ -203,3 +203,40 @@ TEST_F(Menus, MenuCommandsHideVisitedOptionsAndReadTheirOperands) {
 
 }  // namespace
 }  // namespace engine::flow
+
+namespace engine::flow {
+namespace {
+
+TEST_F(Menus, SayCommandsSpeakTheirShowCountAndExtendThePreviousText) {
+    say->writingSpeed = 0;
+    flowchart->LoadText(flow_test::Chapter(R"({"name": "Start", "commands": [
+        {"type": "Say", "character": "mira", "text": "Once, {$s}.", "showAlways": false, "showCount": 2, "waitForClick": false},
+        {"type": "Say", "text": " And more.", "extendPrevious": true, "waitForClick": false}]},
+        {"name": "Picked"})"));
+    for (int run = 0; run < 3; ++run) {
+        flowchart->ExecuteBlock("Start");
+    }
+    EXPECT_EQ(view.done, (std::vector<std::string>{"Once, Mira.", "Once, Mira. And more.", "Once, Mira.",
+                                                   "Once, Mira. And more.", "Once, Mira. And more. And more."}));
+    flowchart->Reset(Flowchart::ResetVariables::Keep);
+    flowchart->ExecuteBlock("Start");
+    EXPECT_EQ(view.done.back(), "Once, Mira. And more.");
+}
+
+TEST_F(Menus, AStoppedSayLeavesTheBlockAndTheDialogQuiet) {
+    say->writingSpeed = 5;
+    flowchart->LoadText(flow_test::Chapter(R"({"name": "Start", "commands": [
+        {"type": "Say", "text": "A long line that takes a while"},
+        {"type": "SetVariable", "variable": "path", "value": 1}]}, {"name": "Picked"})"));
+    flowchart->ExecuteBlock("Start");
+    Advance(0.5);
+    flowchart->StopAllBlocks();
+    EXPECT_FALSE(say->IsWriting());
+    Advance(10);
+    say->Tap();
+    EXPECT_EQ(flowchart->GetIntegerVariable("path"), 0);
+    EXPECT_FALSE(flowchart->HasExecutingBlocks());
+}
+
+}  // namespace
+}  // namespace engine::flow
