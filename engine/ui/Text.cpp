@@ -3,6 +3,13 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Node.h"
 #include "engine/ui/Gradient.h"
+#include "engine/ui/RenderTextMeasurer.h"
+#include "engine/ui/RenderTypes.h"
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#include "engine/render/TextLayout.h"
+#pragma GCC diagnostic pop
 
 namespace engine::ui {
 
@@ -11,6 +18,10 @@ TextMeasurer& Text::Measurer() {
         if (auto* m = engine->Find<TextMeasurer>()) {
             return *m;
         }
+        // Nobody said which layout to measure with: the renderer's layout code with fonts of its
+        // own, for as long as the engine lives, so measured lines are the drawn ones.
+        return engine->Provide<TextMeasurer>(
+            std::make_unique<RenderTextMeasurer>(std::make_shared<TextLayout>()));
     }
     static ApproxTextMeasurer approx;
     return approx;

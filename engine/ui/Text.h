@@ -32,7 +32,9 @@ public:
 
     void Populate(DrawList& list, Rect rect, const DrawState& state) override;
 
-    // The measurer in use: the engine's service, or the approximate one.
+    // The measurer in use: the engine's service (the renderer's text layout once UseTextLayout
+    // has been called; a text layout of its own otherwise), or the approximate one without an
+    // engine.
     static TextMeasurer& Measurer();
 
 private:

@@ -83,20 +83,30 @@ TEST_F(InputFieldTest, TypingEditsAtTheCaret) {
 TEST_F(InputFieldTest, ATapInTheFocusedFieldMovesTheCaretToTheNearestBoundary) {
     Focus();
     Type("Hello");
-    // Each character is as wide as the measurer says; tap a little right of the second boundary.
-    float advance = Text::Measurer().Advance("H", field->textComponent->style);
+    // Where each boundary between characters lies, by the measurer in use (a proportional font).
+    auto& style = field->textComponent->style;
     float left = field->textComponent->GetNode().WorldRect().x;
+    std::vector<float> at;
+    for (size_t i = 0; i <= 5; ++i) {
+        at.push_back(left + Text::Measurer().Advance(std::string("Hello").substr(0, i), style));
+    }
     struct Case {
         float x;
         int caret;
     };
-    for (Case c :
-         {Case{left + advance * 2 + advance * 0.3f, 2}, Case{left + advance * 0.4f, 0},
-          Case{left - 50, 0}, Case{left + advance * 4.6f, 5}, Case{left + advance * 30, 5}}) {
+    const Case cases[] = {
+        {at[2] + (at[3] - at[2]) * 0.3f, 2},
+        {at[2] + (at[3] - at[2]) * 0.7f, 3},
+        {at[0] + 1, 0},
+        {left - 50, 0},
+        {at[5] - 1, 5},
+        {at[5] + 400, 5},
+    };
+    for (const Case& c : cases) {
         Tap({c.x, 1060});
         EXPECT_EQ(field->CaretPosition(), c.caret) << "x " << c.x;
     }
-    Tap({left + advance * 2 + 1, 1060});
+    Tap({at[2] + 1, 1060});
     Type("X");
     EXPECT_EQ(field->GetText(), "HeXllo");
 }
