@@ -165,6 +165,11 @@ SDL_Texture* ImageCache::Get(const std::string& path, int pixelWidth, int pixelH
     }
     auto bytes = ReadFile(path);
     if (!bytes) return nullptr;
+    // SDL2_image's SVG reader leaks on a document without an <svg> element; such a file is broken anyway.
+    if (svg && bytes->find("<svg") == std::string::npos) {
+        Fail(path, "not an SVG document");
+        return nullptr;
+    }
     ++_loads;
     SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
     SDL_Surface* surface = svg ? IMG_LoadSizedSVG_RW(rw, w, h) : IMG_Load_RW(rw, 0);
