@@ -140,6 +140,21 @@ TEST_F(InputFieldTest, ReturnSubmitsOnceAndEndsEditing) {
     EXPECT_EQ(submitted.size(), 1u);
 }
 
+TEST_F(InputFieldTest, AMultiLineFieldTakesReturnAsALineBreakAndEscapeEnds) {
+    field->multiLine = true;
+    Focus();
+    Type("one");
+    Key("Return");
+    Type("two");
+    EXPECT_EQ(field->GetText(), "one\ntwo");
+    EXPECT_TRUE(field->IsFocused());
+    EXPECT_TRUE(submitted.empty());
+    Key("Escape");
+    EXPECT_FALSE(field->IsFocused());
+    EXPECT_EQ(ended, (std::vector<std::string>{"one\ntwo"}));
+    EXPECT_TRUE(submitted.empty());  // Escape ends without submitting
+}
+
 TEST_F(InputFieldTest, LimitsAndContentTypesFilterWhatIsTyped) {
     struct Case {
         InputField::ContentType type;
