@@ -5,6 +5,7 @@
 
 #include "engine/flow/ConditionalCommand.h"
 #include "engine/flow/Operand.h"
+#include "engine/flow/SayDialog.h"
 #include "engine/flow/Stage.h"
 
 namespace engine::flow {
@@ -136,6 +137,7 @@ private:
     std::string _text;
     std::string _description;
     Character* _character = nullptr;
+    Handle<SayDialog> _speakingIn;  // the dialog holding this command's completion
     std::string _portrait;
     std::string _voiceOverClip;
     bool _showAlways = true;

@@ -45,15 +45,8 @@ Flowchart* Flowchart::FindByName(std::string_view name) {
 
 void Flowchart::Clear() {
     StopAllBlocks();
-    if (auto* menu = MenuDialog::ActiveMenuDialog()) {
-        // Its options may point at this chapter's blocks.
-        for (const auto& option : menu->Options()) {
-            if (option.targetBlock != nullptr && &option.targetBlock->GetFlowchart() == this) {
-                menu->Clear();
-                break;
-            }
-        }
-    }
+    // Menus may still offer this chapter's blocks.
+    MenuDialog::ForgetFlowchart(*this);
     for (const auto& character : _characters) {
         Stage::ForgetEverywhere(*character);
     }
@@ -77,8 +70,14 @@ void Flowchart::OnDestroy() {
 }
 
 LoadReport Flowchart::LoadText(std::string_view text, std::string_view sourceName) {
-    Clear();
     LoadReport report;
+    if (_pumping) {
+        // Its blocks are running on the stack right now; replacing them would pull it away.
+        report.fatal = "a chapter cannot be loaded by one of its own commands";
+        Log::Error(fmt::format("{}: {}", sourceName, report.fatal));
+        return report;
+    }
+    Clear();
     nlohmann::json json;
     try {
         json = nlohmann::json::parse(text);

@@ -14,10 +14,19 @@ MenuDialog*& Active() {
     static MenuDialog* active = nullptr;
     return active;
 }
+// Menu dialogs add themselves when made and remove themselves when destroyed.
+std::vector<MenuDialog*>& All() {
+    static std::vector<MenuDialog*> all;
+    return all;
+}
 }  // namespace
 
-MenuDialog::MenuDialog() = default;
+MenuDialog::MenuDialog() {
+    All().push_back(this);
+}
+
 MenuDialog::~MenuDialog() {
+    std::erase(All(), this);
     if (Active() == this) {
         Active() = nullptr;
     }
@@ -32,6 +41,18 @@ void MenuDialog::SetActiveMenuDialog(MenuDialog* dialog) {
 
 void MenuDialog::Awake() {
     EnsureButtons();
+}
+
+void MenuDialog::ForgetFlowchart(const Flowchart& flowchart) {
+    for (MenuDialog* menu : All()) {
+        for (const auto& option : menu->_options) {
+            if (option.targetBlock != nullptr &&
+                &option.targetBlock->GetFlowchart() == &flowchart) {
+                menu->Clear();
+                break;
+            }
+        }
+    }
 }
 
 void MenuDialog::OnDestroy() {

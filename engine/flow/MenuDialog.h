@@ -9,6 +9,7 @@
 namespace engine::flow {
 
 class Block;
+class Flowchart;
 
 // One cached option button of a menu dialog.
 struct MenuOption {
@@ -41,6 +42,8 @@ public:
 
     static MenuDialog* ActiveMenuDialog();
     static void SetActiveMenuDialog(MenuDialog* dialog);
+    // Clears every menu dialog that offers a block of the flowchart, as when it goes away.
+    static void ForgetFlowchart(const Flowchart& flowchart);
 
     void SetView(MenuDialogView* view) { _view = view; }
 

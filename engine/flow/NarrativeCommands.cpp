@@ -62,14 +62,17 @@ void SayCommand::OnEnter() {
             stage->ApplyPortrait(*_character);
         }
     }
+    _speakingIn = Handle<SayDialog>(dialog);
     dialog->Say(PrepareText(GetFlowchart(), _text), !_extendPrevious, _waitForClick, _fadeWhenDone,
                 _stopVoiceover, _waitForVO, _voiceOverClip, [this] { Continue(); });
 }
 
 void SayCommand::OnStopExecuting() {
-    if (SayDialog* dialog = SayDialog::ActiveSayDialog()) {
+    // The dialog spoken in, which may no longer be the active one: it must not call back.
+    if (SayDialog* dialog = _speakingIn.Get()) {
         dialog->Stop();
     }
+    _speakingIn.Reset();
 }
 
 std::string SayCommand::GetSummary() const {

@@ -2,6 +2,7 @@
 
 #include "engine/core/Node.h"
 #include "engine/flow/Block.h"
+#include "engine/flow/CommandRegistry.h"
 #include "engine/flow/Flowchart.h"
 #include "engine/flow/MenuDialog.h"
 #include "engine/flow/SayDialog.h"
@@ -216,8 +217,9 @@ TEST_F(Menus, SayCommandsSpeakTheirShowCountAndExtendThePreviousText) {
     for (int run = 0; run < 3; ++run) {
         flowchart->ExecuteBlock("Start");
     }
-    EXPECT_EQ(view.done, (std::vector<std::string>{"Once, Mira.", "Once, Mira. And more.", "Once, Mira.",
-                                                   "Once, Mira. And more.", "Once, Mira. And more. And more."}));
+    EXPECT_EQ(view.done, (std::vector<std::string>{"Once, Mira.", "Once, Mira. And more.",
+                                                   "Once, Mira.", "Once, Mira. And more.",
+                                                   "Once, Mira. And more. And more."}));
     flowchart->Reset(Flowchart::ResetVariables::Keep);
     flowchart->ExecuteBlock("Start");
     EXPECT_EQ(view.done.back(), "Once, Mira. And more.");
@@ -236,6 +238,53 @@ TEST_F(Menus, AStoppedSayLeavesTheBlockAndTheDialogQuiet) {
     say->Tap();
     EXPECT_EQ(flowchart->GetIntegerVariable("path"), 0);
     EXPECT_FALSE(flowchart->HasExecutingBlocks());
+}
+
+}  // namespace
+}  // namespace engine::flow
+
+namespace engine::flow {
+namespace {
+
+TEST_F(Menus, ADestroyedChapterLeavesNothingBehindInItsDialogs) {
+    say->writingSpeed = 0;
+    flowchart->LoadText(flow_test::Chapter(R"({"name": "Start", "commands": [
+        {"type": "Menu", "text": "go", "targetBlock": "Picked"},
+        {"type": "Say", "text": "Waiting for a tap"}]}, {"name": "Picked"})"));
+    flowchart->ExecuteBlock("Start");
+    ASSERT_TRUE(say->IsWaitingForInput());
+    ASSERT_EQ(menu->DisplayedOptionsCount(), 1);
+    // Another dialog becomes the active one before the chapter goes away.
+    auto& other = engine().CreateRoot("other").AddComponent<SayDialog>();
+    SayDialog::SetActiveSayDialog(&other);
+    MenuDialog::SetActiveMenuDialog(nullptr);
+    engine().Destroy(flowchart->GetNode());
+    Advance(0.04);
+    EXPECT_FALSE(say->IsWaitingForInput());
+    EXPECT_EQ(menu->DisplayedOptionsCount(), 0);
+    say->Tap();
+    EXPECT_FALSE(menu->Choose(0));
+}
+
+TEST_F(Menus, AChapterCannotBeReplacedByItsOwnCommands) {
+    // A command of the game's own that reloads the chapter it runs in.
+    struct Reloading : Command {
+        void OnEnter() override {
+            report = GetFlowchart().LoadText(flow_test::Chapter(R"({"name": "Start"})"));
+            Continue();
+        }
+        LoadReport report;
+    };
+    CommandRegistry::Instance().Register<Reloading>(
+        {"ReloadingCommand", "Test", "Reload", "", Color::White()});
+    flowchart->LoadText(
+        flow_test::Chapter(R"({"name": "Start", "commands": [{"type": "ReloadingCommand"},
+        {"type": "SetVariable", "variable": "path", "value": 3}]}, {"name": "Picked"})"));
+    flowchart->ExecuteBlock("Start");
+    auto* command = dynamic_cast<Reloading*>(flowchart->StartBlock()->Commands()[0].get());
+    ASSERT_NE(command, nullptr);
+    EXPECT_FALSE(command->report.Loaded());
+    EXPECT_EQ(flowchart->GetIntegerVariable("path"), 3);
 }
 
 }  // namespace
