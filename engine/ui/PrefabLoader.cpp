@@ -349,10 +349,15 @@ bool PrefabLoader::IsRegistered(std::string_view type) const {
 }
 
 namespace {
-// Builds one node entry; `self` is the loader's type table.
+// Nodes nested deeper than this are refused: a screen never needs it, and a broken or hostile
+// file must not exhaust the stack.
+constexpr int kMaxLevels = 64;
+
+// Builds one node entry with the loader's component types. `depth` counts nested prefabs,
+// `level` nested children.
 void BuildNode(const std::unordered_map<std::string, PrefabLoader::Configure>& types, const Json& j,
-               Node& node, Node& root, const std::string& file, int depth, std::string& error,
-               std::vector<Deferred>& deferred, bool* rootActive) {
+               Node& node, Node& root, const std::string& file, int depth, int level,
+               std::string& error, std::vector<Deferred>& deferred, bool* rootActive) {
     if (!error.empty())
         return;
     if (j.is_object()) {
@@ -362,6 +367,10 @@ void BuildNode(const std::unordered_map<std::string, PrefabLoader::Configure>& t
                                       it->get<std::string>().find('/') == std::string::npos) {
             node.SetName(it->get<std::string>());
         }
+    }
+    if (level > kMaxLevels) {
+        error = fmt::format("{}: nodes are nested more than {} levels deep", file, kMaxLevels);
+        return;
     }
     std::string where = fmt::format("{}: {}", file, RelativePath(node, root));
     if (!j.is_object()) {
@@ -393,7 +402,7 @@ void BuildNode(const std::unordered_map<std::string, PrefabLoader::Configure>& t
             return;
         }
         bool nestedActive = true;
-        BuildNode(types, *nested, node, root, nestedFile, depth + 1, error, deferred,
+        BuildNode(types, *nested, node, root, nestedFile, depth + 1, level, error, deferred,
                   &nestedActive);
         if (!error.empty())
             return;
@@ -469,7 +478,8 @@ void BuildNode(const std::unordered_map<std::string, PrefabLoader::Configure>& t
         }
         for (size_t i = 0; i < it->size(); ++i) {
             Node& child = node.AddChild(fmt::format("Child{}", node.ChildCount()));
-            BuildNode(types, (*it)[i], child, root, file, depth, error, deferred, nullptr);
+            BuildNode(types, (*it)[i], child, root, file, depth, level + 1, error, deferred,
+                      nullptr);
             if (!error.empty())
                 return;
         }
@@ -509,7 +519,7 @@ Result<Node*> PrefabLoader::BuildInto(std::string_view json, std::string_view fi
     if (j.is_discarded()) {
         error = fmt::format("{}: not valid JSON", fileName);
     } else {
-        BuildNode(_types, j, node, node, file, 0, error, deferred, &active);
+        BuildNode(_types, j, node, node, file, 0, 0, error, deferred, &active);
     }
     for (auto& d : deferred) {
         if (!error.empty())

@@ -139,6 +139,25 @@ TEST_F(PrefabTest, MalformedPrefabsGiveAnErrorNamingFileNodeAndField) {
     EXPECT_FALSE(loader.Instantiate("ui/engine/../../CMakeLists.txt", root).Ok());
 }
 
+TEST_F(PrefabTest, AbsurdlyDeepNestingIsRefusedNotFollowed) {
+    auto nested = [](int levels) {
+        std::string json;
+        for (int i = 0; i < levels; ++i)
+            json += R"({"name": "N", "children": [)";
+        json += R"({"name": "Leaf"})";
+        for (int i = 0; i < levels; ++i)
+            json += "]}";
+        return json;
+    };
+    Node& root = Root();
+    auto ok = loader.InstantiateText(nested(20), "ui/deep.json", root);
+    EXPECT_TRUE(ok.Ok()) << ok.Message();
+    auto refused = loader.InstantiateText(nested(5000), "ui/deep.json", root);
+    ASSERT_FALSE(refused.Ok());
+    EXPECT_NE(refused.Message().find("ui/deep.json: nodes are nested more than"), std::string::npos)
+        << refused.Message();
+}
+
 TEST_F(PrefabTest, TheBinderNamesTheMissingChildAndTheMissingComponent) {
     Node& root = Root();
     auto built = loader.Instantiate("ui/engine/ModalDialog.json", root);
