@@ -35,8 +35,16 @@ std::vector<Flowchart*> Flowchart::All() {
 }
 
 Flowchart* Flowchart::FindByName(std::string_view name) {
-    for (Flowchart* flowchart : All()) {
-        if (flowchart->Name() == name) {
+    // The newest wins, and one whose node is on its way out never does: after a scene change the
+    // old chapter may live until the end of the frame.
+    const auto& all = LiveFlowcharts();
+    for (auto it = all.rbegin(); it != all.rend(); ++it) {
+        Flowchart* flowchart = *it;
+        bool leaving = false;
+        for (Node* node = flowchart->NodePtr(); node != nullptr; node = node->Parent()) {
+            leaving = leaving || node->DestroyPending();
+        }
+        if (flowchart->Name() == name && !leaving) {
             return flowchart;
         }
     }

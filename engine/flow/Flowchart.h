@@ -98,6 +98,7 @@ public:
 
     // Live flowcharts, oldest first.
     static std::vector<Flowchart*> All();
+    // The newest live flowchart of that name whose node is not being destroyed.
     static Flowchart* FindByName(std::string_view name);
 
     std::string DebugDescription() const override;

@@ -248,3 +248,22 @@ TEST_F(SaveTest, HistoriesWrittenInAnotherKeyOrderAndSpacingStillRead) {
 
 }  // namespace
 }  // namespace engine::flow
+
+namespace engine::flow {
+namespace {
+
+TEST_F(SaveTest, ARestoreRightAfterASceneChangeGoesToTheNewChapter) {
+    Flowchart& old = NewChapter();
+    old.ExecuteBlock("Start");
+    manager->Save("slot");
+    // The old chapter is on its way out when the new one asks for the restore.
+    engine().Destroy(old.GetNode());
+    Flowchart& fresh = NewChapter();
+    EXPECT_EQ(Flowchart::FindByName("test"), &fresh);
+    EXPECT_EQ(LoadAndRun("slot"), std::nullopt);
+    EXPECT_TRUE(fresh.RestoredFromSavePoint());
+    EXPECT_TRUE(fresh.FindBlock("Middle")->IsExecuting());
+}
+
+}  // namespace
+}  // namespace engine::flow
