@@ -12,6 +12,7 @@ struct DrawState {
     Rect clip{0, 0, 0, 0};  // current clip rectangle on the canvas
     bool clipped = false;
     const Node* mask = nullptr;  // nearest ancestor Mask, for cut-out images
+    Vec2 scale{1, 1};  // how much the node is scaled on the canvas, its own scale included
 };
 
 // A component that draws into the frame's draw list and can take taps.

@@ -1,8 +1,11 @@
 #include "engine/ui/Text.h"
 
+#include <cmath>
+
 #include "engine/core/Engine.h"
 #include "engine/core/Node.h"
 #include "engine/ui/Gradient.h"
+#include "engine/ui/LayoutGroup.h"
 #include "engine/ui/RenderTextMeasurer.h"
 #include "engine/ui/RenderTypes.h"
 
@@ -29,7 +32,8 @@ TextMeasurer& Text::Measurer() {
 
 TextMetrics Text::Measure(float width) const {
     if (width < 0) {
-        width = NodePtr() != nullptr ? GetNode().WorldRect().width : 0;
+        // In the node's own units: a scaled text breaks its lines as it does unscaled.
+        width = NodePtr() != nullptr ? LocalSize(GetNode()).x : 0;
     }
     TextMeasurer& measurer = Measurer();
     const TextStyle& a = _cache.style;
@@ -49,6 +53,8 @@ void Text::Populate(DrawList& list, Rect rect, const DrawState& state) {
     }
     TextStyle s = style;
     s.color = EffectiveColor(state.alpha);
+    // The rectangle arrives scaled; the letters scale with it (a punched counter grows).
+    s.size *= std::abs(state.scale.y);
     // Texts cannot be shaded; a gradient on one gives it the gradient's middle colour.
     if (auto* g = GetNode().GetComponent<Gradient>(); g != nullptr && g->Enabled()) {
         Color mid = (g->color1 + g->color2) * 0.5f;

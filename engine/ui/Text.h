@@ -21,8 +21,8 @@ public:
     void SetText(std::string value) { text = std::move(value); }
     const std::string& GetText() const { return text; }
 
-    // Lays the text out in `width` (the node's own width when width < 0), with the engine's
-    // TextMeasurer service when there is one.
+    // Lays the text out in `width` (the node's own width, unscaled, when width < 0), with the
+    // engine's TextMeasurer service when there is one.
     TextMetrics Measure(float width = -1) const;
     float FirstLineHeight(float width = -1) const { return Measure(width).firstLineHeight; }
     int LineCount(float width = -1) const { return Measure(width).LineCount(); }

@@ -56,6 +56,7 @@ void DrawNode(const Node& n, const TreeGeometry& geometry, DrawState state, Draw
     if (soft != nullptr) {
         list.BeginLayer(soft->alpha);
     }
+    state.scale = geometry.own.scale;
     if (!state.clipped || Intersects(rect, state.clip)) {
         for (auto& c : n.Components()) {
             auto* g = dynamic_cast<Graphic*>(c.get());

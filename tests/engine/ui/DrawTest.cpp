@@ -164,6 +164,18 @@ TEST_F(UiTest, ScaledParentsScaleWhatTheyHold) {
     harness.Frames(1);
     // Scaled about the holder's pivot, its lower-left corner.
     EXPECT_EQ(ui.Frame().Commands().at(0).rect, (Rect{50, 50, 50, 50}));
+
+    // Letters scale with their rectangle, and the lines break as they do unscaled.
+    auto& text = Box(holder, "Label", {0, 0, 200, 100}).AddComponent<Text>();
+    text.text = "a few words that need more than one line";
+    text.style.size = 40;
+    int lines = text.LineCount();
+    holder.Rect().localScale = {1, 1, 1};
+    EXPECT_EQ(text.LineCount(), lines);
+    EXPECT_GT(lines, 1);
+    holder.Rect().localScale = {0.5f, 0.5f, 1};
+    harness.Frames(1);
+    EXPECT_FLOAT_EQ(ui.Frame().Commands().at(1).style.size, 20);
 }
 
 TEST_F(UiTest, TheWalksGeometryAgreesWithTheNodesOwn) {
