@@ -14,11 +14,20 @@ Node* ScrollRect::View() const {
 }
 
 void ScrollRect::Awake() {
+    EnsureClipping();
+}
+
+// The viewport may be assigned after the component wakes (code that builds a list by hand), so
+// this runs again each frame; it is cheap once the viewport has its mask.
+void ScrollRect::EnsureClipping() {
     Node* view = View();
-    if (view != nullptr && view->GetComponent<RectMask>() == nullptr &&
-        view->GetComponent<Mask>() == nullptr) {
+    if (view == nullptr || view == _clipped.Get()) {
+        return;
+    }
+    if (view->GetComponent<RectMask>() == nullptr && view->GetComponent<Mask>() == nullptr) {
         view->AddComponent<RectMask>();
     }
+    _clipped = view;
 }
 
 Vec2 ScrollRect::ContentOrigin() const {
@@ -148,6 +157,7 @@ void ScrollRect::OnScroll(PointerEventData& e) {
 }
 
 void ScrollRect::LateUpdate() {
+    EnsureClipping();
     if (!content) {
         return;
     }

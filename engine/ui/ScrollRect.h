@@ -51,6 +51,7 @@ protected:
 
 private:
     Node* View() const;
+    void EnsureClipping();
     // Moves the content so that its lower-left corner is at `origin` on the canvas, clamped;
     // returns which axes were clamped.
     std::pair<bool, bool> MoveContentTo(Vec2 origin);
@@ -63,6 +64,7 @@ private:
     Vec2 _velocity;
     Vec2 _previousOrigin;
     Vec2 _lastNotified{-1, -1};
+    Handle<Node> _clipped;
 };
 
 // A scroll view for nesting inside another that scrolls the other way: a drag that goes more

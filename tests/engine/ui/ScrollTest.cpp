@@ -1,4 +1,5 @@
 #include "engine/ui/HorizontalScrollSnap.h"
+#include "engine/ui/Masks.h"
 #include "engine/ui/ScrollRect.h"
 #include "tests/engine/ui/UiTestSupport.h"
 
@@ -60,6 +61,24 @@ TEST_F(UiTest, DraggingScrollsWithThePointerAndStopsAtTheEnds) {
     Drag({300, 110}, {300, 490});
     Drag({300, 110}, {300, 490});
     EXPECT_FLOAT_EQ(scroll.VerticalNormalizedPosition(), 0);  // clamped at the bottom
+}
+
+TEST_F(UiTest, TheViewportClipsEvenWhenAssignedAfterTheScrollViewWoke) {
+    Node& root = Root();
+    Node& list = Box(root, "List", {100, 100, 600, 600});
+    auto& scroll = list.AddComponent<ScrollRect>();  // wakes at once, before it has a viewport
+    Node& view = Box(list, "Viewport", {50, 50, 400, 400});
+    Node& content = Box(view, "Content", {0, 0, 400, 1200});
+    Panel(content, "Item", {0, 0, 400, 1200});
+    scroll.viewport = &view;
+    scroll.content = &content;
+    harness.Frames(2);
+    EXPECT_NE(view.GetComponent<RectMask>(), nullptr);
+    auto& commands = ui.Frame().Commands();
+    auto clip = std::find_if(commands.begin(), commands.end(), [](auto& c) {
+        return c.kind == engine::DrawCommand::Kind::PushClip && c.rect == Rect{150, 150, 400, 400};
+    });
+    EXPECT_NE(clip, commands.end());
 }
 
 TEST_F(UiTest, TheWheelScrollsTheListUnderThePointer) {
