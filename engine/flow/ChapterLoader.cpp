@@ -342,6 +342,11 @@ void ChapterLoader::LinkConditionals() {
                     if (open.empty()) {
                         problem(i, "has no If before it");
                     } else {
+                        int last = open.back().back();
+                        if (commands[static_cast<size_t>(last)]->Role() == ConditionalRole::Else) {
+                            // Never reached: the Else above takes every case left.
+                            problem(i, fmt::format("comes after the Else at command {}", last));
+                        }
                         open.back().push_back(i);
                     }
                     break;

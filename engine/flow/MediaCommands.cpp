@@ -86,6 +86,20 @@ void PortraitCommand::Load(FieldReader& fields) {
     }
     _change.fromPosition = fields.Text("fromPosition");
     _change.toPosition = fields.Text("toPosition");
+    // The stage's own positions and the chapter's.
+    for (const std::string* position : {&_change.fromPosition, &_change.toPosition}) {
+        if (position->empty() || *position == "left" || *position == "center" ||
+            *position == "right") {
+            continue;
+        }
+        bool declared = false;
+        for (const auto& [name, at] : fields.GetFlowchart().StagePositions()) {
+            declared = declared || name == *position;
+        }
+        if (!declared) {
+            fields.Problem(fmt::format("the stage has no position \"{}\"", *position));
+        }
+    }
     _change.fade = fields.Bool("fade", true);
     _change.fadeDuration = fields.Float("fadeDuration", -1);
     _change.move = fields.Bool("move", false);
