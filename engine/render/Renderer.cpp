@@ -157,7 +157,7 @@ Renderer::~Renderer() {
     for (auto& [key, run] : _runs) SDL_DestroyTexture(run.texture);
     _runs.clear();
     _images.reset();
-    for (auto* t : _layers) SDL_DestroyTexture(t);
+    for (auto& layer : _layers) SDL_DestroyTexture(layer.texture);
     if (_frame != nullptr) SDL_DestroyTexture(_frame);
     if (_renderer != nullptr) SDL_DestroyRenderer(_renderer);
     if (_window != nullptr) SDL_DestroyWindow(_window);
@@ -186,7 +186,7 @@ bool Renderer::EnsureFrame() {
         SDL_QueryTexture(_frame, nullptr, nullptr, &w, &h);
         if (w == _width && h == _height) return true;
         SDL_DestroyTexture(_frame);
-        for (auto* t : _layers) SDL_DestroyTexture(t);
+        for (auto& layer : _layers) SDL_DestroyTexture(layer.texture);
         _layers.clear();
     }
     _frame = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, _width, _height);
@@ -199,15 +199,66 @@ bool Renderer::EnsureFrame() {
     return true;
 }
 
-SDL_Texture* Renderer::LayerTexture(std::size_t depth) {
+bool Renderer::OpenLayer() {
+    std::size_t depth = _targets.size() - 1;
     while (_layers.size() <= depth) {
         SDL_Texture* t = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, _width, _height);
-        if (t == nullptr) return nullptr;
-        _layers.push_back(t);
+        if (t == nullptr) return false;
+        _layers.push_back({t, {0, 0, _width, _height}});  // a new texture's content is undefined
     }
-    SDL_Texture* t = _layers[depth];
-    SDL_SetTextureBlendMode(t, _customBlend ? PremultipliedBlend() : SDL_BLENDMODE_BLEND);
-    return t;
+    Layer& layer = _layers[depth];
+    SDL_SetTextureBlendMode(layer.texture, _customBlend ? PremultipliedBlend() : SDL_BLENDMODE_BLEND);
+    _targets.push_back({layer.texture, {0, 0, 0, 0}});
+    SDL_SetRenderTarget(_renderer, layer.texture);
+    // Only what the last use drew needs clearing: a layer is mostly far smaller than the screen.
+    if (layer.lastDirty.w > 0 && layer.lastDirty.h > 0) {
+        SDL_RenderSetClipRect(_renderer, nullptr);
+        SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 0);
+        SDL_RenderFillRect(_renderer, &layer.lastDirty);
+        SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+    }
+    ApplyClip();
+    return true;
+}
+
+SDL_Rect Renderer::CloseLayer(SDL_Texture*& texture) {
+    Target top = _targets.back();
+    _targets.pop_back();
+    _layers[_targets.size() - 1].lastDirty = top.dirty;
+    texture = top.texture;
+    SetTarget(_targets.back().texture);
+    return top.dirty;
+}
+
+void Renderer::Touch(float x, float y, float w, float h) {
+    const ClipState& c = _clips.back();
+    int x0 = std::max(c.x, static_cast<int>(std::floor(x)));
+    int y0 = std::max(c.y, static_cast<int>(std::floor(y)));
+    int x1 = std::min(c.x + c.w, static_cast<int>(std::ceil(x + w)));
+    int y1 = std::min(c.y + c.h, static_cast<int>(std::ceil(y + h)));
+    if (x1 <= x0 || y1 <= y0) return;
+    SDL_Rect& d = _targets.back().dirty;
+    if (d.w <= 0 || d.h <= 0) {
+        d = {x0, y0, x1 - x0, y1 - y0};
+        return;
+    }
+    int dx1 = std::max(d.x + d.w, x1), dy1 = std::max(d.y + d.h, y1);
+    d.x = std::min(d.x, x0);
+    d.y = std::min(d.y, y0);
+    d.w = dx1 - d.x;
+    d.h = dy1 - d.y;
+}
+
+void Renderer::Composite(SDL_Texture* layer, const SDL_Rect& area, float alpha) {
+    if (area.w <= 0 || area.h <= 0) return;
+    Uint8 a = Channel(alpha);
+    // Layer colours are premultiplied, so the colour is scaled by the alpha too.
+    Uint8 k = _customBlend ? a : 255;
+    SDL_SetTextureColorMod(layer, k, k, k);
+    SDL_SetTextureAlphaMod(layer, a);
+    SDL_RenderCopy(_renderer, layer, &area, &area);
+    Touch(static_cast<float>(area.x), static_cast<float>(area.y), static_cast<float>(area.w), static_cast<float>(area.h));
 }
 
 void Renderer::SetTarget(SDL_Texture* target) {
@@ -241,33 +292,24 @@ void Renderer::PopClip() {
 }
 
 void Renderer::BeginLayer() {
-    SDL_Texture* layer = LayerTexture(_targets.size() - 1);
-    if (layer == nullptr) {
-        _targets.push_back(_targets.back());  // draw straight through rather than lose the content
-        return;
+    if (!OpenLayer()) {
+        // Draw straight through rather than lose the content.
+        _targets.push_back({_targets.back().texture, {0, 0, 0, 0}, true});
     }
-    _targets.push_back(layer);
-    SDL_SetRenderTarget(_renderer, layer);
-    SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 0);
-    SDL_RenderClear(_renderer);
-    ApplyClip();
 }
 
 void Renderer::EndLayer(float alpha) {
     if (_targets.size() <= 1) return;
-    SDL_Texture* layer = _targets.back();
-    _targets.pop_back();
-    SetTarget(_targets.back());
-    if (layer == _targets.back()) return;
-    Uint8 a = Channel(alpha);
-    if (_customBlend) {
-        SDL_SetTextureColorMod(layer, a, a, a);
-    } else {
-        SDL_SetTextureColorMod(layer, 255, 255, 255);
+    if (_targets.back().passthrough) {
+        SDL_Rect dirty = _targets.back().dirty;
+        _targets.pop_back();
+        Touch(static_cast<float>(dirty.x), static_cast<float>(dirty.y), static_cast<float>(dirty.w),
+              static_cast<float>(dirty.h));
+        return;
     }
-    SDL_SetTextureAlphaMod(layer, a);
-    // Layers are drawn whole; the clip in force when the layer began also bounds it here.
-    SDL_RenderCopy(_renderer, layer, nullptr, nullptr);
+    SDL_Texture* layer = nullptr;
+    SDL_Rect area = CloseLayer(layer);
+    Composite(layer, area, alpha);
 }
 
 void Renderer::Draw(const DrawList& list, Color background) {
@@ -276,15 +318,24 @@ void Renderer::Draw(const DrawList& list, Color background) {
     _clips.push_back({false, static_cast<int>(std::lround(_offsetX)), static_cast<int>(std::lround(_offsetY)),
                       static_cast<int>(std::lround(CanvasWidth * _scale)),
                       static_cast<int>(std::lround(CanvasHeight * _scale))});
-    _targets.assign(1, _frame);
+    _targets.assign(1, Target{_frame, {0, 0, 0, 0}});
     SDL_SetRenderTarget(_renderer, _frame);
     SDL_RenderSetClipRect(_renderer, nullptr);
-    SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 255);
+    SDL_Color bg = ToSdl(background);
+    const ClipState& canvas = _clips.back();
+    bool bars = canvas.x > 0 || canvas.y > 0 || canvas.w < _width || canvas.h < _height;
+    // One full-screen pass when the canvas fills the output; the bars stay black otherwise.
+    if (bars) {
+        SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 255);
+    } else {
+        SDL_SetRenderDrawColor(_renderer, bg.r, bg.g, bg.b, 255);
+    }
     SDL_RenderClear(_renderer);
     ApplyClip();
-    SDL_Color bg = ToSdl(background);
-    SDL_SetRenderDrawColor(_renderer, bg.r, bg.g, bg.b, 255);
-    SDL_RenderFillRect(_renderer, nullptr);
+    if (bars && (bg.r != 0 || bg.g != 0 || bg.b != 0)) {
+        SDL_SetRenderDrawColor(_renderer, bg.r, bg.g, bg.b, 255);
+        SDL_RenderFillRect(_renderer, nullptr);
+    }
 
     std::vector<float> layerAlphas;
     std::vector<std::size_t> layerClipDepth;
@@ -344,6 +395,14 @@ void Renderer::Present() {
     SDL_RenderPresent(_renderer);
 }
 
+void Renderer::Sync() {
+    Uint32 pixel = 0;
+    SDL_Rect one{0, 0, 1, 1};
+    SDL_SetRenderTarget(_renderer, _frame);
+    SDL_RenderReadPixels(_renderer, &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
+    SDL_SetRenderTarget(_renderer, nullptr);
+}
+
 Status Renderer::Screenshot(const std::filesystem::path& file) {
     SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, _width, _height, 32, SDL_PIXELFORMAT_ABGR8888);
     if (shot == nullptr) return Error{fmt::format("Screenshot: {}", SDL_GetError())};
@@ -387,9 +446,11 @@ void Renderer::DrawRect(const DrawCommand& c) {
     Vec2 tl = ToPixels({c.rect.x, c.rect.y + c.rect.height});
     SDL_FRect r{tl.x, tl.y, c.rect.width * _scale, c.rect.height * _scale};
     SDL_Color k = ToSdl(c.color);
-    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+    // Opaque fills skip blending: the software GPU then never reads the pixels underneath.
+    SDL_SetRenderDrawBlendMode(_renderer, k.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(_renderer, k.r, k.g, k.b, k.a);
     SDL_RenderFillRectF(_renderer, &r);
+    Touch(r.x, r.y, r.w, r.h);
 }
 
 void Renderer::DrawGradient(const DrawCommand& c) {
@@ -406,7 +467,10 @@ void Renderer::DrawGradient(const DrawCommand& c) {
         {{tl.x, br.y}, blc, {0, 1}},
     };
     const int indices[6] = {0, 1, 2, 0, 2, 3};
+    SDL_SetRenderDrawBlendMode(_renderer, from.a == 255 && to.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_RenderGeometry(_renderer, nullptr, v, 4, indices, 6);
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+    Touch(tl.x, tl.y, br.x - tl.x, br.y - tl.y);
 }
 
 Rect Renderer::FittedRect(const DrawCommand& c) {
@@ -437,6 +501,7 @@ void Renderer::DrawTexture(SDL_Texture* t, Rect rect, Color tint, float fill, Fi
     SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
     Vec2 tl = ToPixels({rect.x, rect.y + rect.height});
     float pw = rect.width * _scale, ph = rect.height * _scale;
+    Touch(tl.x, tl.y, pw, ph);
     if (fill >= 1) {
         SDL_FRect dst{tl.x, tl.y, pw, ph};
         SDL_RenderCopyF(_renderer, t, nullptr, &dst);
@@ -542,6 +607,7 @@ void Renderer::DrawText(const DrawCommand& c) {
             SDL_FRect dst{std::round(x), std::round(baselinePx) - static_cast<float>(t->ascent),
                           static_cast<float>(t->width), static_cast<float>(t->height)};
             SDL_RenderCopyF(_renderer, t->texture, nullptr, &dst);
+            Touch(dst.x, dst.y, dst.w, dst.h);
         }
         top -= line.height;
     }
@@ -555,21 +621,13 @@ void Renderer::DrawCutOut(const DrawCommand& c) {
             Log::Warning("The software renderer cannot cut shapes out; cut-out images are drawn whole");
         }
     }
-    std::size_t depth = _targets.size() - 1;
-    SDL_Texture* layer = _customBlend ? LayerTexture(depth) : nullptr;
-    if (layer != nullptr) {
-        _targets.push_back(layer);
-        SDL_SetRenderTarget(_renderer, layer);
-        SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 0);
-        SDL_RenderClear(_renderer);
-        ApplyClip();
-    }
+    bool composed = _customBlend && OpenLayer();
     if (c.image.empty()) {
         DrawRect(c);
     } else {
         DrawImage(c);
     }
-    if (layer == nullptr) return;
+    if (!composed) return;
     Vec2 tl = ToPixels({c.maskRect.x, c.maskRect.y + c.maskRect.height});
     SDL_FRect hole{tl.x, tl.y, c.maskRect.width * _scale, c.maskRect.height * _scale};
     SDL_Texture* mask = c.mask.empty() ? nullptr
@@ -587,11 +645,9 @@ void Renderer::DrawCutOut(const DrawCommand& c) {
         SDL_RenderFillRectF(_renderer, &hole);
         SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
     }
-    _targets.pop_back();
-    SetTarget(_targets.back());
-    SDL_SetTextureColorMod(layer, 255, 255, 255);
-    SDL_SetTextureAlphaMod(layer, 255);
-    SDL_RenderCopy(_renderer, layer, nullptr, nullptr);
+    SDL_Texture* layer = nullptr;
+    SDL_Rect area = CloseLayer(layer);
+    Composite(layer, area, 1.0f);
 }
 
 Vec2 Renderer::WindowToCanvas(float x, float y) const {

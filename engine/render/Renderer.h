@@ -7,6 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include <SDL_rect.h>
+
 #include "engine/core/Math.h"
 #include "engine/core/Result.h"
 #include "engine/render/DrawList.h"
@@ -58,6 +60,8 @@ public:
     void Draw(const DrawList& list, Color background = Color::Black());
     // Shows the last drawn frame in the window.
     void Present();
+    // Waits until the GPU has finished the frame drawn (by reading one pixel back); for timing.
+    void Sync();
     // Writes the last drawn frame as a PNG file (its folder is created when missing).
     Status Screenshot(const std::filesystem::path& file);
 
@@ -103,7 +107,14 @@ private:
     Status Start();
     void UpdateMapping();
     bool EnsureFrame();
-    SDL_Texture* LayerTexture(std::size_t depth);
+    // Pushes a pooled, cleared layer texture as the target; false when none could be made.
+    bool OpenLayer();
+    // Pops the layer target and gives back its texture and the area drawn on it.
+    SDL_Rect CloseLayer(SDL_Texture*& texture);
+    // Draws a closed layer's area onto the current target with one alpha.
+    void Composite(SDL_Texture* layer, const SDL_Rect& area, float alpha);
+    // Grows the current target's drawn area by a pixel rectangle (within the clip).
+    void Touch(float x, float y, float w, float h);
     void ApplyClip();
     void SetTarget(SDL_Texture* target);
 
@@ -132,8 +143,17 @@ private:
     int _width = 0, _height = 0;
     float _scale = 1, _offsetX = 0, _offsetY = 0;
     SDL_Texture* _frame = nullptr;
-    std::vector<SDL_Texture*> _layers;   // pooled, one per nesting depth
-    std::vector<SDL_Texture*> _targets;  // the target stack while a frame is drawn
+    struct Layer {
+        SDL_Texture* texture = nullptr;
+        SDL_Rect lastDirty{};  // what its last use drew, cleared before the next
+    };
+    struct Target {
+        SDL_Texture* texture = nullptr;
+        SDL_Rect dirty{};          // what has been drawn on it this frame
+        bool passthrough = false;  // a layer that could not get a texture draws straight through
+    };
+    std::vector<Layer> _layers;  // pooled, one per nesting depth
+    std::vector<Target> _targets;  // the target stack while a frame is drawn
     std::vector<ClipState> _clips;
     bool _customBlend = true;
     bool _reportedBlend = false;

@@ -133,6 +133,31 @@ TEST_F(RenderTest, NestedLayersMultiplyTheirAlphas) {
     EXPECT_TRUE(Near(AtCanvas(*shot, 600, 600), {191, 191, 191, 255}));
 }
 
+// Layer textures are pooled: what an earlier layer drew must not show through a later one.
+TEST_F(RenderTest, ReusedLayersStartEmpty) {
+    DrawList first;
+    first.BeginLayer(1.0f);
+    first.AddRect({100, 100, 200, 200}, {1, 0, 0, 1});
+    first.EndLayer();
+    first.BeginLayer(1.0f);  // the same depth again, in the same frame
+    first.AddRect({100, 500, 200, 200}, {0, 0, 1, 1});
+    first.EndLayer();
+    auto one = Shoot(first);
+    EXPECT_TRUE(Near(AtCanvas(*one, 200, 200), Red));
+    EXPECT_TRUE(Near(AtCanvas(*one, 200, 600), Blue));
+    DrawList second;
+    second.BeginLayer(1.0f);
+    second.AddRect({700, 700, 200, 200}, {0, 1, 0, 1});
+    second.AddRect({0, 1800, 1080, 0}, {1, 1, 1, 1});  // empty
+    second.EndLayer();
+    second.BeginLayer(0.5f);
+    second.EndLayer();  // an empty layer draws nothing
+    auto two = Shoot(second);
+    EXPECT_TRUE(Near(AtCanvas(*two, 200, 200), Black));
+    EXPECT_TRUE(Near(AtCanvas(*two, 200, 600), Black));
+    EXPECT_TRUE(Near(AtCanvas(*two, 800, 800), {0, 255, 0, 255}));
+}
+
 TEST_F(RenderTest, GradientsRunFromTheFirstColourToTheSecond) {
     DrawList list;
     list.AddGradient({0, 0, 500, 1000}, {1, 0, 0, 1}, {0, 0, 1, 1}, false);      // bottom red, top blue
