@@ -10,7 +10,14 @@ CommandRegistry& CommandRegistry::Instance() {
 }
 
 CommandRegistry::CommandRegistry() {
+    _registeringBuiltins = true;
     RegisterBuiltinCommands(*this);
+    _registeringBuiltins = false;
+}
+
+bool CommandRegistry::IsBuiltin(std::string_view typeName) const {
+    auto it = _entries.find(typeName);
+    return it != _entries.end() && it->second.builtin;
 }
 
 void CommandRegistry::Register(CommandInfo info, Factory factory) {
@@ -23,6 +30,7 @@ void CommandRegistry::Register(CommandInfo info, Factory factory) {
         entry.info = std::make_unique<CommandInfo>(std::move(info));
     }
     entry.factory = std::move(factory);
+    entry.builtin = _registeringBuiltins;
 }
 
 bool CommandRegistry::Has(std::string_view typeName) const {

@@ -35,13 +35,17 @@ public:
     std::unique_ptr<Command> Create(std::string_view typeName) const;
     // Every registered type, by category and then display name: the authoring view's command menu.
     std::vector<const CommandInfo*> List() const;
+    // True for the runtime's own commands, as opposed to those the game registered.
+    bool IsBuiltin(std::string_view typeName) const;
 
 private:
     CommandRegistry();
     struct Entry {
         std::unique_ptr<CommandInfo> info;
         Factory factory;
+        bool builtin = false;
     };
+    bool _registeringBuiltins = false;
     std::map<std::string, Entry, std::less<>> _entries;
 };
 

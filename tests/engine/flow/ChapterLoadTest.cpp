@@ -185,7 +185,7 @@ TEST(ChapterSchema, ListsEveryRuntimeCommand) {
     }
     std::set<std::string> builtin;
     for (const CommandInfo* info : CommandRegistry::Instance().List()) {
-        if (info->typeName != "GreetCommand") {
+        if (CommandRegistry::Instance().IsBuiltin(info->typeName)) {
             builtin.insert(info->typeName);
         }
     }

@@ -157,3 +157,35 @@ TEST(SampleChapter, ASaveMidChapterRestoresIntoAFreshRuntimeAndReachesTheSameEnd
 
 }  // namespace
 }  // namespace engine::flow
+
+#include <set>
+
+#include "engine/flow/Block.h"
+#include "engine/flow/CommandRegistry.h"
+
+namespace engine::flow {
+namespace {
+
+TEST(SampleChapter, UsesEveryCommandOfTheRuntime) {
+    Flowchart chart;
+    ASSERT_TRUE(
+        chart.LoadFile(testing_support::SourceDir() / "assets/samples/lighthouse.json").Clean());
+    std::set<std::string> used;
+    for (const auto& block : chart.Blocks()) {
+        for (const auto& command : block->Commands()) {
+            used.insert(command->TypeName());
+        }
+    }
+    int builtins = 0;
+    for (const CommandInfo* info : CommandRegistry::Instance().List()) {
+        if (CommandRegistry::Instance().IsBuiltin(info->typeName)) {
+            ++builtins;
+            EXPECT_TRUE(used.count(info->typeName))
+                << info->typeName << " is not used by the sample chapter";
+        }
+    }
+    EXPECT_EQ(builtins, 18);
+}
+
+}  // namespace
+}  // namespace engine::flow
