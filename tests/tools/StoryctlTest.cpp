@@ -111,6 +111,19 @@ TEST(Storyctl, SummaryAndGraphShowEveryBlock) {
     EXPECT_NE(graph.output.find("\"Lighthouse\" -> \"Ending\";\n"), std::string::npos);
 }
 
+TEST(Storyctl, PlayStopsAtAMenuWhoseOptionsAreAllLocked) {
+    testing_support::TempDir dir;
+    std::string chapter = (dir / "locked.json").string();
+    std::ofstream(chapter)
+        << R"({"name": "locked", "variables": [{"key": "open", "type": "bool", "value": false}],
+        "blocks": [{"name": "Start", "commands": [{"type": "Say", "text": "A door."},
+          {"type": "Menu", "text": "Open it", "targetBlock": "Room", "interactable": {"variable": "open"}}]},
+          {"name": "Room"}]})";
+    auto run = Storyctl("play '" + chapter + "'", "1\n");
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_EQ(run.output, "A door.\n  1. Open it (locked)\n[stuck: every option is locked]\n");
+}
+
 TEST(Storyctl, AMissingFileIsAnError) {
     auto run = Storyctl("lint /nonexistent/chapter.json");
     EXPECT_EQ(run.exitCode, 1);

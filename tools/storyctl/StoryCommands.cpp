@@ -206,7 +206,16 @@ int Play(const std::string& path, std::istream& in, std::ostream& out, const Pla
             out << "[stuck: the chapter waits on something that never comes]\n";
             return 1;
         }
-        int count = static_cast<int>(player.ShownOptions().size());
+        auto shown = player.ShownOptions();
+        int count = static_cast<int>(shown.size());
+        bool anyChoosable = false;
+        for (const auto& option : shown) {
+            anyChoosable = anyChoosable || option.interactable;
+        }
+        if (!anyChoosable) {
+            out << "[stuck: every option is locked]\n";
+            return 1;
+        }
         while (true) {
             std::string line;
             if (!std::getline(in, line)) {
