@@ -82,7 +82,10 @@ Status Renderer::Start() {
     }
     bool wantWindow = !headless || !_options.forceSoftware;
     if (wantWindow) {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        int started = SDL_InitSubSystem(SDL_INIT_VIDEO);
+        // The driver choice is only read at start-up; a later window must not inherit it.
+        if (headless) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+        if (started != 0) {
             if (!headless) {
                 return Error{fmt::format("No video: {}", SDL_GetError())};
             }
@@ -138,7 +141,9 @@ Status Renderer::Start() {
     }
     // Custom blend modes are what layers and cut-outs compose with; the software renderer lacks them.
     _customBlend = _backend != "software";
-    Log::Info(fmt::format("Renderer: {} {} ({}x{})", headless ? "headless" : "window", _backend, _width, _height));
+    const char* video = _videoStarted ? SDL_GetCurrentVideoDriver() : nullptr;
+    Log::Info(fmt::format("Renderer: {} {} on {} ({}x{})", headless ? "headless" : "window", _backend,
+                          video != nullptr && _window != nullptr ? video : "a surface", _width, _height));
 
     std::filesystem::path root = _options.contentRoot;
     if (root.empty()) {
@@ -248,6 +253,14 @@ void Renderer::Touch(float x, float y, float w, float h) {
     d.y = std::min(d.y, y0);
     d.w = dx1 - d.x;
     d.h = dy1 - d.y;
+}
+
+bool Renderer::Visible(const Rect& r) const {
+    const ClipState& c = _clips.back();
+    Vec2 tl = ToPixels({r.x, r.y + r.height});
+    float x1 = tl.x + r.width * _scale, y1 = tl.y + r.height * _scale;
+    return !c.empty && tl.x < static_cast<float>(c.x + c.w) && x1 > static_cast<float>(c.x) &&
+           tl.y < static_cast<float>(c.y + c.h) && y1 > static_cast<float>(c.y);
 }
 
 void Renderer::Composite(SDL_Texture* layer, const SDL_Rect& area, float alpha) {
@@ -442,7 +455,7 @@ void Renderer::Resize(int width, int height) {
 }
 
 void Renderer::DrawRect(const DrawCommand& c) {
-    if (c.color.a <= 0 || c.rect.width <= 0 || c.rect.height <= 0) return;
+    if (c.color.a <= 0 || c.rect.width <= 0 || c.rect.height <= 0 || !Visible(c.rect)) return;
     Vec2 tl = ToPixels({c.rect.x, c.rect.y + c.rect.height});
     SDL_FRect r{tl.x, tl.y, c.rect.width * _scale, c.rect.height * _scale};
     SDL_Color k = ToSdl(c.color);
@@ -454,7 +467,7 @@ void Renderer::DrawRect(const DrawCommand& c) {
 }
 
 void Renderer::DrawGradient(const DrawCommand& c) {
-    if (c.rect.width <= 0 || c.rect.height <= 0) return;
+    if (c.rect.width <= 0 || c.rect.height <= 0 || !Visible(c.rect)) return;
     Vec2 tl = ToPixels({c.rect.x, c.rect.y + c.rect.height});
     Vec2 br = ToPixels({c.rect.x + c.rect.width, c.rect.y});
     SDL_Color from = ToSdl(c.color), to = ToSdl(c.color2);
@@ -485,6 +498,8 @@ Rect Renderer::FittedRect(const DrawCommand& c) {
 
 void Renderer::DrawImage(const DrawCommand& c) {
     if (c.color.a <= 0 || c.fillAmount <= 0) return;
+    // Culled before the image is looked at: rows scrolled out of view cost nothing.
+    if (!Visible(c.rect)) return;
     Rect r = FittedRect(c);
     if (r.width <= 0 || r.height <= 0) return;
     SDL_Texture* t = _images->Get(c.image, static_cast<int>(std::ceil(r.width * _scale)),
@@ -591,6 +606,9 @@ void Renderer::DrawText(const DrawCommand& c) {
     if (c.style.color.a <= 0 || c.text.empty()) return;
     auto layout = _text->Layout(c.text, c.style, c.rect.width);
     float top = c.rect.y + c.rect.height - (c.rect.height - layout->height) * AlignY(c.style.align);
+    // Text may overflow its rectangle, so the block's own extent decides whether it shows.
+    float blockLeft = std::min(c.rect.x, c.rect.x + (c.rect.width - layout->width) * AlignX(c.style.align));
+    if (!Visible({blockLeft, top - layout->height, std::max(layout->width, c.rect.width), layout->height})) return;
     float ax = AlignX(c.style.align);
     for (const TextLine& line : layout->lines) {
         float left = c.rect.x + (c.rect.width - line.width) * ax;

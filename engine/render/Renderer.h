@@ -113,6 +113,8 @@ private:
     SDL_Rect CloseLayer(SDL_Texture*& texture);
     // Draws a closed layer's area onto the current target with one alpha.
     void Composite(SDL_Texture* layer, const SDL_Rect& area, float alpha);
+    // Whether a canvas rectangle meets the current clip.
+    bool Visible(const Rect& canvasRect) const;
     // Grows the current target's drawn area by a pixel rectangle (within the clip).
     void Touch(float x, float y, float w, float h);
     void ApplyClip();

@@ -1,5 +1,6 @@
 #include <SDL.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/core/Log.h"
@@ -186,6 +187,47 @@ TEST_F(RenderTest, ScreenshotCreatesItsFolderAndReportsFailure) {
     WriteFile("blocker", "x");
     auto bad = renderer->Screenshot(temp / "blocker" / "frame.png");
     EXPECT_FALSE(bad.Ok());
+}
+
+TEST_F(RenderTest, ResizingChangesTheMappingAndTheFrame) {
+    renderer->Resize(800, 800);
+    EXPECT_EQ(renderer->OutputWidth(), 800);
+    EXPECT_FLOAT_EQ(renderer->Scale(), 800 / 1920.0f);
+    DrawList list;
+    list.AddRect({0, 0, 1080, 1920}, {1, 1, 1, 1});
+    auto shot = Shoot(list);
+    EXPECT_EQ(shot->Width(), 800);
+    EXPECT_EQ(shot->Height(), 800);
+    EXPECT_TRUE(Near(shot->At(400, 400), White));
+    EXPECT_TRUE(Near(shot->At(10, 400), Black));
+    EXPECT_NEAR(renderer->ToPixels({0, 0}).x, (800 - 1080 * 800 / 1920.0f) / 2, 1e-3);
+}
+
+// Only where a display exists (run under xvfb-run): the window draws and presents the same frame.
+TEST_F(RenderTest, AWindowDrawsWhereThereIsADisplay) {
+    if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
+        GTEST_SKIP() << "no display";
+    }
+    renderer.reset();
+    engine::RendererOptions options;
+    options.width = 540;
+    options.height = 960;
+    auto made = engine::Renderer::Create(options);
+    ASSERT_TRUE(made.Ok()) << made.Message();
+    auto& window = *made.Value();
+    EXPECT_FALSE(window.IsHeadless());
+    EXPECT_STRNE(SDL_GetCurrentVideoDriver(), "offscreen");  // earlier headless runs leave no trace
+    DrawList list;
+    list.AddRect({0, 0, 540, 960}, {1, 0, 0, 1});
+    for (int i = 0; i < 3; ++i) {
+        window.Draw(list);
+        window.Present();
+    }
+    ASSERT_TRUE(window.Screenshot(temp / "window.png").Ok());
+    Picture p(temp / "window.png");
+    ASSERT_TRUE(p.Ok());
+    EXPECT_TRUE(Near(p.At(p.Width() / 8, p.Height() - 10), Red));
+    EXPECT_TRUE(Near(p.At(p.Width() - 10, 10), Black));
 }
 
 TEST_F(RenderTest, SoftwareFallbackDrawsTheSameRectangles) {

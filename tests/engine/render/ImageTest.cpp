@@ -105,6 +105,21 @@ TEST_F(ImageTest, TexturesAreReusedForTheSameFileAndNearbySizes) {
     }
 }
 
+// Items scrolled out of their clip are skipped before their image or text is prepared.
+TEST_F(ImageTest, ItemsOutsideTheClipAreNotPrepared) {
+    DrawList list;
+    list.PushClip({0, 1000, 1080, 500});
+    list.Add(Image({0, 100, 300, 300}, "art/circle.svg"));
+    list.AddText({0, 1600, 500, 100}, "out of view", engine::TextStyle{});
+    engine::TextStyle tall;
+    tall.align = engine::TextAlign::LowerLeft;  // overflows upwards into the clip
+    list.AddText({0, 700, 1080, 100}, "a\nb\nc\nd\ne\nf\ng\nh", tall);
+    list.PopClip();
+    renderer->Draw(list);
+    EXPECT_EQ(renderer->Images().Loads(), 0u);
+    EXPECT_EQ(renderer->TextTextureCount(), 8u);  // only the overflowing lines' runs
+}
+
 TEST_F(ImageTest, MissingBrokenAndOutsideImagesLogOnceAndDrawNothing) {
     WriteFile("art/broken.png", "this is not a png");
     WriteFile("art/broken.svg", "<html>no svg here</html>");
