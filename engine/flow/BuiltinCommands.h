@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/flow/CommandInterfaces.h"
 #include "engine/flow/ConditionalCommand.h"
 #include "engine/flow/Operand.h"
 #include "engine/flow/SayDialog.h"
@@ -17,10 +18,11 @@ struct Character;
 
 // Starts another block: "stop" ends this block first (a jump), "continue" runs both, "wait"
 // goes on when the called block ends.
-class CallCommand : public Command {
+class CallCommand : public Command, public BlockCaller {
 public:
     enum class Mode { Stop, Continue, Wait };
     void Load(FieldReader& fields) override;
+    bool MayCallBlock(const Block& block) const override { return &block == _target; }
     void OnEnter() override;
     std::string GetSummary() const override;
     void GetConnectedBlocks(std::vector<Block*>& blocks) const override;
@@ -123,9 +125,15 @@ public:
 };
 
 // Writes a character's line in the active say dialog.
-class SayCommand : public Command {
+class SayCommand : public Command, public LocalizableCommand {
 public:
     void Load(FieldReader& fields) override;
+    std::string GetStandardText() const override { return _text; }
+    void SetStandardText(const std::string& text) override { _text = text; }
+    std::string GetDescription() const override { return _description; }
+    // "SAY." + the chapter's localisation identifier + "." + the item identifier (+ "." + the
+    // character's id when there is one).
+    std::string GetStringId() const override;
     void OnEnter() override;
     void OnStopExecuting() override;
     void OnReset() override { _executionCount = 0; }
@@ -151,9 +159,15 @@ private:
 };
 
 // Adds one option to the active menu dialog and goes on.
-class MenuCommand : public Command {
+class MenuCommand : public Command, public LocalizableCommand, public BlockCaller {
 public:
     void Load(FieldReader& fields) override;
+    std::string GetStandardText() const override { return _text; }
+    void SetStandardText(const std::string& text) override { _text = text; }
+    std::string GetDescription() const override { return _description; }
+    // "MENU." + the chapter's localisation identifier + "." + the item identifier.
+    std::string GetStringId() const override;
+    bool MayCallBlock(const Block& block) const override { return &block == _target; }
     void OnEnter() override;
     std::string GetSummary() const override;
     void GetConnectedBlocks(std::vector<Block*>& blocks) const override;

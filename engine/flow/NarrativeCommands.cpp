@@ -67,6 +67,18 @@ void SayCommand::OnEnter() {
                 _stopVoiceover, _waitForVO, _voiceOverClip, [this] { Continue(); });
 }
 
+std::string SayCommand::GetStringId() const {
+    std::string id = fmt::format("SAY.{}.{}", GetFlowchart().LocalizationId(), ItemId());
+    if (_character != nullptr) {
+        id += "." + _character->id;
+    }
+    return id;
+}
+
+std::string MenuCommand::GetStringId() const {
+    return fmt::format("MENU.{}.{}", GetFlowchart().LocalizationId(), ItemId());
+}
+
 void SayCommand::OnStopExecuting() {
     // The dialog spoken in, which may no longer be the active one: it must not call back.
     if (SayDialog* dialog = _speakingIn.Get()) {

@@ -6,6 +6,7 @@
 #include "engine/flow/Flowchart.h"
 #include "engine/flow/SaveManager.h"
 #include "engine/flow/Stage.h"
+#include "engine/flow/TextTags.h"
 
 namespace engine::flow {
 
@@ -76,7 +77,7 @@ ScriptedPlayer::State ScriptedPlayer::Run(const std::function<void()>& step, int
                 _optionsShown = true;
                 int number = 1;
                 for (const auto& option : ShownOptions()) {
-                    Write(fmt::format("  {}. {}{}", number++, option.text,
+                    Write(fmt::format("  {}. {}{}", number++, TagsToPlainText(option.text),
                                       option.interactable ? "" : " (locked)"));
                 }
             }
@@ -105,7 +106,7 @@ bool ScriptedPlayer::Choose(int index) {
         !shown[static_cast<size_t>(index)].interactable) {
         return false;
     }
-    Write("> " + shown[static_cast<size_t>(index)].text);
+    Write("> " + TagsToPlainText(shown[static_cast<size_t>(index)].text));
     return _menu->Choose(index);
 }
 

@@ -318,6 +318,24 @@ std::string SpansToRichText(const std::vector<TextSpan>& spans) {
     return out;
 }
 
+std::string TagsToRichText(std::string_view text) {
+    std::vector<TextSpan> spans;
+    for (const auto& token : ParseText(text).tokens) {
+        if (token.kind == TextToken::Kind::Text) {
+            TextSpan span{token.text, token.bold, token.italic, std::nullopt};
+            if (token.hasColor) {
+                span.color = token.color;
+            }
+            spans.push_back(std::move(span));
+        }
+    }
+    return SpansToRichText(spans);
+}
+
+std::string TagsToPlainText(std::string_view text) {
+    return ParseText(text).PlainText();
+}
+
 void CustomTags::Add(const void* owner, CustomTag tag) {
     TagList().push_back({owner, std::move(tag)});
 }

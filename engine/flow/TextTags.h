@@ -54,6 +54,9 @@ std::optional<Color> ParseColorName(std::string_view name);
 std::string ColorToHex(Color color);
 // Spans written in the game's rich-text markup: <b>, <i>, <color=#RRGGBB>.
 std::string SpansToRichText(const std::vector<TextSpan>& spans);
+// A whole tagged text (a menu option's, say) as rich text, and as the plain text a player reads.
+std::string TagsToRichText(std::string_view text);
+std::string TagsToPlainText(std::string_view text);
 
 // A tag of the author's own: its start symbol (and end symbol) are replaced in said texts,
 // typically by built-in tags. An empty end symbol or end replacement leaves end symbols alone.

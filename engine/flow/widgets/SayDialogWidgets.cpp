@@ -91,7 +91,8 @@ void MenuDialogWidgets::OnOptionsChanged(const std::vector<MenuOption>& options)
         }
         button->interactable = options[i].interactable;
         if (auto* label = button->GetNode().GetComponentInChildren<ui::Text>()) {
-            label->SetText(options[i].text);
+            label->style.richText = true;
+            label->SetText(TagsToRichText(options[i].text));
         }
     }
 }

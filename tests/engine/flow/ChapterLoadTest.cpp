@@ -210,3 +210,38 @@ TEST(ChapterLoad, ConfiguredFieldsAndCharactersAreKept) {
 
 }  // namespace
 }  // namespace engine::flow
+
+#include "engine/flow/CommandInterfaces.h"
+
+namespace engine::flow {
+namespace {
+
+TEST(ChapterLoad, SaidAndShownTextsCanBeTranslatedAndCallersNameTheirBlocks) {
+    Flowchart flowchart;
+    ASSERT_TRUE(flowchart
+                    .LoadText(flow_test::Chapter(R"({"name": "Start", "commands": [
+        {"type": "Say", "character": "mira", "text": "Hello", "description": "greeting"},
+        {"type": "Menu", "text": "Go", "targetBlock": "Next", "itemId": 40},
+        {"type": "Call", "targetBlock": "Next"}]}, {"name": "Next"})",
+                                                 R"("localizationId": "ch1",)"))
+                    .Clean());
+    const auto& commands = flowchart.StartBlock()->Commands();
+    auto* say = dynamic_cast<LocalizableCommand*>(commands[0].get());
+    auto* menu = dynamic_cast<LocalizableCommand*>(commands[1].get());
+    ASSERT_NE(say, nullptr);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(say->GetStringId(), "SAY.ch1.1.mira");
+    EXPECT_EQ(say->GetDescription(), "greeting");
+    EXPECT_EQ(menu->GetStringId(), "MENU.ch1.40");
+    menu->SetStandardText("Вперёд");
+    EXPECT_EQ(menu->GetStandardText(), "Вперёд");
+    EXPECT_EQ(commands[1]->GetSummary(), "Вперёд : Next");
+    const Block& next = *flowchart.FindBlock("Next");
+    EXPECT_TRUE(dynamic_cast<BlockCaller*>(commands[1].get())->MayCallBlock(next));
+    EXPECT_TRUE(dynamic_cast<BlockCaller*>(commands[2].get())->MayCallBlock(next));
+    EXPECT_FALSE(
+        dynamic_cast<BlockCaller*>(commands[2].get())->MayCallBlock(*flowchart.StartBlock()));
+}
+
+}  // namespace
+}  // namespace engine::flow

@@ -38,6 +38,8 @@ TEST(TextTags, ParsesStylesPausesAndLeavesBrokenTagsAsWritten) {
         writer.Start(parsed, 0);
         writer.Complete();
         EXPECT_EQ(SpansToRichText(writer.VisibleSpans()), c.rich);
+        EXPECT_EQ(TagsToRichText(c.text), c.rich);
+        EXPECT_EQ(TagsToPlainText(c.text), c.plain);
         std::vector<double> pauses;
         for (const auto& token : parsed.tokens) {
             if (token.kind == TextToken::Kind::Pause) {

@@ -45,7 +45,7 @@ protected:
                         ->LoadText(flow_test::Chapter(R"({"name": "Start", "commands": [
             {"type": "Say", "character": "mira", "text": "Hi {b}{$s}{/b}!"},
             {"type": "Menu", "text": "Locked", "targetBlock": "Picked", "interactable": false},
-            {"type": "Menu", "text": "Go", "targetBlock": "Picked"}]},
+            {"type": "Menu", "text": "{i}Go{/i}", "targetBlock": "Picked"}]},
             {"name": "Picked", "commands": [{"type": "SetVariable", "variable": "path", "value": 1}]})"))
                         .Clean());
         Advance(0.04);
@@ -74,7 +74,7 @@ TEST_F(WidgetViews, MenuButtonsShowTheOptionsAndChooseThem) {
     auto& buttons = menuView->optionButtons;
     EXPECT_TRUE(buttons[0]->GetNode().ActiveSelf());
     EXPECT_FALSE(buttons[0]->interactable);
-    EXPECT_EQ(buttons[1]->GetNode().GetComponentInChildren<ui::Text>()->GetText(), "Go");
+    EXPECT_EQ(buttons[1]->GetNode().GetComponentInChildren<ui::Text>()->GetText(), "<i>Go</i>");
     EXPECT_FALSE(buttons[2]->GetNode().ActiveSelf());
     buttons[0]->Press();
     EXPECT_EQ(chart->GetIntegerVariable("path"), 0);
