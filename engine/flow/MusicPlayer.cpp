@@ -49,11 +49,12 @@ void MusicPlayer::PlayMusic(const std::string& clip, bool loop, double fadeDurat
         _fadeIn = 1;
         _fadeInTime = _fadeInLeft = 0;
     }
+    // The volume first, so a fade-in never starts with a moment at full volume.
+    _pushed = -1;
+    Push();
     if (_output != nullptr) {
         _output->Play(clip, loop, atSeconds);
     }
-    _pushed = -1;
-    Push();
 }
 
 void MusicPlayer::StopMusic() {
