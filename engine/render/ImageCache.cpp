@@ -78,7 +78,18 @@ ImageCache::ImageCache(SDL_Renderer* renderer, std::filesystem::path contentRoot
     IMG_Init(IMG_INIT_PNG);
 }
 
-ImageCache::~ImageCache() { Clear(); }
+ImageCache::~ImageCache() {
+    {
+        std::lock_guard lock(_mutex);
+        _stopping = true;
+    }
+    _wake.notify_all();
+    if (_worker.joinable()) _worker.join();
+    for (auto& d : _decoded) {
+        if (d.surface != nullptr) SDL_FreeSurface(d.surface);
+    }
+    Clear();
+}
 
 void ImageCache::SetContentRoot(std::filesystem::path root) {
     Clear();
@@ -153,31 +164,29 @@ std::optional<Vec2> ImageCache::NaturalSize(const std::string& path) {
     return size;
 }
 
-SDL_Texture* ImageCache::Get(const std::string& path, int pixelWidth, int pixelHeight) {
-    if (_failed.contains(path)) return nullptr;
-    bool svg = IsSvg(path);
-    int w = svg ? RoundedSize(std::max(pixelWidth, 1)) : 0;
-    int h = svg ? RoundedSize(std::max(pixelHeight, 1)) : 0;
-    std::string key = svg ? fmt::format("{}@{}x{}", path, w, h) : path;
-    if (auto it = _textures.find(key); it != _textures.end()) {
-        it->second.lastUsed = _frame;
-        return it->second.texture;
-    }
-    auto bytes = ReadFile(path);
-    if (!bytes) return nullptr;
+ImageCache::Key ImageCache::KeyFor(const std::string& path, int pixelWidth, int pixelHeight) {
+    Key k;
+    k.svg = IsSvg(path);
+    k.width = k.svg ? RoundedSize(std::max(pixelWidth, 1)) : 0;
+    k.height = k.svg ? RoundedSize(std::max(pixelHeight, 1)) : 0;
+    k.text = k.svg ? fmt::format("{}@{}x{}", path, k.width, k.height) : path;
+    return k;
+}
+
+SDL_Surface* ImageCache::Decode(const std::string& bytes, const Key& key, std::string& error) {
     // SDL2_image's SVG reader leaks on a document without an <svg> element; such a file is broken anyway.
-    if (svg && bytes->find("<svg") == std::string::npos) {
-        Fail(path, "not an SVG document");
+    if (key.svg && bytes.find("<svg") == std::string::npos) {
+        error = "not an SVG document";
         return nullptr;
     }
-    ++_loads;
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
-    SDL_Surface* surface = svg ? IMG_LoadSizedSVG_RW(rw, w, h) : IMG_Load_RW(rw, 0);
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    SDL_Surface* surface = key.svg ? IMG_LoadSizedSVG_RW(rw, key.width, key.height) : IMG_Load_RW(rw, 0);
     SDL_RWclose(rw);
-    if (surface == nullptr) {
-        Fail(path, fmt::format("could not be decoded: {}", IMG_GetError()));
-        return nullptr;
-    }
+    if (surface == nullptr) error = fmt::format("could not be decoded: {}", IMG_GetError());
+    return surface;
+}
+
+SDL_Texture* ImageCache::Upload(const std::string& path, const Key& key, SDL_Surface* surface) {
     SDL_Texture* texture = SDL_CreateTextureFromSurface(_renderer, surface);
     SDL_FreeSurface(surface);
     if (texture == nullptr) {
@@ -186,12 +195,103 @@ SDL_Texture* ImageCache::Get(const std::string& path, int pixelWidth, int pixelH
     }
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-    _textures[key] = {texture, _frame};
+    _textures[key.text] = {texture, _frame};
     return texture;
+}
+
+SDL_Texture* ImageCache::Get(const std::string& path, int pixelWidth, int pixelHeight) {
+    if (_failed.contains(path)) return nullptr;
+    Key key = KeyFor(path, pixelWidth, pixelHeight);
+    if (auto it = _textures.find(key.text); it != _textures.end()) {
+        it->second.lastUsed = _frame;
+        return it->second.texture;
+    }
+    if (!_pending.empty()) {
+        CollectDecoded();
+        if (auto it = _textures.find(key.text); it != _textures.end()) {
+            it->second.lastUsed = _frame;
+            return it->second.texture;
+        }
+        if (_failed.contains(path) || _pending.contains(key.text)) return nullptr;
+    }
+    auto bytes = ReadFile(path);
+    if (!bytes) return nullptr;
+    ++_loads;
+    std::string error;
+    SDL_Surface* surface = Decode(*bytes, key, error);
+    if (surface == nullptr) {
+        Fail(path, error);
+        return nullptr;
+    }
+    return Upload(path, key, surface);
+}
+
+void ImageCache::Prefetch(const std::string& path, int pixelWidth, int pixelHeight) {
+    if (_failed.contains(path)) return;
+    Key key = KeyFor(path, pixelWidth, pixelHeight);
+    if (_textures.contains(key.text) || _pending.contains(key.text)) return;
+    auto full = Resolve(path);
+    if (!full) {
+        Fail(path, "the path must stay inside the content folder");
+        return;
+    }
+    _pending.insert(key.text);
+    std::lock_guard lock(_mutex);
+    _jobs.push_back({path, *full, key});
+    if (!_worker.joinable()) {
+        _worker = std::thread([this] { DecodeLoop(); });
+    }
+    _wake.notify_one();
+}
+
+bool ImageCache::IsReady(const std::string& path, int pixelWidth, int pixelHeight) {
+    CollectDecoded();
+    Key key = KeyFor(path, pixelWidth, pixelHeight);
+    return !_pending.contains(key.text);
+}
+
+void ImageCache::DecodeLoop() {
+    std::unique_lock lock(_mutex);
+    while (true) {
+        _wake.wait(lock, [this] { return _stopping || !_jobs.empty(); });
+        if (_stopping) return;
+        Job job = std::move(_jobs.front());
+        _jobs.pop_front();
+        lock.unlock();
+        Decoded done{job.path, job.key, nullptr, {}};
+        std::ifstream in(job.file, std::ios::binary);
+        if (!in) {
+            done.error = fmt::format("not found ({})", job.file.string());
+        } else {
+            std::ostringstream bytes;
+            bytes << in.rdbuf();
+            done.surface = Decode(std::move(bytes).str(), job.key, done.error);
+            _loads.fetch_add(1);
+        }
+        lock.lock();
+        _decoded.push_back(std::move(done));
+    }
+}
+
+void ImageCache::CollectDecoded() {
+    std::vector<Decoded> ready;
+    {
+        std::lock_guard lock(_mutex);
+        ready.swap(_decoded);
+    }
+    for (auto& d : ready) {
+        _pending.erase(d.key.text);
+        if (d.surface == nullptr) {
+            Fail(d.path, d.error);
+        } else {
+            Upload(d.path, d.key, d.surface);
+        }
+    }
 }
 
 void ImageCache::EndFrame(std::uint64_t keepFrames) {
     ++_frame;
+    if (!_pending.empty()) CollectDecoded();
     for (auto it = _textures.begin(); it != _textures.end();) {
         if (_frame - it->second.lastUsed > keepFrames) {
             SDL_DestroyTexture(it->second.texture);

@@ -1,6 +1,12 @@
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -11,6 +17,7 @@
 
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Surface;
 
 namespace engine {
 
@@ -28,6 +35,13 @@ public:
 
     // A texture to draw `path` at about pixelWidth × pixelHeight, or null.
     SDL_Texture* Get(const std::string& path, int pixelWidth, int pixelHeight);
+    // Decodes (and rasterises) the image for that size on a worker thread, so that drawing it later
+    // costs the main thread nothing. Until it is ready, Get at that size yields no texture rather
+    // than waiting; the renderer then draws nothing for it.
+    void Prefetch(const std::string& path, int pixelWidth, int pixelHeight);
+    // Whether a prefetch for that size has finished (or none was asked for).
+    bool IsReady(const std::string& path, int pixelWidth, int pixelHeight);
+
     // The image's own size: an SVG's width and height (or its viewBox), a PNG's pixels.
     std::optional<Vec2> NaturalSize(const std::string& path);
 
@@ -41,12 +55,28 @@ public:
 
     std::size_t TextureCount() const { return _textures.size(); }
     // How many times a file was decoded or rasterised: a cache hit does not count.
-    std::size_t Loads() const { return _loads; }
+    std::size_t Loads() const { return _loads.load(); }
 
     // The step a drawn size is rounded up to.
     static int RoundedSize(int pixels);
 
 private:
+    struct Key {
+        std::string text;  // path, and for SVG the rounded size
+        bool svg = false;
+        int width = 0, height = 0;
+    };
+    struct Job {
+        std::string path;
+        std::filesystem::path file;
+        Key key;
+    };
+    struct Decoded {
+        std::string path;
+        Key key;
+        SDL_Surface* surface = nullptr;
+        std::string error;
+    };
     struct Entry {
         SDL_Texture* texture = nullptr;
         std::uint64_t lastUsed = 0;
@@ -54,6 +84,11 @@ private:
     std::optional<std::filesystem::path> Resolve(const std::string& path);
     bool Fail(const std::string& path, const std::string& why);
     std::optional<std::string> ReadFile(const std::string& path);
+    static Key KeyFor(const std::string& path, int pixelWidth, int pixelHeight);
+    static SDL_Surface* Decode(const std::string& bytes, const Key& key, std::string& error);
+    SDL_Texture* Upload(const std::string& path, const Key& key, SDL_Surface* surface);
+    void DecodeLoop();
+    void CollectDecoded();
 
     SDL_Renderer* _renderer;
     std::filesystem::path _root;
@@ -61,7 +96,14 @@ private:
     std::unordered_map<std::string, std::optional<Vec2>> _natural;
     std::set<std::string> _failed;
     std::uint64_t _frame = 0;
-    std::size_t _loads = 0;
+    std::atomic<std::size_t> _loads{0};
+    std::set<std::string> _pending;  // keys a worker is decoding (main thread only)
+    std::mutex _mutex;               // guards the three below
+    std::condition_variable _wake;
+    std::deque<Job> _jobs;
+    std::vector<Decoded> _decoded;
+    bool _stopping = false;
+    std::thread _worker;
 };
 
 }  // namespace engine

@@ -496,6 +496,17 @@ Rect Renderer::FittedRect(const DrawCommand& c) {
     return {r.x + (r.width - w) / 2, r.y + (r.height - h) / 2, w, h};
 }
 
+void Renderer::PrefetchImage(const DrawCommand& c) {
+    Rect r = FittedRect(c);
+    _images->Prefetch(c.image, static_cast<int>(std::ceil(r.width * _scale)), static_cast<int>(std::ceil(r.height * _scale)));
+}
+
+bool Renderer::IsImageReady(const DrawCommand& c) {
+    Rect r = FittedRect(c);
+    return _images->IsReady(c.image, static_cast<int>(std::ceil(r.width * _scale)),
+                            static_cast<int>(std::ceil(r.height * _scale)));
+}
+
 void Renderer::DrawImage(const DrawCommand& c) {
     if (c.color.a <= 0 || c.fillAmount <= 0) return;
     // Culled before the image is looked at: rows scrolled out of view cost nothing.

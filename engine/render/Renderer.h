@@ -87,6 +87,10 @@ public:
     TextLayout& Text() { return *_text; }
     const std::shared_ptr<TextLayout>& SharedText() const { return _text; }
     ImageCache& Images() { return *_images; }
+    // Starts decoding an image command's picture at the size it will be drawn at, on a worker
+    // thread (see ImageCache::Prefetch).
+    void PrefetchImage(const DrawCommand& image);
+    bool IsImageReady(const DrawCommand& image);
 
     // Rendered text runs kept as textures.
     std::size_t TextTextureCount() const { return _runs.size(); }

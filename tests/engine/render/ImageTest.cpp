@@ -105,6 +105,30 @@ TEST_F(ImageTest, TexturesAreReusedForTheSameFileAndNearbySizes) {
     }
 }
 
+TEST_F(ImageTest, PrefetchedImagesAreDecodedOnAWorkerAndDrawnFromTheCache) {
+    auto circle = Image({540, 1000, 500, 500}, "art/circle.svg");
+    auto wide = Image({100, 100, 400, 800}, "art/wide.svg");
+    wide.preserveAspect = true;
+    auto missing = Image({0, 0, 100, 100}, "art/nothing-here.png");
+    for (const auto* c : {&circle, &wide, &missing}) renderer->PrefetchImage(*c);
+    bool ready = false;
+    for (int i = 0; i < 500 && !ready; ++i) {
+        ready = renderer->IsImageReady(circle) && renderer->IsImageReady(wide) && renderer->IsImageReady(missing);
+        if (!ready) SDL_Delay(10);
+    }
+    ASSERT_TRUE(ready);
+    EXPECT_EQ(renderer->Images().Loads(), 2u);  // the missing file is never decoded
+    DrawList list;
+    list.Add(circle);
+    list.Add(wide);
+    list.Add(missing);
+    auto shot = Shoot(list);
+    EXPECT_EQ(renderer->Images().Loads(), 2u);  // nothing decoded again on the main thread
+    EXPECT_TRUE(Near(AtCanvas(*shot, 790, 1250), White));
+    EXPECT_TRUE(Near(AtCanvas(*shot, 300, 500), {0, 255, 0, 255}));
+    EXPECT_EQ(Count(engine::Log::Captured(), "Image art/nothing-here.png: not found"), 1) << engine::Log::Captured();
+}
+
 // Items scrolled out of their clip are skipped before their image or text is prepared.
 TEST_F(ImageTest, ItemsOutsideTheClipAreNotPrepared) {
     DrawList list;
