@@ -18,9 +18,11 @@ ScriptedPlayer::ScriptedPlayer(Node& root, double writingSpeed) {
     _say = &sayNode.AddComponent<SayDialog>();
     _say->writingSpeed = writingSpeed;
     _say->SetView(this);
+    _sayHandle = Handle<SayDialog>(_say);
     Node& menuNode = root.AddChild("MenuDialog");
     _menu = &menuNode.AddComponent<MenuDialog>();
     _menu->SetView(this);
+    _menuHandle = Handle<MenuDialog>(_menu);
     SayDialog::SetActiveSayDialog(_say);
     MenuDialog::SetActiveMenuDialog(_menu);
     _saved = SaveManager::OnSavePointAdded().Subscribe(
@@ -31,8 +33,12 @@ ScriptedPlayer::ScriptedPlayer(Node& root, double writingSpeed) {
 }
 
 ScriptedPlayer::~ScriptedPlayer() {
-    _say->SetView(nullptr);
-    _menu->SetView(nullptr);
+    if (auto* say = _sayHandle.Get()) {
+        say->SetView(nullptr);
+    }
+    if (auto* menu = _menuHandle.Get()) {
+        menu->SetView(nullptr);
+    }
 }
 
 void ScriptedPlayer::Write(std::string line) {

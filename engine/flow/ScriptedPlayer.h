@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Event.h"
+#include "engine/core/Object.h"
 #include "engine/flow/LoadReport.h"
 #include "engine/flow/MenuDialog.h"
 #include "engine/flow/SayDialog.h"
@@ -61,6 +62,10 @@ private:
     SayDialog* _say;
     MenuDialog* _menu;
     Stage* _stage;
+    // The dialogs may go before the player does (their node destroyed); the views are unhooked
+    // only from those still there.
+    Handle<SayDialog> _sayHandle;
+    Handle<MenuDialog> _menuHandle;
     std::string _speaker;
     bool _optionsShown = false;
     std::vector<std::string> _lines;
