@@ -5,6 +5,8 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/flow/JsonExcerpt.h"
+
 #include "engine/flow/CommandRegistry.h"
 #include "engine/flow/ConditionalCommand.h"
 #include "engine/flow/FieldReader.h"
@@ -17,6 +19,8 @@ namespace {
 using Json = nlohmann::json;
 
 constexpr int ChapterFormat = 1;
+// Far more than any chapter needs; configured fields included.
+constexpr int MaxNesting = 64;
 
 // Stands in for a command whose type is not registered, so the rest of the chapter still plays.
 class UnknownCommand : public Command {
@@ -71,6 +75,10 @@ void ChapterLoader::Load(const Json& chapter, std::string_view sourceName) {
         _report.fatal = "a chapter is a JSON object";
         return;
     }
+    if (NestsDeeperThan(chapter, MaxNesting)) {
+        _report.fatal = fmt::format("the chapter nests deeper than {} levels", MaxNesting);
+        return;
+    }
     auto blocks = chapter.find("blocks");
     if (blocks == chapter.end() || !blocks->is_array()) {
         _report.fatal = "the chapter has no \"blocks\" array";
@@ -80,7 +88,7 @@ void ChapterLoader::Load(const Json& chapter, std::string_view sourceName) {
         if (!format->is_number_integer() || format->get<int>() < 1 ||
             format->get<int>() > ChapterFormat) {
             Problem(fmt::format("chapter format {} is not one this build reads (up to {})",
-                                format->dump(), ChapterFormat));
+                                Excerpt(*format), ChapterFormat));
         }
     }
     auto name = chapter.find("name");
@@ -131,7 +139,7 @@ void ChapterLoader::LoadVariables(const Json& chapter) {
     }
     for (const auto& entry : *variables) {
         if (!entry.is_object() || !entry.contains("key") || !entry["key"].is_string()) {
-            Problem(fmt::format("a variable needs a \"key\": {}", entry.dump()));
+            Problem(fmt::format("a variable needs a \"key\": {}", Excerpt(entry)));
             continue;
         }
         std::string key = entry["key"].get<std::string>();
@@ -153,7 +161,7 @@ void ChapterLoader::LoadVariables(const Json& chapter) {
                 value = *typed;
             } else {
                 Problem(fmt::format("variable {} is a {} but its value is {}", key, typeName,
-                                    it->dump()));
+                                    Excerpt(*it)));
             }
         }
         auto variable = std::make_unique<Variable>(Variable{key, *type, value});
@@ -174,7 +182,7 @@ void ChapterLoader::LoadCharacters(const Json& chapter) {
     }
     for (const auto& entry : *characters) {
         if (!entry.is_object() || !entry.contains("id") || !entry["id"].is_string()) {
-            Problem(fmt::format("a character needs an \"id\": {}", entry.dump()));
+            Problem(fmt::format("a character needs an \"id\": {}", Excerpt(entry)));
             continue;
         }
         auto character = std::make_unique<Character>();
@@ -191,7 +199,7 @@ void ChapterLoader::LoadCharacters(const Json& chapter) {
                 character->nameColor = *parsed;
             } else {
                 Problem(fmt::format("character {} has an unknown colour {}", character->id,
-                                    color->dump()));
+                                    Excerpt(*color)));
             }
         }
         if (auto portraits = entry.find("portraits");
@@ -245,7 +253,7 @@ void ChapterLoader::LoadCustomTags(const Json& chapter) {
         tag.replaceStart = entry.value("replaceStart", std::string());
         tag.replaceEnd = entry.value("replaceEnd", std::string());
         if (tag.startSymbol.empty()) {
-            Problem(fmt::format("a custom tag needs a \"start\" symbol: {}", entry.dump()));
+            Problem(fmt::format("a custom tag needs a \"start\" symbol: {}", Excerpt(entry)));
             continue;
         }
         CustomTags::Add(&_flowchart, std::move(tag));
@@ -257,7 +265,7 @@ void ChapterLoader::LoadBlocks(const Json& blocks) {
     std::vector<const Json*> bodies;
     for (const auto& entry : blocks) {
         if (!entry.is_object() || !entry.contains("name") || !entry["name"].is_string()) {
-            Problem(fmt::format("a block needs a \"name\": {}", entry.dump().substr(0, 80)));
+            Problem(fmt::format("a block needs a \"name\": {}", Excerpt(entry)));
             continue;
         }
         std::string name = entry["name"].get<std::string>();

@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/flow/JsonExcerpt.h"
+
 #include "engine/flow/Flowchart.h"
 #include "engine/flow/TextTags.h"
 
@@ -57,7 +59,7 @@ std::string FieldReader::Text(std::string_view name, std::string_view defaultVal
         return std::string(defaultValue);
     }
     if (!field->is_string()) {
-        Problem(fmt::format("field \"{}\" should be a text, not {}", name, field->dump()));
+        Problem(fmt::format("field \"{}\" should be a text, not {}", name, Excerpt(*field)));
         return std::string(defaultValue);
     }
     return field->get<std::string>();
@@ -87,7 +89,8 @@ int FieldReader::Int(std::string_view name, int defaultValue) {
         return defaultValue;
     }
     if (!field->is_number_integer()) {
-        Problem(fmt::format("field \"{}\" should be a whole number, not {}", name, field->dump()));
+        Problem(
+            fmt::format("field \"{}\" should be a whole number, not {}", name, Excerpt(*field)));
         return defaultValue;
     }
     return field->get<int>();
@@ -99,7 +102,7 @@ float FieldReader::Float(std::string_view name, float defaultValue) {
         return defaultValue;
     }
     if (!field->is_number()) {
-        Problem(fmt::format("field \"{}\" should be a number, not {}", name, field->dump()));
+        Problem(fmt::format("field \"{}\" should be a number, not {}", name, Excerpt(*field)));
         return defaultValue;
     }
     return field->get<float>();
@@ -111,7 +114,7 @@ bool FieldReader::Bool(std::string_view name, bool defaultValue) {
         return defaultValue;
     }
     if (!field->is_boolean()) {
-        Problem(fmt::format("field \"{}\" should be true or false, not {}", name, field->dump()));
+        Problem(fmt::format("field \"{}\" should be true or false, not {}", name, Excerpt(*field)));
         return defaultValue;
     }
     return field->get<bool>();
@@ -131,7 +134,7 @@ std::vector<std::string> FieldReader::TextList(std::string_view name) {
         if (item.is_string()) {
             list.push_back(item.get<std::string>());
         } else {
-            Problem(fmt::format("field \"{}\" holds {}, which is not a text", name, item.dump()));
+            Problem(fmt::format("field \"{}\" holds {}, which is not a text", name, Excerpt(item)));
         }
     }
     return list;
@@ -197,7 +200,7 @@ ValueOperand FieldReader::Value(std::string_view name, VariableType type) {
     }
     if (!Matches(*field, type)) {
         Problem(fmt::format("field \"{}\" should be {}, not {}", name,
-                            VariableTypeWithArticle(type), field->dump()));
+                            VariableTypeWithArticle(type), Excerpt(*field)));
         return ValueOperand(DefaultValue(type));
     }
     return ValueOperand(Read(*field, type));
@@ -258,7 +261,7 @@ Variable* FieldReader::VariableRef(std::string_view name,
         return nullptr;
     }
     if (!field->is_string()) {
-        Problem(fmt::format("field \"{}\" should name a variable, not {}", name, field->dump()));
+        Problem(fmt::format("field \"{}\" should name a variable, not {}", name, Excerpt(*field)));
         return nullptr;
     }
     Variable* variable = _flowchart->FindVariable(field->get<std::string>());
@@ -293,7 +296,7 @@ Block* FieldReader::BlockRef(std::string_view name, bool required) {
         return nullptr;
     }
     if (!field->is_string()) {
-        Problem(fmt::format("field \"{}\" should name a block, not {}", name, field->dump()));
+        Problem(fmt::format("field \"{}\" should name a block, not {}", name, Excerpt(*field)));
         return nullptr;
     }
     Block* block = _flowchart->FindBlock(field->get<std::string>());
@@ -312,7 +315,7 @@ Character* FieldReader::CharacterRef(std::string_view name, bool required) {
         return nullptr;
     }
     if (!field->is_string()) {
-        Problem(fmt::format("field \"{}\" should name a character, not {}", name, field->dump()));
+        Problem(fmt::format("field \"{}\" should name a character, not {}", name, Excerpt(*field)));
         return nullptr;
     }
     Character* character = _flowchart->FindCharacter(field->get<std::string>());

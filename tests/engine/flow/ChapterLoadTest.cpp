@@ -84,6 +84,9 @@ TEST(ChapterLoad, TextsThatAreNotChaptersLoadNothingAndSaySo) {
         {"{not json", "not a JSON text"},
         {"[1, 2]", "a chapter is a JSON object"},
         {R"({"name": "x"})", "no \"blocks\" array"},
+        // Nesting that would exhaust the stack of anything recursive is refused up front.
+        {R"({"blocks": [)" + std::string(100000, '[') + std::string(100000, ']') + "]}",
+         "nests deeper than 64 levels"},
     };
     for (const auto& [text, expected] : cases) {
         Flowchart flowchart;
