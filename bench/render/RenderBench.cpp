@@ -20,7 +20,8 @@ std::unique_ptr<engine::Renderer> MakeRenderer() {
     options.width = 1080;
     options.height = 1920;
     options.contentRoot = TB_ASSETS_DIR;
-    if (const char* software = std::getenv("TB_BENCH_SOFTWARE"); software != nullptr && software[0] == '1') {
+    if (const char* software = std::getenv("TB_BENCH_SOFTWARE");
+        software != nullptr && software[0] == '1') {
         options.forceSoftware = true;
     }
     auto made = engine::Renderer::Create(options);
@@ -67,7 +68,8 @@ DrawList MenuFrame(float scroll) {
         float y = 740 - static_cast<float>(r) * 80 + scroll;
         list.AddRect({40, y, 1000, 76}, r % 2 ? Color{1, 1, 1, 0.1f} : Color{1, 1, 1, 0.2f});
         list.AddImage({50, y + 8, 60, 60}, art[r % 5]);
-        list.AddText({130, y + 10, 700, 60}, "Глава " + std::to_string(r + 1) + ": the road goes ever on", small);
+        list.AddText({130, y + 10, 700, 60},
+                     "Глава " + std::to_string(r + 1) + ": the road goes ever on", small);
         list.AddText({850, y + 10, 180, 60}, "<color=#80ff80>open</color>", small);
         count(4);
     }
@@ -110,15 +112,20 @@ void BM_MenuFrameScrolling(benchmark::State& state) {
     engine::Log::SetTerminalOutput(false);
     auto renderer = MakeRenderer();
     std::vector<DrawList> frames;
-    for (int i = 0; i < 30; ++i) frames.push_back(MenuFrame(static_cast<float>(i) * 7));
-    for (auto& f : frames) renderer->Draw(f);
+    for (int i = 0; i < 30; ++i)
+        frames.push_back(MenuFrame(static_cast<float>(i) * 7));
+    for (auto& f : frames)
+        renderer->Draw(f);
     int i = 0;
     for (auto _ : state) {
         renderer->Draw(frames[static_cast<size_t>(i++ % 30)]);
         renderer->Sync();
     }
 }
-BENCHMARK(BM_MenuFrameScrolling)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_MenuFrameScrolling)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 // What dominates a frame: the same frame's commands of one kind only (0: none, the clear and
 // the read-back alone).
@@ -129,8 +136,10 @@ void BM_FrameOfOneKind(benchmark::State& state) {
     DrawList part;
     auto kind = static_cast<DrawCommand::Kind>(state.range(0) - 1);
     for (const auto& c : full.Commands()) {
-        bool structural = c.kind == DrawCommand::Kind::PushClip || c.kind == DrawCommand::Kind::PopClip;
-        if (state.range(0) > 0 && (c.kind == kind || structural)) part.Add(c);
+        bool structural =
+            c.kind == DrawCommand::Kind::PushClip || c.kind == DrawCommand::Kind::PopClip;
+        if (state.range(0) > 0 && (c.kind == kind || structural))
+            part.Add(c);
     }
     renderer->Draw(part);
     renderer->Sync();
@@ -146,8 +155,9 @@ BENCHMARK(BM_FrameOfOneKind)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
 std::string Paragraph() {
     std::string text;
-    const char* words[] = {"the", "heroine", "walks", "into", "a", "quiet", "hall,", "where", "свечи", "горят",
-                           "<b>brightly</b>", "and", "the", "old", "clock", "ticks"};
+    const char* words[] = {
+        "the",   "heroine", "walks",           "into", "a",   "quiet", "hall,", "where",
+        "свечи", "горят",   "<b>brightly</b>", "and",  "the", "old",   "clock", "ticks"};
     size_t i = 0;
     while (text.size() < 1000) {
         text += words[i++ % std::size(words)];
@@ -180,5 +190,35 @@ void BM_TextLayoutCached(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_TextLayoutCached)->Unit(benchmark::kMicrosecond);
+
+// The same paragraph broken by a caller that measures word by word through Advance (as the UI's
+// own line breaker does), with the widths it asked for remembered from the last frame.
+void BM_TextAdvanceGreedy(benchmark::State& state) {
+    engine::TextLayout layout;
+    std::string text = Paragraph();
+    TextStyle style;
+    for (auto _ : state) {
+        std::string line;
+        int lines = 1;
+        size_t start = 0;
+        while (start < text.size()) {
+            size_t space = text.find(' ', start);
+            std::string word =
+                text.substr(start, space == std::string::npos ? std::string::npos : space - start);
+            std::string candidate = line.empty() ? word : line + " " + word;
+            if (!line.empty() && layout.Advance(candidate, style) > 900) {
+                ++lines;
+                line = word;
+            } else {
+                line = std::move(candidate);
+            }
+            if (space == std::string::npos)
+                break;
+            start = space + 1;
+        }
+        benchmark::DoNotOptimize(lines);
+    }
+}
+BENCHMARK(BM_TextAdvanceGreedy)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

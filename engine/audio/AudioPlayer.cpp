@@ -17,14 +17,19 @@ namespace {
 // Set by SDL2_mixer on its audio thread when music ends or is halted.
 std::atomic<bool> MusicEnded{false};
 
-void SDLCALL OnMixerMusicFinished() { MusicEnded.store(true, std::memory_order_release); }
+void SDLCALL OnMixerMusicFinished() {
+    MusicEnded.store(true, std::memory_order_release);
+}
 
 constexpr int VoiceChannel = 0;
 
-int MixerVolume(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
+int MixerVolume(float v) {
+    return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+}
 
 bool OpenDevice() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        return false;
     if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
@@ -71,7 +76,8 @@ AudioPlayer::~AudioPlayer() {
     Mix_HookMusicFinished(nullptr);
     Mix_HaltChannel(-1);
     FreeMusic();
-    if (_voice != nullptr) Mix_FreeChunk(_voice);
+    if (_voice != nullptr)
+        Mix_FreeChunk(_voice);
     Mix_CloseAudio();
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -79,9 +85,11 @@ AudioPlayer::~AudioPlayer() {
 
 std::optional<std::filesystem::path> AudioPlayer::Resolve(const std::string& path) const {
     std::filesystem::path relative(path);
-    if (path.empty() || relative.is_absolute() || relative.has_root_name()) return std::nullopt;
+    if (path.empty() || relative.is_absolute() || relative.has_root_name())
+        return std::nullopt;
     for (const auto& part : relative) {
-        if (part == "..") return std::nullopt;
+        if (part == "..")
+            return std::nullopt;
     }
     return _root / relative;
 }
@@ -99,9 +107,11 @@ void AudioPlayer::FreeMusic() {
     _stopAfterFade = false;
 }
 
-Status AudioPlayer::PlayMusic(const std::string& path, MusicLoop loop, float fadeInSeconds, float volume) {
+Status AudioPlayer::PlayMusic(const std::string& path, MusicLoop loop, float fadeInSeconds,
+                              float volume) {
     auto file = Resolve(path);
-    if (!file) return Error{fmt::format("Music {}: the path must stay inside the content folder", path)};
+    if (!file)
+        return Error{fmt::format("Music {}: the path must stay inside the content folder", path)};
     Mix_Music* music = Mix_LoadMUS(file->string().c_str());
     if (music == nullptr) {
         std::string message = fmt::format("Music {}: {}", path, Mix_GetError());
@@ -131,7 +141,8 @@ Status AudioPlayer::PlayMusic(const std::string& path, MusicLoop loop, float fad
 }
 
 void AudioPlayer::StopMusic(float fadeOutSeconds) {
-    if (_music == nullptr) return;
+    if (_music == nullptr)
+        return;
     if (fadeOutSeconds <= 0) {
         FreeMusic();
         return;
@@ -156,7 +167,9 @@ void AudioPlayer::SetMusicVolume(float volume, float seconds) {
     ApplyVolumes();
 }
 
-bool AudioPlayer::IsMusicPlaying() const { return _music != nullptr && Mix_PlayingMusic() != 0; }
+bool AudioPlayer::IsMusicPlaying() const {
+    return _music != nullptr && Mix_PlayingMusic() != 0;
+}
 
 float AudioPlayer::EffectiveMusicVolume() const {
     return static_cast<float>(Mix_VolumeMusic(-1)) / static_cast<float>(MIX_MAX_VOLUME);
@@ -165,12 +178,14 @@ float AudioPlayer::EffectiveMusicVolume() const {
 void AudioPlayer::ApplyVolumes() {
     Mix_VolumeMusic(_muted ? 0 : MixerVolume(_current));
     Mix_Volume(-1, _muted ? 0 : MIX_MAX_VOLUME);
-    if (!_muted) Mix_Volume(VoiceChannel, MixerVolume(_voiceVolume));
+    if (!_muted)
+        Mix_Volume(VoiceChannel, MixerVolume(_voiceVolume));
 }
 
 Status AudioPlayer::PlayVoiceOver(const std::string& path, float volume) {
     auto file = Resolve(path);
-    if (!file) return Error{fmt::format("Sound {}: the path must stay inside the content folder", path)};
+    if (!file)
+        return Error{fmt::format("Sound {}: the path must stay inside the content folder", path)};
     Mix_Chunk* chunk = Mix_LoadWAV(file->string().c_str());
     if (chunk == nullptr) {
         std::string message = fmt::format("Sound {}: {}", path, Mix_GetError());
@@ -200,7 +215,9 @@ void AudioPlayer::StopVoiceOver() {
     _voicePath.clear();
 }
 
-bool AudioPlayer::IsVoiceOverPlaying() const { return _voice != nullptr && Mix_Playing(VoiceChannel) != 0; }
+bool AudioPlayer::IsVoiceOverPlaying() const {
+    return _voice != nullptr && Mix_Playing(VoiceChannel) != 0;
+}
 
 void AudioPlayer::SetMuted(bool muted) {
     _muted = muted;
@@ -223,14 +240,16 @@ void AudioPlayer::Update(double seconds) {
         }
         ApplyVolumes();
     }
-    if (MusicEnded.exchange(false, std::memory_order_acq_rel) && _music != nullptr && Mix_PlayingMusic() == 0) {
+    if (MusicEnded.exchange(false, std::memory_order_acq_rel) && _music != nullptr &&
+        Mix_PlayingMusic() == 0) {
         FreeMusic();
         OnMusicFinished.Raise();
     }
 }
 
 void AudioPlayer::AttachTo(Engine& engine) {
-    if (_engine != nullptr && _hook != 0) _engine->RemoveFrameHook(_hook);
+    if (_engine != nullptr && _hook != 0)
+        _engine->RemoveFrameHook(_hook);
     _engine = &engine;
     _hook = engine.AddFrameHook(FramePhase::Tweens, [this] {
         Update(static_cast<double>(Engine::Current().Time().unscaledDelta) / 1e6);

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <atomic>
-#include <filesystem>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,8 +34,8 @@ public:
     AudioPlayer& operator=(const AudioPlayer&) = delete;
 
     // Replaces the music. With fadeInSeconds > 0 the volume rises from 0 to `volume`.
-    Status PlayMusic(const std::string& path, MusicLoop loop = MusicLoop::Forever, float fadeInSeconds = 0,
-                     float volume = 1);
+    Status PlayMusic(const std::string& path, MusicLoop loop = MusicLoop::Forever,
+                     float fadeInSeconds = 0, float volume = 1);
     // Stops the music, at once or after fading it out.
     void StopMusic(float fadeOutSeconds = 0);
     // Moves the music volume to `volume` over `seconds` (at once when seconds <= 0).
@@ -78,8 +78,8 @@ private:
     std::string _driver;
     Mix_Music* _music = nullptr;
     std::string _musicPath;
-    float _volume = 1;       // what the caller set, or where a fade is heading
-    float _current = 1;      // where the fade is now
+    float _volume = 1;   // what the caller set, or where a fade is heading
+    float _current = 1;  // where the fade is now
     float _fadeFrom = 1;
     float _fadeSeconds = 0;  // length of the fade in progress; 0 when none
     float _fadeElapsed = 0;

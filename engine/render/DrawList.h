@@ -9,9 +9,15 @@ namespace engine {
 
 // Where a text block sits inside its rectangle.
 enum class TextAlign {
-    UpperLeft, UpperCenter, UpperRight,
-    MiddleLeft, MiddleCenter, MiddleRight,
-    LowerLeft, LowerCenter, LowerRight,
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight,
 };
 
 // How a text is set. `font` is a fontconfig family ("DejaVu Sans", "Noto Sans"); size is in
@@ -36,15 +42,16 @@ enum class FillMethod { Horizontal, Vertical, Radial360 };
 // The UI layer fills it from the node tree; the renderer draws it, windowed or offscreen.
 struct DrawCommand {
     enum class Kind {
-        Rect,        // a filled rectangle of `color`
-        Gradient,    // a rectangle shaded from `color` (bottom or left) to `color2` (top or right)
-        Image,       // `image` (a path under the content root, .svg or .png) tinted by `color`
-        Text,        // `text` set in `style` inside `rect`
-        PushClip,    // later commands are clipped to `rect` (intersected with the current clip)
+        Rect,      // a filled rectangle of `color`
+        Gradient,  // a rectangle shaded from `color` (bottom or left) to `color2` (top or right)
+        Image,     // `image` (a path under the content root, .svg or .png) tinted by `color`
+        Text,      // `text` set in `style` inside `rect`
+        PushClip,  // later commands are clipped to `rect` (intersected with the current clip)
         PopClip,
         BeginLayer,  // later commands are composed apart and drawn with `color.a` as one alpha
         EndLayer,
-        CutOut,      // `image` drawn everywhere in `rect` except where `mask` (an image at `maskRect`) is opaque
+        CutOut,  // `image` drawn everywhere in `rect` except where `mask` (an image at `maskRect`)
+                 // is opaque
     };
     Kind kind = Kind::Rect;
     Rect rect;

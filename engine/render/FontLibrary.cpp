@@ -1,8 +1,8 @@
 #include "engine/render/FontLibrary.h"
 
 #include <SDL_ttf.h>
-#include <fontconfig/fontconfig.h>
 #include <fmt/format.h>
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cctype>
@@ -16,12 +16,17 @@ namespace {
 
 std::string Lower(std::string_view s) {
     std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     return out;
 }
 
-bool IsBold(FontFace face) { return face == FontFace::Bold || face == FontFace::BoldItalic; }
-bool IsItalic(FontFace face) { return face == FontFace::Italic || face == FontFace::BoldItalic; }
+bool IsBold(FontFace face) {
+    return face == FontFace::Bold || face == FontFace::BoldItalic;
+}
+bool IsItalic(FontFace face) {
+    return face == FontFace::Italic || face == FontFace::BoldItalic;
+}
 
 // Families every machine of ours has (Latin and Cyrillic), tried when a requested one is missing.
 constexpr const char* FallbackFamilies[] = {"DejaVu Sans", "Noto Sans"};
@@ -108,12 +113,14 @@ Result<FontLibrary::Match> FontLibrary::Find(const std::string& family, FontFace
         }
         if (candidate != family && !_reported[family]) {
             _reported[family] = true;
-            Log::Warning(fmt::format("Font family \"{}\" is not installed; using \"{}\"", family, candidate));
+            Log::Warning(fmt::format("Font family \"{}\" is not installed; using \"{}\"", family,
+                                     candidate));
         }
         _matches.emplace(key, match.Value());
         return match;
     }
-    return Error{fmt::format("no font found for \"{}\" (nor for DejaVu Sans or Noto Sans)", family)};
+    return Error{
+        fmt::format("no font found for \"{}\" (nor for DejaVu Sans or Noto Sans)", family)};
 }
 
 TTF_Font* FontLibrary::Get(const std::string& family, FontFace face, int pixelSize) {
@@ -130,8 +137,10 @@ TTF_Font* FontLibrary::Get(const std::string& family, FontFace face, int pixelSi
             Log::Error(fmt::format("Could not open font {}: {}", match->file, TTF_GetError()));
         } else {
             int style = TTF_STYLE_NORMAL;
-            if (IsBold(face) && !match->bold) style |= TTF_STYLE_BOLD;
-            if (IsItalic(face) && !match->italic) style |= TTF_STYLE_ITALIC;
+            if (IsBold(face) && !match->bold)
+                style |= TTF_STYLE_BOLD;
+            if (IsItalic(face) && !match->italic)
+                style |= TTF_STYLE_ITALIC;
             TTF_SetFontStyle(font, style);
         }
     } else if (!_reported[family + "/missing"]) {

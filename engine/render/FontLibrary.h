@@ -26,16 +26,16 @@ public:
     struct Match {
         std::string file;
         int index = 0;
-        std::string family;  // the family of the chosen file, which may differ from the request
-        bool bold = false;   // the file's own weight is bold
-        bool italic = false; // the file's own slant is italic or oblique
+        std::string family;   // the family of the chosen file, which may differ from the request
+        bool bold = false;    // the file's own weight is bold
+        bool italic = false;  // the file's own slant is italic or oblique
     };
     // Resolves a family. When fontconfig answers with another family (it silently falls back), the
     // next of "DejaVu Sans" and "Noto Sans" is tried and a warning names the missing family once.
     Result<Match> Find(const std::string& family, FontFace face);
 
-    // An open font at a pixel size (at least 1), or null when no font could be opened (logged once).
-    // Faces the family lacks are synthesised with SDL2_ttf's style flags.
+    // An open font at a pixel size (at least 1), or null when no font could be opened (logged
+    // once). Faces the family lacks are synthesised with SDL2_ttf's style flags.
     TTF_Font* Get(const std::string& family, FontFace face, int pixelSize);
 
 private:

@@ -19,7 +19,8 @@ namespace {
 
 bool IsSvg(const std::string& path) {
     auto ext = std::filesystem::path(path).extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     return ext == ".svg";
 }
 
@@ -29,13 +30,16 @@ std::string_view Attribute(std::string_view svgTag, std::string_view name) {
     while ((at = svgTag.find(name, at)) != std::string_view::npos) {
         bool boundary = at == 0 || std::isspace(static_cast<unsigned char>(svgTag[at - 1]));
         size_t eq = at + name.size();
-        while (eq < svgTag.size() && std::isspace(static_cast<unsigned char>(svgTag[eq]))) ++eq;
+        while (eq < svgTag.size() && std::isspace(static_cast<unsigned char>(svgTag[eq])))
+            ++eq;
         if (boundary && eq < svgTag.size() && svgTag[eq] == '=') {
             size_t q = eq + 1;
-            while (q < svgTag.size() && std::isspace(static_cast<unsigned char>(svgTag[q]))) ++q;
+            while (q < svgTag.size() && std::isspace(static_cast<unsigned char>(svgTag[q])))
+                ++q;
             if (q < svgTag.size() && (svgTag[q] == '"' || svgTag[q] == '\'')) {
                 size_t end = svgTag.find(svgTag[q], q + 1);
-                if (end != std::string_view::npos) return svgTag.substr(q + 1, end - q - 1);
+                if (end != std::string_view::npos)
+                    return svgTag.substr(q + 1, end - q - 1);
             }
             return {};
         }
@@ -48,26 +52,32 @@ std::string_view Attribute(std::string_view svgTag, std::string_view name) {
 std::optional<float> Length(std::string_view v) {
     float value = 0;
     auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), value);
-    if (ec != std::errc{} || !(value > 0)) return std::nullopt;
-    if (end != v.data() + v.size() && *end == '%') return std::nullopt;
+    if (ec != std::errc{} || !(value > 0))
+        return std::nullopt;
+    if (end != v.data() + v.size() && *end == '%')
+        return std::nullopt;
     return value;
 }
 
 std::optional<Vec2> SvgSize(const std::string& text) {
     size_t start = text.find("<svg");
-    if (start == std::string::npos) return std::nullopt;
+    if (start == std::string::npos)
+        return std::nullopt;
     size_t end = text.find('>', start);
-    if (end == std::string::npos) return std::nullopt;
+    if (end == std::string::npos)
+        return std::nullopt;
     std::string_view tag = std::string_view(text).substr(start + 4, end - start - 4);
     auto w = Length(Attribute(tag, "width"));
     auto h = Length(Attribute(tag, "height"));
-    if (w && h) return Vec2{*w, *h};
+    if (w && h)
+        return Vec2{*w, *h};
     // viewBox="minX minY width height", separated by spaces and/or commas.
     std::string box(Attribute(tag, "viewBox"));
     std::replace(box.begin(), box.end(), ',', ' ');
     std::istringstream numbers(box);
     float minX = 0, minY = 0, bw = 0, bh = 0;
-    if (numbers >> minX >> minY >> bw >> bh && bw > 0 && bh > 0) return Vec2{bw, bh};
+    if (numbers >> minX >> minY >> bw >> bh && bw > 0 && bh > 0)
+        return Vec2{bw, bh};
     return std::nullopt;
 }
 
@@ -84,9 +94,11 @@ ImageCache::~ImageCache() {
         _stopping = true;
     }
     _wake.notify_all();
-    if (_worker.joinable()) _worker.join();
+    if (_worker.joinable())
+        _worker.join();
     for (auto& d : _decoded) {
-        if (d.surface != nullptr) SDL_FreeSurface(d.surface);
+        if (d.surface != nullptr)
+            SDL_FreeSurface(d.surface);
     }
     Clear();
 }
@@ -106,7 +118,8 @@ void ImageCache::Clear() {
 }
 
 int ImageCache::RoundedSize(int pixels) {
-    if (pixels <= 8) return std::max(pixels, 1);
+    if (pixels <= 8)
+        return std::max(pixels, 1);
     int step = std::max(8, static_cast<int>(std::bit_floor(static_cast<unsigned>(pixels))) / 8);
     return (pixels + step - 1) / step * step;
 }
@@ -117,7 +130,8 @@ std::optional<std::filesystem::path> ImageCache::Resolve(const std::string& path
         return std::nullopt;
     }
     for (const auto& part : relative) {
-        if (part == "..") return std::nullopt;
+        if (part == "..")
+            return std::nullopt;
     }
     return _root / relative;
 }
@@ -149,7 +163,8 @@ std::optional<Vec2> ImageCache::NaturalSize(const std::string& path) {
     if (auto it = _natural.find(path); it != _natural.end()) {
         return it->second;
     }
-    if (_failed.contains(path)) return std::nullopt;
+    if (_failed.contains(path))
+        return std::nullopt;
     std::optional<Vec2> size;
     if (auto bytes = ReadFile(path)) {
         if (IsSvg(path)) {
@@ -160,7 +175,8 @@ std::optional<Vec2> ImageCache::NaturalSize(const std::string& path) {
             size = Vec2{static_cast<float>(w), static_cast<float>(h)};
         }
     }
-    if (!_failed.contains(path)) _natural[path] = size;
+    if (!_failed.contains(path))
+        _natural[path] = size;
     return size;
 }
 
@@ -174,15 +190,18 @@ ImageCache::Key ImageCache::KeyFor(const std::string& path, int pixelWidth, int 
 }
 
 SDL_Surface* ImageCache::Decode(const std::string& bytes, const Key& key, std::string& error) {
-    // SDL2_image's SVG reader leaks on a document without an <svg> element; such a file is broken anyway.
+    // SDL2_image's SVG reader leaks on a document without an <svg> element; such a file is broken
+    // anyway.
     if (key.svg && bytes.find("<svg") == std::string::npos) {
         error = "not an SVG document";
         return nullptr;
     }
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    SDL_Surface* surface = key.svg ? IMG_LoadSizedSVG_RW(rw, key.width, key.height) : IMG_Load_RW(rw, 0);
+    SDL_Surface* surface =
+        key.svg ? IMG_LoadSizedSVG_RW(rw, key.width, key.height) : IMG_Load_RW(rw, 0);
     SDL_RWclose(rw);
-    if (surface == nullptr) error = fmt::format("could not be decoded: {}", IMG_GetError());
+    if (surface == nullptr)
+        error = fmt::format("could not be decoded: {}", IMG_GetError());
     return surface;
 }
 
@@ -200,7 +219,8 @@ SDL_Texture* ImageCache::Upload(const std::string& path, const Key& key, SDL_Sur
 }
 
 SDL_Texture* ImageCache::Get(const std::string& path, int pixelWidth, int pixelHeight) {
-    if (_failed.contains(path)) return nullptr;
+    if (_failed.contains(path))
+        return nullptr;
     Key key = KeyFor(path, pixelWidth, pixelHeight);
     if (auto it = _textures.find(key.text); it != _textures.end()) {
         it->second.lastUsed = _frame;
@@ -212,10 +232,12 @@ SDL_Texture* ImageCache::Get(const std::string& path, int pixelWidth, int pixelH
             it->second.lastUsed = _frame;
             return it->second.texture;
         }
-        if (_failed.contains(path) || _pending.contains(key.text)) return nullptr;
+        if (_failed.contains(path) || _pending.contains(key.text))
+            return nullptr;
     }
     auto bytes = ReadFile(path);
-    if (!bytes) return nullptr;
+    if (!bytes)
+        return nullptr;
     ++_loads;
     std::string error;
     SDL_Surface* surface = Decode(*bytes, key, error);
@@ -227,9 +249,11 @@ SDL_Texture* ImageCache::Get(const std::string& path, int pixelWidth, int pixelH
 }
 
 void ImageCache::Prefetch(const std::string& path, int pixelWidth, int pixelHeight) {
-    if (_failed.contains(path)) return;
+    if (_failed.contains(path))
+        return;
     Key key = KeyFor(path, pixelWidth, pixelHeight);
-    if (_textures.contains(key.text) || _pending.contains(key.text)) return;
+    if (_textures.contains(key.text) || _pending.contains(key.text))
+        return;
     auto full = Resolve(path);
     if (!full) {
         Fail(path, "the path must stay inside the content folder");
@@ -254,7 +278,8 @@ void ImageCache::DecodeLoop() {
     std::unique_lock lock(_mutex);
     while (true) {
         _wake.wait(lock, [this] { return _stopping || !_jobs.empty(); });
-        if (_stopping) return;
+        if (_stopping)
+            return;
         Job job = std::move(_jobs.front());
         _jobs.pop_front();
         lock.unlock();
@@ -291,7 +316,8 @@ void ImageCache::CollectDecoded() {
 
 void ImageCache::EndFrame(std::uint64_t keepFrames) {
     ++_frame;
-    if (!_pending.empty()) CollectDecoded();
+    if (!_pending.empty())
+        CollectDecoded();
     for (auto it = _textures.begin(); it != _textures.end();) {
         if (_frame - it->second.lastUsed > keepFrames) {
             SDL_DestroyTexture(it->second.texture);

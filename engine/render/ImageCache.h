@@ -4,14 +4,14 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
-#include <mutex>
-#include <thread>
-#include <vector>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/core/Math.h"
 

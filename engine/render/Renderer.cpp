@@ -16,15 +16,19 @@ namespace engine {
 
 namespace {
 
-Uint8 Channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+Uint8 Channel(float v) {
+    return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
 
-SDL_Color ToSdl(Color c) { return {Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a)}; }
+SDL_Color ToSdl(Color c) {
+    return {Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a)};
+}
 
 // Source colour is already multiplied by its alpha (as in a composed layer).
 SDL_BlendMode PremultipliedBlend() {
-    return SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD,
-                                      SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA,
-                                      SDL_BLENDOPERATION_ADD);
+    return SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA,
+                                      SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ONE,
+                                      SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
 }
 
 // Keeps the destination only where the source is transparent: punches the source's shape out.
@@ -38,11 +42,14 @@ float AlignX(TextAlign a) {
     switch (a) {
         case TextAlign::UpperCenter:
         case TextAlign::MiddleCenter:
-        case TextAlign::LowerCenter: return 0.5f;
+        case TextAlign::LowerCenter:
+            return 0.5f;
         case TextAlign::UpperRight:
         case TextAlign::MiddleRight:
-        case TextAlign::LowerRight: return 1.0f;
-        default: return 0.0f;
+        case TextAlign::LowerRight:
+            return 1.0f;
+        default:
+            return 0.0f;
     }
 }
 
@@ -50,11 +57,14 @@ float AlignY(TextAlign a) {  // 0 top, 0.5 middle, 1 bottom
     switch (a) {
         case TextAlign::MiddleLeft:
         case TextAlign::MiddleCenter:
-        case TextAlign::MiddleRight: return 0.5f;
+        case TextAlign::MiddleRight:
+            return 0.5f;
         case TextAlign::LowerLeft:
         case TextAlign::LowerCenter:
-        case TextAlign::LowerRight: return 1.0f;
-        default: return 0.0f;
+        case TextAlign::LowerRight:
+            return 1.0f;
+        default:
+            return 0.0f;
     }
 }
 
@@ -84,12 +94,14 @@ Status Renderer::Start() {
     if (wantWindow) {
         int started = SDL_InitSubSystem(SDL_INIT_VIDEO);
         // The driver choice is only read at start-up; a later window must not inherit it.
-        if (headless) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+        if (headless)
+            SDL_ResetHint(SDL_HINT_VIDEODRIVER);
         if (started != 0) {
             if (!headless) {
                 return Error{fmt::format("No video: {}", SDL_GetError())};
             }
-            Log::Warning(fmt::format("Offscreen video did not start ({}); drawing in software", SDL_GetError()));
+            Log::Warning(fmt::format("Offscreen video did not start ({}); drawing in software",
+                                     SDL_GetError()));
         } else {
             _videoStarted = true;
         }
@@ -101,13 +113,16 @@ Status Renderer::Start() {
         } else {
             flags |= SDL_WINDOW_RESIZABLE;
         }
-        if (headless) SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
-        _window = SDL_CreateWindow(_options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, _width,
-                                   _height, flags);
+        if (headless)
+            SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
+        _window = SDL_CreateWindow(_options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                   SDL_WINDOWPOS_CENTERED, _width, _height, flags);
         if (_window != nullptr) {
-            _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+            _renderer = SDL_CreateRenderer(_window, -1,
+                                           SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
         }
-        if (headless) SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
+        if (headless)
+            SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
         if (_renderer == nullptr) {
             std::string why = SDL_GetError();
             if (_window != nullptr) {
@@ -121,7 +136,8 @@ Status Renderer::Start() {
         }
     }
     if (_renderer == nullptr) {
-        _softwareSurface = SDL_CreateRGBSurfaceWithFormat(0, _width, _height, 32, SDL_PIXELFORMAT_ARGB8888);
+        _softwareSurface =
+            SDL_CreateRGBSurfaceWithFormat(0, _width, _height, 32, SDL_PIXELFORMAT_ARGB8888);
         if (_softwareSurface == nullptr) {
             return Error{fmt::format("No surface to draw on: {}", SDL_GetError())};
         }
@@ -139,15 +155,18 @@ Status Renderer::Start() {
             SDL_SetWindowMinimumSize(_window, 180, 320);
         }
     }
-    // Custom blend modes are what layers and cut-outs compose with; the software renderer lacks them.
+    // Custom blend modes are what layers and cut-outs compose with; the software renderer lacks
+    // them.
     _customBlend = _backend != "software";
     const char* video = _videoStarted ? SDL_GetCurrentVideoDriver() : nullptr;
-    Log::Info(fmt::format("Renderer: {} {} on {} ({}x{})", headless ? "headless" : "window", _backend,
-                          video != nullptr && _window != nullptr ? video : "a surface", _width, _height));
+    Log::Info(fmt::format("Renderer: {} {} on {} ({}x{})", headless ? "headless" : "window",
+                          _backend, video != nullptr && _window != nullptr ? video : "a surface",
+                          _width, _height));
 
     std::filesystem::path root = _options.contentRoot;
     if (root.empty()) {
-        if (auto* e = Engine::CurrentOrNull()) root = e->ContentDir();
+        if (auto* e = Engine::CurrentOrNull())
+            root = e->ContentDir();
     }
     _text = std::make_shared<TextLayout>();
     _images = std::make_unique<ImageCache>(_renderer, root);
@@ -159,20 +178,28 @@ Status Renderer::Start() {
 }
 
 Renderer::~Renderer() {
-    for (auto& [key, run] : _runs) SDL_DestroyTexture(run.texture);
+    for (auto& [key, run] : _runs)
+        SDL_DestroyTexture(run.texture);
     _runs.clear();
     _images.reset();
-    for (auto& layer : _layers) SDL_DestroyTexture(layer.texture);
-    if (_frame != nullptr) SDL_DestroyTexture(_frame);
-    if (_renderer != nullptr) SDL_DestroyRenderer(_renderer);
-    if (_window != nullptr) SDL_DestroyWindow(_window);
-    if (_softwareSurface != nullptr) SDL_FreeSurface(_softwareSurface);
+    for (auto& layer : _layers)
+        SDL_DestroyTexture(layer.texture);
+    if (_frame != nullptr)
+        SDL_DestroyTexture(_frame);
+    if (_renderer != nullptr)
+        SDL_DestroyRenderer(_renderer);
+    if (_window != nullptr)
+        SDL_DestroyWindow(_window);
+    if (_softwareSurface != nullptr)
+        SDL_FreeSurface(_softwareSurface);
     _text.reset();
-    if (_videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (_videoStarted)
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 void Renderer::UpdateMapping() {
-    _scale = std::min(static_cast<float>(_width) / CanvasWidth, static_cast<float>(_height) / CanvasHeight);
+    _scale = std::min(static_cast<float>(_width) / CanvasWidth,
+                      static_cast<float>(_height) / CanvasHeight);
     _offsetX = (static_cast<float>(_width) - CanvasWidth * _scale) / 2;
     _offsetY = (static_cast<float>(_height) - CanvasHeight * _scale) / 2;
 }
@@ -189,13 +216,17 @@ bool Renderer::EnsureFrame() {
     if (_frame != nullptr) {
         int w = 0, h = 0;
         SDL_QueryTexture(_frame, nullptr, nullptr, &w, &h);
-        if (w == _width && h == _height) return true;
+        if (w == _width && h == _height)
+            return true;
         SDL_DestroyTexture(_frame);
-        for (auto& layer : _layers) SDL_DestroyTexture(layer.texture);
+        for (auto& layer : _layers)
+            SDL_DestroyTexture(layer.texture);
         _layers.clear();
     }
-    _frame = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, _width, _height);
-    if (_frame == nullptr) return false;
+    _frame = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                               _width, _height);
+    if (_frame == nullptr)
+        return false;
     SDL_SetTextureBlendMode(_frame, SDL_BLENDMODE_NONE);
     SDL_SetRenderTarget(_renderer, _frame);
     SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 255);
@@ -207,12 +238,15 @@ bool Renderer::EnsureFrame() {
 bool Renderer::OpenLayer() {
     std::size_t depth = _targets.size() - 1;
     while (_layers.size() <= depth) {
-        SDL_Texture* t = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, _width, _height);
-        if (t == nullptr) return false;
+        SDL_Texture* t = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888,
+                                           SDL_TEXTUREACCESS_TARGET, _width, _height);
+        if (t == nullptr)
+            return false;
         _layers.push_back({t, {0, 0, _width, _height}});  // a new texture's content is undefined
     }
     Layer& layer = _layers[depth];
-    SDL_SetTextureBlendMode(layer.texture, _customBlend ? PremultipliedBlend() : SDL_BLENDMODE_BLEND);
+    SDL_SetTextureBlendMode(layer.texture,
+                            _customBlend ? PremultipliedBlend() : SDL_BLENDMODE_BLEND);
     _targets.push_back({layer.texture, {0, 0, 0, 0}});
     SDL_SetRenderTarget(_renderer, layer.texture);
     // Only what the last use drew needs clearing: a layer is mostly far smaller than the screen.
@@ -242,7 +276,8 @@ void Renderer::Touch(float x, float y, float w, float h) {
     int y0 = std::max(c.y, static_cast<int>(std::floor(y)));
     int x1 = std::min(c.x + c.w, static_cast<int>(std::ceil(x + w)));
     int y1 = std::min(c.y + c.h, static_cast<int>(std::ceil(y + h)));
-    if (x1 <= x0 || y1 <= y0) return;
+    if (x1 <= x0 || y1 <= y0)
+        return;
     SDL_Rect& d = _targets.back().dirty;
     if (d.w <= 0 || d.h <= 0) {
         d = {x0, y0, x1 - x0, y1 - y0};
@@ -264,14 +299,16 @@ bool Renderer::Visible(const Rect& r) const {
 }
 
 void Renderer::Composite(SDL_Texture* layer, const SDL_Rect& area, float alpha) {
-    if (area.w <= 0 || area.h <= 0) return;
+    if (area.w <= 0 || area.h <= 0)
+        return;
     Uint8 a = Channel(alpha);
     // Layer colours are premultiplied, so the colour is scaled by the alpha too.
     Uint8 k = _customBlend ? a : 255;
     SDL_SetTextureColorMod(layer, k, k, k);
     SDL_SetTextureAlphaMod(layer, a);
     SDL_RenderCopy(_renderer, layer, &area, &area);
-    Touch(static_cast<float>(area.x), static_cast<float>(area.y), static_cast<float>(area.w), static_cast<float>(area.h));
+    Touch(static_cast<float>(area.x), static_cast<float>(area.y), static_cast<float>(area.w),
+          static_cast<float>(area.h));
 }
 
 void Renderer::SetTarget(SDL_Texture* target) {
@@ -293,13 +330,16 @@ void Renderer::PushClip(const Rect& rect) {
     int y0 = std::max(top.y, static_cast<int>(std::lround(a.y)));
     int x1 = std::min(top.x + top.w, static_cast<int>(std::lround(b.x)));
     int y1 = std::min(top.y + top.h, static_cast<int>(std::lround(b.y)));
-    ClipState next{top.empty || x1 <= x0 || y1 <= y0, x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+    ClipState next{top.empty || x1 <= x0 || y1 <= y0, x0, y0, std::max(0, x1 - x0),
+                   std::max(0, y1 - y0)};
     _clips.push_back(next);
-    if (!next.empty) ApplyClip();
+    if (!next.empty)
+        ApplyClip();
 }
 
 void Renderer::PopClip() {
-    if (_clips.size() <= 1) return;  // an unbalanced pop keeps the canvas clip
+    if (_clips.size() <= 1)
+        return;  // an unbalanced pop keeps the canvas clip
     _clips.pop_back();
     ApplyClip();
 }
@@ -312,7 +352,8 @@ void Renderer::BeginLayer() {
 }
 
 void Renderer::EndLayer(float alpha) {
-    if (_targets.size() <= 1) return;
+    if (_targets.size() <= 1)
+        return;
     if (_targets.back().passthrough) {
         SDL_Rect dirty = _targets.back().dirty;
         _targets.pop_back();
@@ -328,7 +369,8 @@ void Renderer::EndLayer(float alpha) {
 void Renderer::Draw(const DrawList& list, Color background) {
     EnsureFrame();
     _clips.clear();
-    _clips.push_back({false, static_cast<int>(std::lround(_offsetX)), static_cast<int>(std::lround(_offsetY)),
+    _clips.push_back({false, static_cast<int>(std::lround(_offsetX)),
+                      static_cast<int>(std::lround(_offsetY)),
                       static_cast<int>(std::lround(CanvasWidth * _scale)),
                       static_cast<int>(std::lround(CanvasHeight * _scale))});
     _targets.assign(1, Target{_frame, {0, 0, 0, 0}});
@@ -356,31 +398,42 @@ void Renderer::Draw(const DrawList& list, Color background) {
         bool hidden = _clips.back().empty;
         switch (c.kind) {
             case DrawCommand::Kind::Rect:
-                if (!hidden) DrawRect(c);
+                if (!hidden)
+                    DrawRect(c);
                 break;
             case DrawCommand::Kind::Gradient:
-                if (!hidden) DrawGradient(c);
+                if (!hidden)
+                    DrawGradient(c);
                 break;
             case DrawCommand::Kind::Image:
-                if (!hidden) DrawImage(c);
+                if (!hidden)
+                    DrawImage(c);
                 break;
             case DrawCommand::Kind::Text:
-                if (!hidden) DrawText(c);
+                if (!hidden)
+                    DrawText(c);
                 break;
             case DrawCommand::Kind::CutOut:
-                if (!hidden) DrawCutOut(c);
+                if (!hidden)
+                    DrawCutOut(c);
                 break;
-            case DrawCommand::Kind::PushClip: PushClip(c.rect); break;
-            case DrawCommand::Kind::PopClip: PopClip(); break;
+            case DrawCommand::Kind::PushClip:
+                PushClip(c.rect);
+                break;
+            case DrawCommand::Kind::PopClip:
+                PopClip();
+                break;
             case DrawCommand::Kind::BeginLayer:
                 layerAlphas.push_back(std::clamp(c.color.a, 0.0f, 1.0f));
                 layerClipDepth.push_back(_clips.size());
                 BeginLayer();
                 break;
             case DrawCommand::Kind::EndLayer:
-                if (layerAlphas.empty()) break;
+                if (layerAlphas.empty())
+                    break;
                 // Clips pushed inside the layer and never popped end with it.
-                while (_clips.size() > layerClipDepth.back()) _clips.pop_back();
+                while (_clips.size() > layerClipDepth.back())
+                    _clips.pop_back();
                 EndLayer(layerAlphas.back());
                 layerAlphas.pop_back();
                 layerClipDepth.pop_back();
@@ -388,7 +441,8 @@ void Renderer::Draw(const DrawList& list, Color background) {
         }
     }
     while (!layerAlphas.empty()) {  // a list that forgot to end its layers still shows them
-        while (_clips.size() > layerClipDepth.back()) _clips.pop_back();
+        while (_clips.size() > layerClipDepth.back())
+            _clips.pop_back();
         EndLayer(layerAlphas.back());
         layerAlphas.pop_back();
         layerClipDepth.pop_back();
@@ -401,7 +455,8 @@ void Renderer::Draw(const DrawList& list, Color background) {
 }
 
 void Renderer::Present() {
-    if (_window == nullptr) return;
+    if (_window == nullptr)
+        return;
     SDL_SetRenderTarget(_renderer, nullptr);
     SDL_RenderSetClipRect(_renderer, nullptr);
     SDL_RenderCopy(_renderer, _frame, nullptr, nullptr);
@@ -417,10 +472,13 @@ void Renderer::Sync() {
 }
 
 Status Renderer::Screenshot(const std::filesystem::path& file) {
-    SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, _width, _height, 32, SDL_PIXELFORMAT_ABGR8888);
-    if (shot == nullptr) return Error{fmt::format("Screenshot: {}", SDL_GetError())};
+    SDL_Surface* shot =
+        SDL_CreateRGBSurfaceWithFormat(0, _width, _height, 32, SDL_PIXELFORMAT_ABGR8888);
+    if (shot == nullptr)
+        return Error{fmt::format("Screenshot: {}", SDL_GetError())};
     SDL_SetRenderTarget(_renderer, _frame);
-    int rc = SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_ABGR8888, shot->pixels, shot->pitch);
+    int rc = SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_ABGR8888, shot->pixels,
+                                  shot->pitch);
     SDL_SetRenderTarget(_renderer, nullptr);
     if (rc != 0) {
         SDL_FreeSurface(shot);
@@ -430,13 +488,17 @@ Status Renderer::Screenshot(const std::filesystem::path& file) {
     auto* pixels = static_cast<Uint8*>(shot->pixels);
     for (int y = 0; y < _height; ++y) {
         Uint8* row = pixels + static_cast<std::ptrdiff_t>(y) * shot->pitch;
-        for (int x = 0; x < _width; ++x) row[x * 4 + 3] = 255;
+        for (int x = 0; x < _width; ++x)
+            row[x * 4 + 3] = 255;
     }
     std::error_code ec;
-    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    if (file.has_parent_path())
+        std::filesystem::create_directories(file.parent_path(), ec);
     rc = IMG_SavePNG(shot, file.string().c_str());
     SDL_FreeSurface(shot);
-    if (rc != 0) return Error{fmt::format("Screenshot: could not write {}: {}", file.string(), IMG_GetError())};
+    if (rc != 0)
+        return Error{
+            fmt::format("Screenshot: could not write {}: {}", file.string(), IMG_GetError())};
     return {};
 }
 
@@ -455,7 +517,8 @@ void Renderer::Resize(int width, int height) {
 }
 
 void Renderer::DrawRect(const DrawCommand& c) {
-    if (c.color.a <= 0 || c.rect.width <= 0 || c.rect.height <= 0 || !Visible(c.rect)) return;
+    if (c.color.a <= 0 || c.rect.width <= 0 || c.rect.height <= 0 || !Visible(c.rect))
+        return;
     Vec2 tl = ToPixels({c.rect.x, c.rect.y + c.rect.height});
     SDL_FRect r{tl.x, tl.y, c.rect.width * _scale, c.rect.height * _scale};
     SDL_Color k = ToSdl(c.color);
@@ -467,7 +530,8 @@ void Renderer::DrawRect(const DrawCommand& c) {
 }
 
 void Renderer::DrawGradient(const DrawCommand& c) {
-    if (c.rect.width <= 0 || c.rect.height <= 0 || !Visible(c.rect)) return;
+    if (c.rect.width <= 0 || c.rect.height <= 0 || !Visible(c.rect))
+        return;
     Vec2 tl = ToPixels({c.rect.x, c.rect.y + c.rect.height});
     Vec2 br = ToPixels({c.rect.x + c.rect.width, c.rect.y});
     SDL_Color from = ToSdl(c.color), to = ToSdl(c.color2);
@@ -480,7 +544,8 @@ void Renderer::DrawGradient(const DrawCommand& c) {
         {{tl.x, br.y}, blc, {0, 1}},
     };
     const int indices[6] = {0, 1, 2, 0, 2, 3};
-    SDL_SetRenderDrawBlendMode(_renderer, from.a == 255 && to.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawBlendMode(
+        _renderer, from.a == 255 && to.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_RenderGeometry(_renderer, nullptr, v, 4, indices, 6);
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
     Touch(tl.x, tl.y, br.x - tl.x, br.y - tl.y);
@@ -488,9 +553,11 @@ void Renderer::DrawGradient(const DrawCommand& c) {
 
 Rect Renderer::FittedRect(const DrawCommand& c) {
     Rect r = c.rect;
-    if (!c.preserveAspect) return r;
+    if (!c.preserveAspect)
+        return r;
     auto natural = _images->NaturalSize(c.image);
-    if (!natural || natural->x <= 0 || natural->y <= 0 || r.width <= 0 || r.height <= 0) return r;
+    if (!natural || natural->x <= 0 || natural->y <= 0 || r.width <= 0 || r.height <= 0)
+        return r;
     float k = std::min(r.width / natural->x, r.height / natural->y);
     float w = natural->x * k, h = natural->y * k;
     return {r.x + (r.width - w) / 2, r.y + (r.height - h) / 2, w, h};
@@ -498,7 +565,8 @@ Rect Renderer::FittedRect(const DrawCommand& c) {
 
 void Renderer::PrefetchImage(const DrawCommand& c) {
     Rect r = FittedRect(c);
-    _images->Prefetch(c.image, static_cast<int>(std::ceil(r.width * _scale)), static_cast<int>(std::ceil(r.height * _scale)));
+    _images->Prefetch(c.image, static_cast<int>(std::ceil(r.width * _scale)),
+                      static_cast<int>(std::ceil(r.height * _scale)));
 }
 
 bool Renderer::IsImageReady(const DrawCommand& c) {
@@ -508,14 +576,18 @@ bool Renderer::IsImageReady(const DrawCommand& c) {
 }
 
 void Renderer::DrawImage(const DrawCommand& c) {
-    if (c.color.a <= 0 || c.fillAmount <= 0) return;
+    if (c.color.a <= 0 || c.fillAmount <= 0)
+        return;
     // Culled before the image is looked at: rows scrolled out of view cost nothing.
-    if (!Visible(c.rect)) return;
+    if (!Visible(c.rect))
+        return;
     Rect r = FittedRect(c);
-    if (r.width <= 0 || r.height <= 0) return;
+    if (r.width <= 0 || r.height <= 0)
+        return;
     SDL_Texture* t = _images->Get(c.image, static_cast<int>(std::ceil(r.width * _scale)),
                                   static_cast<int>(std::ceil(r.height * _scale)));
-    if (t == nullptr) return;
+    if (t == nullptr)
+        return;
     DrawTexture(t, r, c.color, std::min(c.fillAmount, 1.0f), c.fillMethod);
 }
 
@@ -554,12 +626,14 @@ void Renderer::DrawTexture(SDL_Texture* t, Rect rect, Color tint, float fill, Fi
     std::vector<float> angles{0};
     for (int corner = 0; corner < 4; ++corner) {
         float a = std::numbers::pi_v<float> * (0.25f + 0.5f * static_cast<float>(corner));
-        if (a < sweep) angles.push_back(a);
+        if (a < sweep)
+            angles.push_back(a);
     }
     angles.push_back(sweep);
     float cx = tl.x + pw / 2, cy = tl.y + ph / 2;
     auto vertex = [&](float u, float v) {  // u, v in [-1, 1], v up
-        return SDL_Vertex{{cx + u * pw / 2, cy - v * ph / 2}, {255, 255, 255, 255}, {(u + 1) / 2, (1 - v) / 2}};
+        return SDL_Vertex{
+            {cx + u * pw / 2, cy - v * ph / 2}, {255, 255, 255, 255}, {(u + 1) / 2, (1 - v) / 2}};
     };
     std::vector<SDL_Vertex> verts;
     verts.push_back(vertex(0, 0));
@@ -568,7 +642,8 @@ void Renderer::DrawTexture(SDL_Texture* t, Rect rect, Color tint, float fill, Fi
         float m = std::max(std::fabs(dx), std::fabs(dy));
         verts.push_back(vertex(dx / m, dy / m));
     }
-    for (auto& v : verts) v.color = k;
+    for (auto& v : verts)
+        v.color = k;
     std::vector<int> indices;
     for (int i = 1; i + 1 < static_cast<int>(verts.size()); ++i) {
         indices.insert(indices.end(), {0, i, i + 1});
@@ -579,7 +654,8 @@ void Renderer::DrawTexture(SDL_Texture* t, Rect rect, Color tint, float fill, Fi
 
 const Renderer::RunTexture* Renderer::Run(const TextRun& run, const std::string& family) {
     int px = std::max(1, static_cast<int>(std::lround(run.size * _scale)));
-    std::string key = fmt::format("{}\x1f{}\x1f{}\x1f{}", family, static_cast<int>(run.face), px, run.text);
+    std::string key =
+        fmt::format("{}\x1f{}\x1f{}\x1f{}", family, static_cast<int>(run.face), px, run.text);
     if (auto it = _runs.find(key); it != _runs.end()) {
         it->second.lastUsed = _frameNumber;
         return it->second.texture != nullptr ? &it->second : nullptr;
@@ -588,13 +664,15 @@ const Renderer::RunTexture* Renderer::Run(const TextRun& run, const std::string&
     entry.lastUsed = _frameNumber;
     if (TTF_Font* font = _text->Fonts().Get(family, run.face, px)) {
         // Rendered white so that one texture serves every colour and fade.
-        if (SDL_Surface* s = TTF_RenderUTF8_Blended(font, run.text.c_str(), SDL_Color{255, 255, 255, 255})) {
+        if (SDL_Surface* s =
+                TTF_RenderUTF8_Blended(font, run.text.c_str(), SDL_Color{255, 255, 255, 255})) {
             entry.texture = SDL_CreateTextureFromSurface(_renderer, s);
             entry.width = s->w;
             entry.height = s->h;
             entry.ascent = TTF_FontAscent(font);
             SDL_FreeSurface(s);
-            if (entry.texture != nullptr) SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
+            if (entry.texture != nullptr)
+                SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
         }
     }
     auto [it, inserted] = _runs.emplace(std::move(key), entry);
@@ -605,7 +683,8 @@ void Renderer::TrimRuns() {
     constexpr std::uint64_t keepFrames = 120;
     for (auto it = _runs.begin(); it != _runs.end();) {
         if (_frameNumber - it->second.lastUsed > keepFrames) {
-            if (it->second.texture != nullptr) SDL_DestroyTexture(it->second.texture);
+            if (it->second.texture != nullptr)
+                SDL_DestroyTexture(it->second.texture);
             it = _runs.erase(it);
         } else {
             ++it;
@@ -614,21 +693,27 @@ void Renderer::TrimRuns() {
 }
 
 void Renderer::DrawText(const DrawCommand& c) {
-    if (c.style.color.a <= 0 || c.text.empty()) return;
+    if (c.style.color.a <= 0 || c.text.empty())
+        return;
     auto layout = _text->Layout(c.text, c.style, c.rect.width);
     float top = c.rect.y + c.rect.height - (c.rect.height - layout->height) * AlignY(c.style.align);
     // Text may overflow its rectangle, so the block's own extent decides whether it shows.
-    float blockLeft = std::min(c.rect.x, c.rect.x + (c.rect.width - layout->width) * AlignX(c.style.align));
-    if (!Visible({blockLeft, top - layout->height, std::max(layout->width, c.rect.width), layout->height})) return;
+    float blockLeft =
+        std::min(c.rect.x, c.rect.x + (c.rect.width - layout->width) * AlignX(c.style.align));
+    if (!Visible({blockLeft, top - layout->height, std::max(layout->width, c.rect.width),
+                  layout->height}))
+        return;
     float ax = AlignX(c.style.align);
     for (const TextLine& line : layout->lines) {
         float left = c.rect.x + (c.rect.width - line.width) * ax;
         float baselinePx = ToPixels({0, top - line.ascent}).y;
         for (const TextRun& run : line.runs) {
             const RunTexture* t = Run(run, c.style.font);
-            if (t == nullptr) continue;
+            if (t == nullptr)
+                continue;
             Color k = run.hasColor ? run.color : c.style.color;
-            if (run.hasColor) k.a *= c.style.color.a;
+            if (run.hasColor)
+                k.a *= c.style.color.a;
             SDL_Color sk = ToSdl(k);
             SDL_SetTextureColorMod(t->texture, sk.r, sk.g, sk.b);
             SDL_SetTextureAlphaMod(t->texture, sk.a);
@@ -643,11 +728,13 @@ void Renderer::DrawText(const DrawCommand& c) {
 }
 
 void Renderer::DrawCutOut(const DrawCommand& c) {
-    if (c.color.a <= 0) return;
+    if (c.color.a <= 0)
+        return;
     if (!_customBlend) {
         if (!_reportedBlend) {
             _reportedBlend = true;
-            Log::Warning("The software renderer cannot cut shapes out; cut-out images are drawn whole");
+            Log::Warning(
+                "The software renderer cannot cut shapes out; cut-out images are drawn whole");
         }
     }
     bool composed = _customBlend && OpenLayer();
@@ -656,7 +743,8 @@ void Renderer::DrawCutOut(const DrawCommand& c) {
     } else {
         DrawImage(c);
     }
-    if (!composed) return;
+    if (!composed)
+        return;
     Vec2 tl = ToPixels({c.maskRect.x, c.maskRect.y + c.maskRect.height});
     SDL_FRect hole{tl.x, tl.y, c.maskRect.width * _scale, c.maskRect.height * _scale};
     SDL_Texture* mask = c.mask.empty() ? nullptr
@@ -695,7 +783,9 @@ Vec2 Renderer::WindowToCanvas(float x, float y) const {
 bool Renderer::ToPlatformEvent(const SDL_Event& e, PlatformEvent& out) {
     using T = PlatformEvent::Type;
     switch (e.type) {
-        case SDL_QUIT: out.type = T::Quit; return true;
+        case SDL_QUIT:
+            out.type = T::Quit;
+            return true;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && _window != nullptr) {
                 SDL_GetRendererOutputSize(_renderer, &_width, &_height);
@@ -709,19 +799,24 @@ bool Renderer::ToPlatformEvent(const SDL_Event& e, PlatformEvent& out) {
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
             // Touches arrive as finger events; SDL's mouse copies of them would double every tap.
-            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return false;
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
+                return false;
             out.type = e.type == SDL_MOUSEBUTTONDOWN ? T::PointerDown : T::PointerUp;
-            out.position = WindowToCanvas(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+            out.position =
+                WindowToCanvas(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
             return true;
         case SDL_MOUSEMOTION:
-            if (e.motion.which == SDL_TOUCH_MOUSEID) return false;
+            if (e.motion.which == SDL_TOUCH_MOUSEID)
+                return false;
             out.type = T::PointerMove;
-            out.position = WindowToCanvas(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+            out.position =
+                WindowToCanvas(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
             return true;
         case SDL_MOUSEWHEEL:
             out.type = T::Wheel;
             out.wheel = {e.wheel.preciseX, e.wheel.preciseY};
-            if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) out.wheel = out.wheel * -1.0f;
+            if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED)
+                out.wheel = out.wheel * -1.0f;
             {
                 int mx = 0, my = 0;
                 SDL_GetMouseState(&mx, &my);
@@ -731,8 +826,11 @@ bool Renderer::ToPlatformEvent(const SDL_Event& e, PlatformEvent& out) {
         case SDL_FINGERDOWN:
         case SDL_FINGERUP:
         case SDL_FINGERMOTION:
-            out.type = e.type == SDL_FINGERDOWN ? T::PointerDown : e.type == SDL_FINGERUP ? T::PointerUp : T::PointerMove;
-            out.position = ToCanvas({e.tfinger.x * static_cast<float>(_width), e.tfinger.y * static_cast<float>(_height)});
+            out.type = e.type == SDL_FINGERDOWN ? T::PointerDown
+                       : e.type == SDL_FINGERUP ? T::PointerUp
+                                                : T::PointerMove;
+            out.position = ToCanvas({e.tfinger.x * static_cast<float>(_width),
+                                     e.tfinger.y * static_cast<float>(_height)});
             return true;
         case SDL_KEYDOWN:
             out.type = T::Key;
@@ -743,7 +841,8 @@ bool Renderer::ToPlatformEvent(const SDL_Event& e, PlatformEvent& out) {
             out.type = T::TextInput;
             out.text = e.text.text;
             return true;
-        default: return false;
+        default:
+            return false;
     }
 }
 
@@ -751,7 +850,8 @@ void Renderer::PollEvents(const std::function<void(const PlatformEvent&)>& callb
     SDL_Event e;
     while (SDL_PollEvent(&e) != 0) {
         PlatformEvent out;
-        if (ToPlatformEvent(e, out) && callback) callback(out);
+        if (ToPlatformEvent(e, out) && callback)
+            callback(out);
     }
 }
 

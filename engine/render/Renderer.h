@@ -134,7 +134,8 @@ private:
     void BeginLayer();
     void EndLayer(float alpha);
     Rect FittedRect(const DrawCommand& c);
-    void DrawTexture(SDL_Texture* texture, Rect canvasRect, Color tint, float fill, FillMethod method);
+    void DrawTexture(SDL_Texture* texture, Rect canvasRect, Color tint, float fill,
+                     FillMethod method);
     const RunTexture* Run(const TextRun& run, const std::string& family);
     void TrimRuns();
     bool ToPlatformEvent(const SDL_Event& e, PlatformEvent& out);
@@ -158,7 +159,7 @@ private:
         SDL_Rect dirty{};          // what has been drawn on it this frame
         bool passthrough = false;  // a layer that could not get a texture draws straight through
     };
-    std::vector<Layer> _layers;  // pooled, one per nesting depth
+    std::vector<Layer> _layers;    // pooled, one per nesting depth
     std::vector<Target> _targets;  // the target stack while a frame is drawn
     std::vector<ClipState> _clips;
     bool _customBlend = true;

@@ -11,9 +11,12 @@
 namespace engine {
 
 FontFace FaceOf(bool bold, bool italic) {
-    if (bold && italic) return FontFace::BoldItalic;
-    if (bold) return FontFace::Bold;
-    if (italic) return FontFace::Italic;
+    if (bold && italic)
+        return FontFace::BoldItalic;
+    if (bold)
+        return FontFace::Bold;
+    if (italic)
+        return FontFace::Italic;
     return FontFace::Regular;
 }
 
@@ -35,10 +38,14 @@ struct StyledText {
 };
 
 size_t CodePointLength(unsigned char lead) {
-    if (lead < 0x80) return 1;
-    if ((lead >> 5) == 0x6) return 2;
-    if ((lead >> 4) == 0xE) return 3;
-    if ((lead >> 3) == 0x1E) return 4;
+    if (lead < 0x80)
+        return 1;
+    if ((lead >> 5) == 0x6)
+        return 2;
+    if ((lead >> 4) == 0xE)
+        return 3;
+    if ((lead >> 3) == 0x1E)
+        return 4;
     return 1;
 }
 
@@ -71,7 +78,8 @@ bool ParseHexColor(std::string_view v, Color& out) {
 bool ParseSize(std::string_view v, float base, float& out) {
     v = Unquote(v);
     bool percent = !v.empty() && v.back() == '%';
-    if (percent) v.remove_suffix(1);
+    if (percent)
+        v.remove_suffix(1);
     float value = 0;
     auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), value);
     if (ec != std::errc{} || end != v.data() + v.size() || !(value > 0) || value > 1000) {
@@ -93,16 +101,18 @@ StyledText ParseRichText(std::string_view text, const TextStyle& style) {
     out.styles.push_back(current);
     std::uint16_t currentIndex = 0;
     auto restyle = [&] {
-        SpanStyle next{FaceOf(bold > 0, italic > 0), sizes.empty() ? style.size : sizes.back(), !colors.empty(),
-                       colors.empty() ? style.color : colors.back()};
-        if (next == current) return;
+        SpanStyle next{FaceOf(bold > 0, italic > 0), sizes.empty() ? style.size : sizes.back(),
+                       !colors.empty(), colors.empty() ? style.color : colors.back()};
+        if (next == current)
+            return;
         current = next;
         auto it = std::find(out.styles.begin(), out.styles.end(), next);
         if (it == out.styles.end() && out.styles.size() < 65535) {
             out.styles.push_back(next);
             it = out.styles.end() - 1;
         }
-        currentIndex = static_cast<std::uint16_t>(it == out.styles.end() ? 0 : it - out.styles.begin());
+        currentIndex =
+            static_cast<std::uint16_t>(it == out.styles.end() ? 0 : it - out.styles.begin());
     };
     size_t i = 0;
     while (i < text.size()) {
@@ -126,13 +136,15 @@ StyledText ParseRichText(std::string_view text, const TextStyle& style) {
                     ParseHexColor(tag.substr(6), c);
                     colors.push_back(c);
                 } else if (tag == "/color") {
-                    if (!colors.empty()) colors.pop_back();
+                    if (!colors.empty())
+                        colors.pop_back();
                 } else if (tag.starts_with("size=")) {
                     float s = sizes.empty() ? style.size : sizes.back();
                     ParseSize(tag.substr(5), style.size, s);
                     sizes.push_back(s);
                 } else if (tag == "/size") {
-                    if (!sizes.empty()) sizes.pop_back();
+                    if (!sizes.empty())
+                        sizes.pop_back();
                 } else {
                     known = false;
                 }
@@ -150,7 +162,9 @@ StyledText ParseRichText(std::string_view text, const TextStyle& style) {
     return out;
 }
 
-int PixelSize(float size) { return std::max(1, static_cast<int>(std::lround(size))); }
+int PixelSize(float size) {
+    return std::max(1, static_cast<int>(std::lround(size)));
+}
 
 // Measures ranges of one styled text.
 class Measurer {
@@ -165,10 +179,12 @@ public:
 
     float Width(std::string_view piece, std::uint16_t styleIndex) {
         TTF_Font* font = Font(styleIndex);
-        if (font == nullptr || piece.empty()) return 0;
+        if (font == nullptr || piece.empty())
+            return 0;
         _scratch.assign(piece);
         int w = 0, h = 0;
-        if (TTF_SizeUTF8(font, _scratch.c_str(), &w, &h) != 0) return 0;
+        if (TTF_SizeUTF8(font, _scratch.c_str(), &w, &h) != 0)
+            return 0;
         return static_cast<float>(w);
     }
 
@@ -178,7 +194,8 @@ public:
         size_t runStart = begin;
         for (size_t i = begin; i <= end; ++i) {
             if (i == end || _text.styleOf[i] != _text.styleOf[runStart]) {
-                if (i > runStart) fn(runStart, i, _text.styleOf[runStart]);
+                if (i > runStart)
+                    fn(runStart, i, _text.styleOf[runStart]);
                 runStart = i;
             }
         }
@@ -221,17 +238,23 @@ void BreakParagraph(Measurer& m, const std::string& plain, size_t begin, size_t 
         }
         // A word wider than the whole width is cut between code points.
         while (line.end > line.begin && m.Width(line.begin, line.end) > width) {
-            size_t cut = std::min(line.end, line.begin + CodePointLength(static_cast<unsigned char>(plain[line.begin])));
+            size_t cut = std::min(
+                line.end,
+                line.begin + CodePointLength(static_cast<unsigned char>(plain[line.begin])));
             while (cut < line.end) {
-                size_t next = std::min(line.end, cut + CodePointLength(static_cast<unsigned char>(plain[cut])));
-                if (m.Width(line.begin, next) > width) break;
+                size_t next = std::min(
+                    line.end, cut + CodePointLength(static_cast<unsigned char>(plain[cut])));
+                if (m.Width(line.begin, next) > width)
+                    break;
                 cut = next;
             }
-            if (cut >= line.end) break;
+            if (cut >= line.end)
+                break;
             out.push_back({line.begin, cut});
             line.begin = cut;
         }
-        if (wordEnd >= end) break;
+        if (wordEnd >= end)
+            break;
         pos = wordEnd + 1;
     }
     out.push_back(line);
@@ -240,9 +263,10 @@ void BreakParagraph(Measurer& m, const std::string& plain, size_t begin, size_t 
 std::string CacheKey(std::string_view text, const TextStyle& style, float width) {
     std::string key;
     key.reserve(text.size() + style.font.size() + 48);
-    fmt::format_to(std::back_inserter(key), "{}\x1f{}\x1f{}{}{}{}\x1f{}\x1f{}\x1f", style.font, style.size,
-                   style.bold ? 'b' : '-', style.italic ? 'i' : '-', style.richText ? 'r' : '-',
-                   style.wrap ? 'w' : '-', style.lineSpacing, style.wrap ? width : 0.0f);
+    fmt::format_to(std::back_inserter(key), "{}\x1f{}\x1f{}{}{}{}\x1f{}\x1f{}\x1f", style.font,
+                   style.size, style.bold ? 'b' : '-', style.italic ? 'i' : '-',
+                   style.richText ? 'r' : '-', style.wrap ? 'w' : '-', style.lineSpacing,
+                   style.wrap ? width : 0.0f);
     key.append(text);
     return key;
 }
@@ -252,7 +276,8 @@ std::string CacheKey(std::string_view text, const TextStyle& style, float width)
 TextLayout::TextLayout(std::shared_ptr<FontLibrary> fonts)
     : _fonts(fonts ? std::move(fonts) : std::make_shared<FontLibrary>()) {}
 
-std::shared_ptr<const LaidOutText> TextLayout::Layout(std::string_view text, const TextStyle& style, float width) {
+std::shared_ptr<const LaidOutText> TextLayout::Layout(std::string_view text, const TextStyle& style,
+                                                      float width) {
     std::string key = CacheKey(text, style, width);
     if (auto it = _cache.find(key); it != _cache.end()) {
         ++_hits;
@@ -266,7 +291,8 @@ std::shared_ptr<const LaidOutText> TextLayout::Layout(std::string_view text, con
     return result;
 }
 
-std::shared_ptr<LaidOutText> TextLayout::Compute(std::string_view text, const TextStyle& style, float width) {
+std::shared_ptr<LaidOutText> TextLayout::Compute(std::string_view text, const TextStyle& style,
+                                                 float width) {
     auto out = std::make_shared<LaidOutText>();
     StyledText styled = ParseRichText(text, style);
     if (styled.plain.empty()) {
@@ -285,7 +311,8 @@ std::shared_ptr<LaidOutText> TextLayout::Compute(std::string_view text, const Te
         } else {
             ranges.push_back({start, end});
         }
-        if (newline == std::string::npos) break;
+        if (newline == std::string::npos)
+            break;
         start = newline + 1;
     }
     for (const Range& r : ranges) {
@@ -330,17 +357,33 @@ std::shared_ptr<LaidOutText> TextLayout::Compute(std::string_view text, const Te
 }
 
 float TextLayout::Advance(std::string_view plain, const TextStyle& style) {
-    TTF_Font* font = _fonts->Get(style.font, FaceOf(style.bold, style.italic), PixelSize(style.size));
-    if (font == nullptr || plain.empty()) return 0;
-    std::string copy(plain);
+    if (plain.empty())
+        return 0;
+    // Line breakers measure the same candidates frame after frame; remember the answers.
+    _advanceKey.clear();
+    fmt::format_to(std::back_inserter(_advanceKey), "{}\x1f{}\x1f{}\x1f", style.font,
+                   PixelSize(style.size), static_cast<int>(FaceOf(style.bold, style.italic)));
+    _advanceKey.append(plain);
+    if (auto it = _advances.find(_advanceKey); it != _advances.end())
+        return it->second;
+    TTF_Font* font =
+        _fonts->Get(style.font, FaceOf(style.bold, style.italic), PixelSize(style.size));
+    float width = 0;
     int w = 0, h = 0;
-    if (TTF_SizeUTF8(font, copy.c_str(), &w, &h) != 0) return 0;
-    return static_cast<float>(w);
+    std::string copy(plain);
+    if (font != nullptr && TTF_SizeUTF8(font, copy.c_str(), &w, &h) == 0)
+        width = static_cast<float>(w);
+    if (_advances.size() >= MaxCachedAdvances)
+        _advances.clear();
+    _advances.emplace(_advanceKey, width);
+    return width;
 }
 
 float TextLayout::LineHeight(const TextStyle& style) {
-    TTF_Font* font = _fonts->Get(style.font, FaceOf(style.bold, style.italic), PixelSize(style.size));
-    if (font == nullptr) return style.size * 1.2f * style.lineSpacing;
+    TTF_Font* font =
+        _fonts->Get(style.font, FaceOf(style.bold, style.italic), PixelSize(style.size));
+    if (font == nullptr)
+        return style.size * 1.2f * style.lineSpacing;
     return static_cast<float>(TTF_FontLineSkip(font)) * style.lineSpacing;
 }
 

@@ -51,7 +51,8 @@ public:
     explicit TextLayout(std::shared_ptr<FontLibrary> fonts = nullptr);
 
     // Never null. width <= 0 or style.wrap == false lays every paragraph out on one line.
-    std::shared_ptr<const LaidOutText> Layout(std::string_view text, const TextStyle& style, float width);
+    std::shared_ptr<const LaidOutText> Layout(std::string_view text, const TextStyle& style,
+                                              float width);
 
     // The width of plain text (no markup) on one line in the style's base face.
     float Advance(std::string_view plain, const TextStyle& style);
@@ -65,15 +66,19 @@ public:
     std::size_t CacheHits() const { return _hits; }
     void ClearCache() { _cache.clear(); }
 
-    // Most layouts kept; past it the cache starts again empty.
+    // Most layouts (and plain-text widths) kept; past it a cache starts again empty.
     static constexpr std::size_t MaxCachedLayouts = 4096;
+    static constexpr std::size_t MaxCachedAdvances = 32768;
 
 private:
-    std::shared_ptr<LaidOutText> Compute(std::string_view text, const TextStyle& style, float width);
+    std::shared_ptr<LaidOutText> Compute(std::string_view text, const TextStyle& style,
+                                         float width);
 
     std::shared_ptr<FontLibrary> _fonts;
     std::unordered_map<std::string, std::shared_ptr<const LaidOutText>> _cache;
     std::size_t _hits = 0;
+    std::unordered_map<std::string, float> _advances;
+    std::string _advanceKey;
 };
 
 // The face a style's own flags ask for.

@@ -63,7 +63,8 @@ protected:
     // Update in frames of 1/30 s.
     void Step(double seconds) {
         int frames = static_cast<int>(std::lround(seconds * 30));
-        for (int i = 0; i < frames; ++i) player->Update(1.0 / 30);
+        for (int i = 0; i < frames; ++i)
+            player->Update(1.0 / 30);
     }
 
     testing_support::TempDir dir;
@@ -94,7 +95,8 @@ TEST(AudioDriverTest, FallsBackToTheDummyDriverWhenTheDeviceCannotOpen) {
     } else {
         unsetenv("SDL_AUDIODRIVER");
     }
-    EXPECT_NE(engine::Log::Captured().find("using the dummy driver"), std::string::npos) << engine::Log::Captured();
+    EXPECT_NE(engine::Log::Captured().find("using the dummy driver"), std::string::npos)
+        << engine::Log::Captured();
     engine::Log::StopCapture();
     engine::Log::SetTerminalOutput(true);
 }

@@ -28,18 +28,23 @@ TEST_F(RenderTest, HeadlessUsesOpenGLOnTheOffscreenDriver) {
 
 TEST_F(RenderTest, RectanglesLandWhereTheCanvasSaysWithYUp) {
     DrawList list;
-    list.AddRect({0, 0, 100, 100}, {1, 0, 0, 1});           // lower-left corner
-    list.AddRect({980, 1820, 100, 100}, {0, 0, 1, 1});      // upper-right corner
-    list.AddRect({500, 900, 80, 80}, {0, 1, 0, 1});         // centre
-    list.AddRect({500, 900, 80, 80}, {1, 1, 1, 0.5f});      // half white over the green
+    list.AddRect({0, 0, 100, 100}, {1, 0, 0, 1});       // lower-left corner
+    list.AddRect({980, 1820, 100, 100}, {0, 0, 1, 1});  // upper-right corner
+    list.AddRect({500, 900, 80, 80}, {0, 1, 0, 1});     // centre
+    list.AddRect({500, 900, 80, 80}, {1, 1, 1, 0.5f});  // half white over the green
     auto shot = Shoot(list);
     struct Probe {
         int x, y;  // pixels from the top-left
         Rgba expected;
     };
     const Probe probes[] = {
-        {50, 1870, Red}, {50, 50, Black}, {1030, 50, Blue}, {1030, 1870, Black},
-        {540, 980, {128, 255, 128, 255}}, {499, 980, Black}, {580, 980, Black},
+        {50, 1870, Red},
+        {50, 50, Black},
+        {1030, 50, Blue},
+        {1030, 1870, Black},
+        {540, 980, {128, 255, 128, 255}},
+        {499, 980, Black},
+        {580, 980, Black},
     };
     for (const auto& p : probes) {
         EXPECT_TRUE(Near(shot->At(p.x, p.y), p.expected, 2)) << "at " << p.x << "," << p.y;
@@ -90,14 +95,14 @@ TEST_F(RenderTest, ClipsIntersectAndPopBack) {
     list.AddRect({0, 0, 1080, 1920}, {0, 0, 1, 0.5f});  // only inside the first clip
     list.PopClip();
     list.AddRect({900, 900, 100, 100}, {1, 1, 1, 1});  // unclipped again
-    list.PushClip({600, 600, 100, 0});  // empty: nothing inside shows
+    list.PushClip({600, 600, 100, 0});                 // empty: nothing inside shows
     list.AddRect({0, 0, 1080, 1920}, {0, 1, 0, 1});
     list.PopClip();
     auto shot = Shoot(list);
     EXPECT_TRUE(Near(AtCanvas(*shot, 400, 400), {128, 0, 127, 255}));  // red under half blue
     EXPECT_TRUE(Near(AtCanvas(*shot, 200, 200), {0, 0, 128, 255}));    // first clip only
     EXPECT_TRUE(Near(AtCanvas(*shot, 250, 450), {0, 0, 128, 255}));
-    EXPECT_TRUE(Near(AtCanvas(*shot, 600, 400), Black));               // outside both
+    EXPECT_TRUE(Near(AtCanvas(*shot, 600, 400), Black));  // outside both
     EXPECT_TRUE(Near(AtCanvas(*shot, 50, 50), Black));
     EXPECT_TRUE(Near(AtCanvas(*shot, 950, 950), White));
     EXPECT_TRUE(Near(AtCanvas(*shot, 650, 601), Black));
@@ -161,8 +166,9 @@ TEST_F(RenderTest, ReusedLayersStartEmpty) {
 
 TEST_F(RenderTest, GradientsRunFromTheFirstColourToTheSecond) {
     DrawList list;
-    list.AddGradient({0, 0, 500, 1000}, {1, 0, 0, 1}, {0, 0, 1, 1}, false);      // bottom red, top blue
-    list.AddGradient({540, 0, 540, 1000}, {0, 1, 0, 1}, {1, 1, 1, 1}, true);     // left green, right white
+    list.AddGradient({0, 0, 500, 1000}, {1, 0, 0, 1}, {0, 0, 1, 1}, false);  // bottom red, top blue
+    list.AddGradient({540, 0, 540, 1000}, {0, 1, 0, 1}, {1, 1, 1, 1},
+                     true);  // left green, right white
     auto shot = Shoot(list);
     EXPECT_TRUE(Near(AtCanvas(*shot, 250, 1), Red, 4));
     EXPECT_TRUE(Near(AtCanvas(*shot, 250, 999), Blue, 4));

@@ -41,8 +41,12 @@ protected:
         SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ABGR8888);
         ASSERT_NE(s, nullptr);
         SDL_Rect left{0, 0, w / 2, h}, right{w / 2, 0, w - w / 2, h};
-        SDL_FillRect(s, &left, white ? SDL_MapRGBA(s->format, 255, 255, 255, 255) : SDL_MapRGBA(s->format, 255, 0, 0, 255));
-        SDL_FillRect(s, &right, white ? SDL_MapRGBA(s->format, 255, 255, 255, 255) : SDL_MapRGBA(s->format, 0, 0, 255, 255));
+        SDL_FillRect(s, &left,
+                     white ? SDL_MapRGBA(s->format, 255, 255, 255, 255)
+                           : SDL_MapRGBA(s->format, 255, 0, 0, 255));
+        SDL_FillRect(s, &right,
+                     white ? SDL_MapRGBA(s->format, 255, 255, 255, 255)
+                           : SDL_MapRGBA(s->format, 0, 0, 255, 255));
         std::filesystem::create_directories((temp / name).parent_path());
         ASSERT_EQ(IMG_SavePNG(s, (temp / name).string().c_str()), 0);
         SDL_FreeSurface(s);
@@ -58,7 +62,8 @@ protected:
 
     static int Count(const std::string& text, const std::string& needle) {
         int n = 0;
-        for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
+        for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
+            ++n;
         return n;
     }
 };
@@ -110,11 +115,14 @@ TEST_F(ImageTest, PrefetchedImagesAreDecodedOnAWorkerAndDrawnFromTheCache) {
     auto wide = Image({100, 100, 400, 800}, "art/wide.svg");
     wide.preserveAspect = true;
     auto missing = Image({0, 0, 100, 100}, "art/nothing-here.png");
-    for (const auto* c : {&circle, &wide, &missing}) renderer->PrefetchImage(*c);
+    for (const auto* c : {&circle, &wide, &missing})
+        renderer->PrefetchImage(*c);
     bool ready = false;
     for (int i = 0; i < 500 && !ready; ++i) {
-        ready = renderer->IsImageReady(circle) && renderer->IsImageReady(wide) && renderer->IsImageReady(missing);
-        if (!ready) SDL_Delay(10);
+        ready = renderer->IsImageReady(circle) && renderer->IsImageReady(wide) &&
+                renderer->IsImageReady(missing);
+        if (!ready)
+            SDL_Delay(10);
     }
     ASSERT_TRUE(ready);
     EXPECT_EQ(renderer->Images().Loads(), 2u);  // the missing file is never decoded
@@ -126,7 +134,8 @@ TEST_F(ImageTest, PrefetchedImagesAreDecodedOnAWorkerAndDrawnFromTheCache) {
     EXPECT_EQ(renderer->Images().Loads(), 2u);  // nothing decoded again on the main thread
     EXPECT_TRUE(Near(AtCanvas(*shot, 790, 1250), White));
     EXPECT_TRUE(Near(AtCanvas(*shot, 300, 500), {0, 255, 0, 255}));
-    EXPECT_EQ(Count(engine::Log::Captured(), "Image art/nothing-here.png: not found"), 1) << engine::Log::Captured();
+    EXPECT_EQ(Count(engine::Log::Captured(), "Image art/nothing-here.png: not found"), 1)
+        << engine::Log::Captured();
 }
 
 // Items scrolled out of their clip are skipped before their image or text is prepared.
@@ -147,7 +156,8 @@ TEST_F(ImageTest, ItemsOutsideTheClipAreNotPrepared) {
 TEST_F(ImageTest, MissingBrokenAndOutsideImagesLogOnceAndDrawNothing) {
     WriteFile("art/broken.png", "this is not a png");
     WriteFile("art/broken.svg", "<html>no svg here</html>");
-    const char* paths[] = {"art/missing.svg", "art/broken.png", "art/broken.svg", "../outside.png", "/etc/hosts"};
+    const char* paths[] = {"art/missing.svg", "art/broken.png", "art/broken.svg", "../outside.png",
+                           "/etc/hosts"};
     DrawList list;
     list.AddRect({0, 0, 1080, 1920}, {1, 1, 1, 1});
     for (const char* path : paths) {
@@ -177,13 +187,26 @@ TEST_F(ImageTest, FillAmountShowsPartOfTheImage) {
     };
     // The image covers 200..600 both ways.
     const std::vector<Case> cases = {
-        {FillMethod::Horizontal, 0.25f, {{{250, 400}, true}, {{350, 400}, false}, {{550, 400}, false}}},
+        {FillMethod::Horizontal,
+         0.25f,
+         {{{250, 400}, true}, {{350, 400}, false}, {{550, 400}, false}}},
         {FillMethod::Vertical, 0.5f, {{{400, 300}, true}, {{400, 500}, false}}},
         // Radial sweeps clockwise from twelve o'clock.
-        {FillMethod::Radial360, 0.25f,
-         {{{500, 500}, true}, {{300, 500}, false}, {{500, 300}, false}, {{300, 300}, false}, {{590, 410}, true}}},
-        {FillMethod::Radial360, 0.75f,
-         {{{500, 500}, true}, {{500, 300}, true}, {{300, 300}, true}, {{300, 500}, false}, {{210, 390}, true}, {{210, 410}, false}}},
+        {FillMethod::Radial360,
+         0.25f,
+         {{{500, 500}, true},
+          {{300, 500}, false},
+          {{500, 300}, false},
+          {{300, 300}, false},
+          {{590, 410}, true}}},
+        {FillMethod::Radial360,
+         0.75f,
+         {{{500, 500}, true},
+          {{500, 300}, true},
+          {{300, 300}, true},
+          {{300, 500}, false},
+          {{210, 390}, true},
+          {{210, 410}, false}}},
         {FillMethod::Radial360, 0.125f, {{{450, 590}, true}, {{590, 450}, false}}},
         {FillMethod::Horizontal, 0.0f, {{{210, 400}, false}}},
     };
@@ -248,12 +271,12 @@ TEST_F(ImageTest, CutOutLeavesAHoleInTheShapeOfTheMask) {
     EXPECT_TRUE(Near(AtCanvas(*shot, 200, 200), White));
     EXPECT_TRUE(Near(AtCanvas(*shot, 50, 50), Veil));
     EXPECT_TRUE(Near(AtCanvas(*shot, 350, 200), Veil));
-    EXPECT_TRUE(Near(AtCanvas(*shot, 600, 1400), White));   // the circle's centre
-    EXPECT_TRUE(Near(AtCanvas(*shot, 410, 1210), Veil));    // inside its square, outside the circle
-    EXPECT_TRUE(Near(AtCanvas(*shot, 750, 250), Veil));  // the hole shows what lies beneath
+    EXPECT_TRUE(Near(AtCanvas(*shot, 600, 1400), White));  // the circle's centre
+    EXPECT_TRUE(Near(AtCanvas(*shot, 410, 1210), Veil));   // inside its square, outside the circle
+    EXPECT_TRUE(Near(AtCanvas(*shot, 750, 250), Veil));    // the hole shows what lies beneath
     EXPECT_TRUE(Near(AtCanvas(*shot, 650, 150), Red));
     EXPECT_TRUE(Near(AtCanvas(*shot, 950, 450), Blue));
-    EXPECT_TRUE(Near(AtCanvas(*shot, 500, 950), White));    // between the two veils
+    EXPECT_TRUE(Near(AtCanvas(*shot, 500, 950), White));  // between the two veils
 }
 
 }  // namespace

@@ -40,12 +40,16 @@ inline std::ostream& operator<<(std::ostream& os, const Rgba& c) {
 }
 
 // Every channel within `tolerance` of the expected one.
-inline ::testing::AssertionResult Near(const Rgba& actual, const Rgba& expected, int tolerance = 3) {
-    if (std::abs(actual.r - expected.r) <= tolerance && std::abs(actual.g - expected.g) <= tolerance &&
-        std::abs(actual.b - expected.b) <= tolerance && std::abs(actual.a - expected.a) <= tolerance) {
+inline ::testing::AssertionResult Near(const Rgba& actual, const Rgba& expected,
+                                       int tolerance = 3) {
+    if (std::abs(actual.r - expected.r) <= tolerance &&
+        std::abs(actual.g - expected.g) <= tolerance &&
+        std::abs(actual.b - expected.b) <= tolerance &&
+        std::abs(actual.a - expected.a) <= tolerance) {
         return ::testing::AssertionSuccess();
     }
-    return ::testing::AssertionFailure() << actual << " is not within " << tolerance << " of " << expected;
+    return ::testing::AssertionFailure()
+           << actual << " is not within " << tolerance << " of " << expected;
 }
 
 // A PNG read back from disk, pixel by pixel.
@@ -59,7 +63,8 @@ public:
         }
     }
     ~Picture() {
-        if (_surface != nullptr) SDL_FreeSurface(_surface);
+        if (_surface != nullptr)
+            SDL_FreeSurface(_surface);
     }
     Picture(const Picture&) = delete;
     Picture& operator=(const Picture&) = delete;
@@ -97,7 +102,8 @@ protected:
     }
 
     // Draws the list and reads the frame back through a PNG screenshot.
-    std::unique_ptr<Picture> Shoot(const engine::DrawList& list, engine::Color background = engine::Color::Black()) {
+    std::unique_ptr<Picture> Shoot(const engine::DrawList& list,
+                                   engine::Color background = engine::Color::Black()) {
         renderer->Draw(list, background);
         auto file = temp / ("shot" + std::to_string(++_shots) + ".png");
         auto status = renderer->Screenshot(file);

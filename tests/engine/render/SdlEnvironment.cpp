@@ -11,9 +11,12 @@ public:
     void TearDown() override { SDL_Quit(); }
 };
 
-[[maybe_unused]] ::testing::Environment* const Registered = ::testing::AddGlobalTestEnvironment(new SdlEnvironment);
+[[maybe_unused]] ::testing::Environment* const Registered =
+    ::testing::AddGlobalTestEnvironment(new SdlEnvironment);
 
 }  // namespace
 
 // SDL's X11 video opens D-Bus, which keeps a buffer until the process ends; not ours to free.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n";
+}

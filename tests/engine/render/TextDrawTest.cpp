@@ -29,7 +29,8 @@ Ink FindInk(const Picture& p, int threshold = 100) {
         for (int x = 0; x < p.Width(); ++x) {
             Rgba c = p.At(x, y);
             if (std::max({c.r, c.g, c.b}) > threshold) {
-                if (rowLeft < 0) rowLeft = x;
+                if (rowLeft < 0)
+                    rowLeft = x;
                 rowRight = x;
             }
         }
@@ -37,7 +38,8 @@ Ink FindInk(const Picture& p, int threshold = 100) {
             inBand = false;
             continue;
         }
-        if (!inBand) ink.bands.push_back({y, y, rowLeft, rowRight});
+        if (!inBand)
+            ink.bands.push_back({y, y, rowLeft, rowRight});
         inBand = true;
         auto& band = ink.bands.back();
         band.bottom = y;
@@ -59,7 +61,8 @@ TextStyle White(float size = 40) {
 }
 
 // No descenders or accents, so that lines never touch and each makes one band of ink.
-constexpr const char* Paragraph = "one two three four five six seven ten eleven twelve Москва и Нева";
+constexpr const char* Paragraph =
+    "one two three four five six seven ten eleven twelve Москва и Нева";
 
 TEST_F(RenderTest, DrawnLinesAreTheMeasuredLines) {
     for (int width : {1080, 540}) {
@@ -80,14 +83,17 @@ TEST_F(RenderTest, DrawnLinesAreTheMeasuredLines) {
             const auto& band = ink.bands[i];
             EXPECT_NEAR(band.left, left, 5 * k + 1);
             // The ink never goes past the measured width, and ends within the last glyph's side
-            // bearing of it (plus a little hinting drift when the font is set smaller than measured).
+            // bearing of it (plus a little hinting drift when the font is set smaller than
+            // measured).
             float measuredRight = left + layout->lines[i].width * k;
             EXPECT_LE(band.right, measuredRight + 2);
-            EXPECT_GE(band.right, measuredRight - 8 * k - 2 - (k < 1 ? 0.02f * layout->lines[i].width * k : 0));
+            EXPECT_GE(band.right,
+                      measuredRight - 8 * k - 2 - (k < 1 ? 0.02f * layout->lines[i].width * k : 0));
         }
         // Lines are one measured line height apart.
         for (size_t i = 1; i < ink.bands.size(); ++i) {
-            EXPECT_NEAR(ink.bands[i].bottom - ink.bands[i - 1].bottom, layout->lines[i].height * k, 1.5);
+            EXPECT_NEAR(ink.bands[i].bottom - ink.bands[i - 1].bottom, layout->lines[i].height * k,
+                        1.5);
         }
     }
 }
@@ -99,9 +105,9 @@ TEST_F(RenderTest, TextIsAlignedInsideItsRectangle) {
         float x;  // 0 left, 0.5 centre, 1 right
         float y;  // 0 top, 0.5 middle, 1 bottom
     };
-    const Case cases[] = {{TextAlign::UpperLeft, 0, 0},     {TextAlign::MiddleCenter, 0.5f, 0.5f},
-                          {TextAlign::LowerRight, 1, 1},    {TextAlign::UpperRight, 1, 0},
-                          {TextAlign::LowerLeft, 0, 1},     {TextAlign::MiddleLeft, 0, 0.5f}};
+    const Case cases[] = {{TextAlign::UpperLeft, 0, 0},  {TextAlign::MiddleCenter, 0.5f, 0.5f},
+                          {TextAlign::LowerRight, 1, 1}, {TextAlign::UpperRight, 1, 0},
+                          {TextAlign::LowerLeft, 0, 1},  {TextAlign::MiddleLeft, 0, 0.5f}};
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.align));
         TextStyle style = White();
@@ -140,9 +146,12 @@ TEST_F(RenderTest, TextColoursFadesAndRunTexturesAreShared) {
     for (int y = 0; y < shot->Height(); ++y) {
         for (int x = 0; x < shot->Width(); ++x) {
             Rgba c = shot->At(x, y);
-            if (y < 500 && c.r > 200 && c.b < 40) ++red;
-            if (y < 500 && c.b > 200 && c.r < 40) ++blue;
-            if (y > 700 && y < 1000) brightestFaded = std::max(brightestFaded, c.g);
+            if (y < 500 && c.r > 200 && c.b < 40)
+                ++red;
+            if (y < 500 && c.b > 200 && c.r < 40)
+                ++blue;
+            if (y > 700 && y < 1000)
+                brightestFaded = std::max(brightestFaded, c.g);
         }
     }
     EXPECT_GT(red, 100);

@@ -28,8 +28,10 @@ std::vector<std::string> Words(const std::string& text) {
     size_t start = 0;
     while (true) {
         size_t space = text.find(' ', start);
-        out.push_back(text.substr(start, space == std::string::npos ? std::string::npos : space - start));
-        if (space == std::string::npos) break;
+        out.push_back(
+            text.substr(start, space == std::string::npos ? std::string::npos : space - start));
+        if (space == std::string::npos)
+            break;
         start = space + 1;
     }
     return out;
@@ -56,8 +58,10 @@ TEST_F(TextLayoutTest, LinesBreakGreedilyAtSpaces) {
         std::string font;
     };
     const Case cases[] = {
-        {"The quick brown fox jumps over the lazy dog and keeps on running far away", 400, "DejaVu Sans"},
-        {"The quick brown fox jumps over the lazy dog and keeps on running far away", 731, "DejaVu Sans"},
+        {"The quick brown fox jumps over the lazy dog and keeps on running far away", 400,
+         "DejaVu Sans"},
+        {"The quick brown fox jumps over the lazy dog and keeps on running far away", 731,
+         "DejaVu Sans"},
         {"Съешь же ещё этих мягких французских булок, да выпей чаю", 500, "DejaVu Sans"},
         {"Съешь же ещё этих мягких французских булок, да выпей чаю", 333, "Noto Sans"},
         {"a b c d e f g h i j k l m n o p", 90, "Noto Sans"},
@@ -70,7 +74,8 @@ TEST_F(TextLayoutTest, LinesBreakGreedilyAtSpaces) {
         std::string joined;
         for (int i = 0; i < result->LineCount(); ++i) {
             const auto& line = result->lines[i];
-            EXPECT_LE(layout.Advance(line.text, style), c.width) << "line " << i << ": " << line.text;
+            EXPECT_LE(layout.Advance(line.text, style), c.width)
+                << "line " << i << ": " << line.text;
             EXPECT_FLOAT_EQ(line.width, layout.Advance(line.text, style));
             if (i + 1 < result->LineCount()) {
                 std::string next = Words(result->lines[i + 1].text).front();
@@ -81,9 +86,11 @@ TEST_F(TextLayoutTest, LinesBreakGreedilyAtSpaces) {
         }
         EXPECT_EQ(joined, c.text);
         float widest = 0;
-        for (const auto& line : result->lines) widest = std::max(widest, line.width);
+        for (const auto& line : result->lines)
+            widest = std::max(widest, line.width);
         EXPECT_FLOAT_EQ(result->width, widest);
-        EXPECT_FLOAT_EQ(result->height, layout.LineHeight(style) * static_cast<float>(result->LineCount()));
+        EXPECT_FLOAT_EQ(result->height,
+                        layout.LineHeight(style) * static_cast<float>(result->LineCount()));
         EXPECT_FLOAT_EQ(result->firstLineHeight, layout.LineHeight(style));
     }
 }
@@ -109,7 +116,8 @@ TEST_F(TextLayoutTest, ExplicitBreaksEmptyLinesAndNoWrap) {
         style.wrap = c.wrap;
         auto result = layout.Layout(c.text, style, c.width);
         std::vector<std::string> lines;
-        for (const auto& line : result->lines) lines.push_back(line.text);
+        for (const auto& line : result->lines)
+            lines.push_back(line.text);
         EXPECT_EQ(lines, c.lines);
         for (const auto& line : result->lines) {
             EXPECT_FLOAT_EQ(line.height, layout.LineHeight(style));  // empty lines too
@@ -145,8 +153,9 @@ TEST_F(TextLayoutTest, RichTagsMakeRunsAndUnknownTagsStayText) {
     TextStyle style = Style();
     style.color = {0, 0, 1, 1};
     auto result = layout.Layout(
-        "<b>Bold</b> plain <i>it<b>both</b></i> <color=#FF000080>red</color> <size=80>big</size> <u>u</u>", style,
-        0);
+        "<b>Bold</b> plain <i>it<b>both</b></i> <color=#FF000080>red</color> <size=80>big</size> "
+        "<u>u</u>",
+        style, 0);
     ASSERT_EQ(result->LineCount(), 1);
     const auto& line = result->lines[0];
     EXPECT_EQ(line.text, "Bold plain itboth red big <u>u</u>");
@@ -157,10 +166,10 @@ TEST_F(TextLayoutTest, RichTagsMakeRunsAndUnknownTagsStayText) {
         bool hasColor;
     };
     const Expect expected[] = {
-        {"Bold", FontFace::Bold, 40, false},      {" plain ", FontFace::Regular, 40, false},
-        {"it", FontFace::Italic, 40, false},      {"both", FontFace::BoldItalic, 40, false},
-        {" ", FontFace::Regular, 40, false},      {"red", FontFace::Regular, 40, true},
-        {" ", FontFace::Regular, 40, false},      {"big", FontFace::Regular, 80, false},
+        {"Bold", FontFace::Bold, 40, false},         {" plain ", FontFace::Regular, 40, false},
+        {"it", FontFace::Italic, 40, false},         {"both", FontFace::BoldItalic, 40, false},
+        {" ", FontFace::Regular, 40, false},         {"red", FontFace::Regular, 40, true},
+        {" ", FontFace::Regular, 40, false},         {"big", FontFace::Regular, 80, false},
         {" <u>u</u>", FontFace::Regular, 40, false},
     };
     ASSERT_EQ(line.runs.size(), std::size(expected));
@@ -192,9 +201,10 @@ TEST_F(TextLayoutTest, MalformedTagsAreHarmless) {
     const std::pair<std::string, std::string> cases[] = {
         {"<b", "<b"},
         {"a < b > c", "a < b > c"},
-        {"</b></i></color></size>x", "x"},            // closing what was never opened
-        {"<color=red>x</color>", "x"},                // a colour that does not parse keeps the style's
-        {"<size=-3>x</size><size=abc>y</size>", "xy"},  // a size that does not parse keeps the style's
+        {"</b></i></color></size>x", "x"},  // closing what was never opened
+        {"<color=red>x</color>", "x"},      // a colour that does not parse keeps the style's
+        {"<size=-3>x</size><size=abc>y</size>",
+         "xy"},  // a size that does not parse keeps the style's
         {"<color=#12345>z", "z"},
     };
     for (const auto& [text, plain] : cases) {
@@ -212,7 +222,8 @@ TEST_F(TextLayoutTest, MalformedTagsAreHarmless) {
 TEST_F(TextLayoutTest, FirstLineHeightFollowsTheLargestRunOfThatLine) {
     TextStyle style = Style(40);
     TextStyle big = Style(80);
-    auto result = layout.Layout("<size=80>Big</size> head\nsmall\n<size=200%>x</size>", style, 1000);
+    auto result =
+        layout.Layout("<size=80>Big</size> head\nsmall\n<size=200%>x</size>", style, 1000);
     ASSERT_EQ(result->LineCount(), 3);
     EXPECT_FLOAT_EQ(result->firstLineHeight, layout.LineHeight(big));
     EXPECT_FLOAT_EQ(result->lines[1].height, layout.LineHeight(style));
@@ -250,8 +261,9 @@ TEST_F(TextLayoutTest, FontsComeFromFontconfigWithTheirFaces) {
             FontFace face;
             bool bold, italic;
         };
-        for (Face f : {Face{FontFace::Regular, false, false}, Face{FontFace::Bold, true, false},
-                       Face{FontFace::Italic, false, true}, Face{FontFace::BoldItalic, true, true}}) {
+        for (Face f :
+             {Face{FontFace::Regular, false, false}, Face{FontFace::Bold, true, false},
+              Face{FontFace::Italic, false, true}, Face{FontFace::BoldItalic, true, true}}) {
             auto match = fonts.Find(family, f.face);
             ASSERT_TRUE(match.Ok()) << match.Message();
             EXPECT_EQ(match->family, family);

@@ -12,7 +12,9 @@ namespace {
 class FontMeasurer final : public engine::ui::TextMeasurer {
 public:
     explicit FontMeasurer(engine::TextLayout& layout) : _layout(layout) {}
-    float Advance(std::string_view text, const engine::TextStyle& style) override { return _layout.Advance(text, style); }
+    float Advance(std::string_view text, const engine::TextStyle& style) override {
+        return _layout.Advance(text, style);
+    }
     float LineHeight(const engine::TextStyle& style) override { return _layout.LineHeight(style); }
 
 private:
@@ -29,7 +31,8 @@ TEST(UiAgreementTest, TheUiMeasuresTheLinesTheRendererDraws) {
         "The quick brown fox jumps over the lazy dog and keeps on running far away",
         "Съешь же ещё этих мягких французских булок, да выпей чаю",
         "Short\n\nparagraphs\nand an Extraordinarilylongwordthatcannotfit anywhere",
-        "Colour <color=#ff0000>tags</color> and <color=#00ff0080>their text</color> change no width <u>but this</u>",
+        "Colour <color=#ff0000>tags</color> and <color=#00ff0080>their text</color> change no "
+        "width <u>but this</u>",
     };
     for (const auto& text : texts) {
         for (float width : {0.0f, 180.0f, 420.0f, 1000.0f}) {
@@ -38,7 +41,8 @@ TEST(UiAgreementTest, TheUiMeasuresTheLinesTheRendererDraws) {
             auto drawn = layout.Layout(text, style, width);
             auto measured = engine::ui::LayoutText(measurer, text, style, width);
             std::vector<std::string> drawnLines;
-            for (const auto& line : drawn->lines) drawnLines.push_back(line.text);
+            for (const auto& line : drawn->lines)
+                drawnLines.push_back(line.text);
             EXPECT_EQ(measured.lines, drawnLines);
             EXPECT_FLOAT_EQ(measured.height, drawn->height);
             EXPECT_FLOAT_EQ(measured.firstLineHeight, drawn->firstLineHeight);
