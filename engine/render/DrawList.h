@@ -33,6 +33,9 @@ struct TextStyle {
     bool italic = false;
     bool richText = true;
     float lineSpacing = 1.0f;
+    // How many characters (code points, markup not counted) are drawn, for text that is typed out;
+    // the layout stays that of the whole text, so words never jump between lines. -1: all.
+    int visibleCharacters = -1;
 };
 
 // How an image fills its rectangle when fillAmount < 1.

@@ -68,6 +68,26 @@ float AlignY(TextAlign a) {  // 0 top, 0.5 middle, 1 bottom
     }
 }
 
+// The first `count` code points of a UTF-8 text, and how many it has in all.
+std::size_t CodePoints(std::string_view text) {
+    std::size_t n = 0;
+    for (unsigned char c : text)
+        n += (c & 0xC0) != 0x80 ? 1 : 0;
+    return n;
+}
+
+std::string FirstCodePoints(std::string_view text, std::size_t count) {
+    std::size_t i = 0;
+    for (; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+            if (count == 0)
+                break;
+            --count;
+        }
+    }
+    return std::string(text.substr(0, i));
+}
+
 }  // namespace
 
 Renderer::Renderer(RendererOptions options) : _options(std::move(options)) {}
@@ -704,10 +724,28 @@ void Renderer::DrawText(const DrawCommand& c) {
                   layout->height}))
         return;
     float ax = AlignX(c.style.align);
+    bool typed = c.style.visibleCharacters >= 0;
+    std::size_t remaining = typed ? static_cast<std::size_t>(c.style.visibleCharacters) : 0;
+    TextRun partial;
     for (const TextLine& line : layout->lines) {
         float left = c.rect.x + (c.rect.width - line.width) * ax;
         float baselinePx = ToPixels({0, top - line.ascent}).y;
-        for (const TextRun& run : line.runs) {
+        for (const TextRun& whole : line.runs) {
+            const TextRun* shown = &whole;
+            if (typed) {
+                if (remaining == 0)
+                    return;
+                std::size_t n = CodePoints(whole.text);
+                if (n > remaining) {
+                    partial = whole;
+                    partial.text = FirstCodePoints(whole.text, remaining);
+                    shown = &partial;
+                    remaining = 0;
+                } else {
+                    remaining -= n;
+                }
+            }
+            const TextRun& run = *shown;
             const RunTexture* t = Run(run, c.style.font);
             if (t == nullptr)
                 continue;

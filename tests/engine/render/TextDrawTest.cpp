@@ -133,6 +133,47 @@ TEST_F(RenderTest, TextIsAlignedInsideItsRectangle) {
     }
 }
 
+// Typing a text out reveals it in place: the visible part sits where the whole text puts it.
+TEST_F(RenderTest, TypedTextShowsItsFirstCharactersInTheirFinalPlace) {
+    const std::string text = "one two <b>three</b> four five six seven ten eleven twelve";
+    const Rect rect{100, 1000, 400, 800};
+    auto whole = renderer->Text().Layout(text, White(), rect.width);
+    ASSERT_GE(whole->LineCount(), 3);
+    // As many characters as the first line holds, plus three of the second.
+    int firstLine = 0;
+    for (unsigned char ch : whole->lines[0].text)
+        firstLine += (ch & 0xC0) != 0x80;
+    struct Case {
+        int visible;
+        int bands;
+    };
+    const Case cases[] = {{0, 0},
+                          {firstLine, 1},
+                          {firstLine + 3, 2},
+                          {-1, whole->LineCount()},
+                          {10000, whole->LineCount()}};
+    DrawList full;
+    full.AddText(rect, text, White());
+    Ink all = FindInk(*Shoot(full));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.visible);
+        TextStyle style = White();
+        style.visibleCharacters = c.visible;
+        DrawList list;
+        list.AddText(rect, text, style);
+        Ink ink = FindInk(*Shoot(list));
+        ASSERT_EQ(static_cast<int>(ink.bands.size()), c.bands);
+        for (int i = 0; i < c.bands; ++i) {
+            EXPECT_EQ(ink.bands[i].left, all.bands[i].left);
+            EXPECT_LE(ink.bands[i].right, all.bands[i].right);
+        }
+        if (c.bands == 2) {
+            EXPECT_EQ(ink.bands[0].right, all.bands[0].right);      // the first line whole
+            EXPECT_LT(ink.bands[1].right, all.bands[1].left + 80);  // three letters of the second
+        }
+    }
+}
+
 TEST_F(RenderTest, TextColoursFadesAndRunTexturesAreShared) {
     TextStyle style = White(60);
     style.color = {0, 0, 1, 1};
