@@ -78,9 +78,8 @@ void SaveManager::AddSavePoint(Flowchart& flowchart, const Block& block, int com
     std::string addedKey = point.key;
     std::string addedDescription = point.description;
     _history.push_back(std::move(point));
-    if (historyLimit > 0 && static_cast<int>(_history.size()) > historyLimit) {
-        _history.erase(_history.begin(),
-                       _history.begin() + (static_cast<int>(_history.size()) - historyLimit));
+    while (historyLimit > 0 && static_cast<int>(_history.size()) > historyLimit) {
+        _history.pop_front();
     }
     OnSavePointAdded().Raise(addedKey, addedDescription);
 }
@@ -195,7 +194,7 @@ Status SaveManager::SetHistoryText(std::string_view text) {
     ClearHistory();
     JsonCursor cursor(text);
     long long version = -1;
-    std::vector<SavePointData> history;
+    std::deque<SavePointData> history;
     std::unordered_map<std::string, int> counts;
     std::string problem;
     auto fail = [&](std::string message) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -64,7 +65,7 @@ public:
     // resumes the chapter.
     void Load(const std::string& key, std::function<void(bool)> callback);
     int NumSavePoints() const { return static_cast<int>(_history.size()); }
-    const std::vector<SavePointData>& SavePoints() const { return _history; }
+    const std::deque<SavePointData>& SavePoints() const { return _history; }
     void ClearHistory();
     // Block execution counts at the latest save point.
     const std::unordered_map<std::string, int>& ExecutionCounts() const { return _counts; }
@@ -89,7 +90,8 @@ private:
     void RunLoad(const std::string& key, const std::function<void(bool)>& callback);
 
     Engine* _engine;
-    std::vector<SavePointData> _history;
+    // A deque: the oldest point leaves the front as each new one arrives past the limit.
+    std::deque<SavePointData> _history;
     std::unordered_map<std::string, int> _counts;
 };
 
