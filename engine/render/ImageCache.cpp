@@ -81,6 +81,57 @@ std::optional<Vec2> SvgSize(const std::string& text) {
     return std::nullopt;
 }
 
+// The attribute `name="…"` (with the white space before it) removed from a start tag.
+std::string WithoutAttribute(std::string tag, std::string_view name) {
+    size_t at = 0;
+    while ((at = tag.find(name, at)) != std::string::npos) {
+        bool boundary = at > 0 && std::isspace(static_cast<unsigned char>(tag[at - 1]));
+        size_t eq = at + name.size();
+        if (boundary && eq < tag.size() && tag[eq] == '=' && eq + 1 < tag.size() &&
+            (tag[eq + 1] == '"' || tag[eq + 1] == '\'')) {
+            size_t end = tag.find(tag[eq + 1], eq + 2);
+            if (end == std::string::npos)
+                return tag;
+            size_t begin = at;
+            while (begin > 0 && std::isspace(static_cast<unsigned char>(tag[begin - 1])))
+                --begin;
+            tag.erase(begin, end + 1 - begin);
+            at = begin;
+        } else {
+            at += name.size();
+        }
+    }
+    return tag;
+}
+
+// The document with its root set to exactly width × height, its picture stretched to fill it.
+// SDL2_image only scales uniformly; a panel drawn wider than its drawing would otherwise be
+// rasterised small and blurred by the stretch.
+std::string StretchedSvg(const std::string& text, int width, int height) {
+    size_t start = text.find("<svg");
+    size_t end = start == std::string::npos ? std::string::npos : text.find('>', start);
+    if (end == std::string::npos)
+        return text;
+    bool selfClosing = end > start && text[end - 1] == '/';
+    std::string tag = text.substr(start, (selfClosing ? end - 1 : end) - start);
+    std::string_view attrs = std::string_view(tag).substr(4);
+    bool hasViewBox = !Attribute(attrs, "viewBox").empty();
+    std::optional<Vec2> size;
+    if (!hasViewBox) {
+        auto w = Length(Attribute(attrs, "width"));
+        auto h = Length(Attribute(attrs, "height"));
+        if (!w || !h)
+            return text;  // nothing to stretch from
+        size = Vec2{*w, *h};
+    }
+    tag = WithoutAttribute(WithoutAttribute(WithoutAttribute(tag, "width"), "height"),
+                           "preserveAspectRatio");
+    tag += fmt::format(" width=\"{}\" height=\"{}\" preserveAspectRatio=\"none\"", width, height);
+    if (size)
+        tag += fmt::format(" viewBox=\"0 0 {} {}\"", size->x, size->y);
+    return text.substr(0, start) + tag + text.substr(selfClosing ? end - 1 : end);
+}
+
 }  // namespace
 
 ImageCache::ImageCache(SDL_Renderer* renderer, std::filesystem::path contentRoot)
@@ -196,7 +247,9 @@ SDL_Surface* ImageCache::Decode(const std::string& bytes, const Key& key, std::s
         error = "not an SVG document";
         return nullptr;
     }
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    std::string stretched = key.svg ? StretchedSvg(bytes, key.width, key.height) : std::string();
+    const std::string& data = key.svg ? stretched : bytes;
+    SDL_RWops* rw = SDL_RWFromConstMem(data.data(), static_cast<int>(data.size()));
     SDL_Surface* surface =
         key.svg ? IMG_LoadSizedSVG_RW(rw, key.width, key.height) : IMG_Load_RW(rw, 0);
     SDL_RWclose(rw);

@@ -85,6 +85,35 @@ TEST_F(ImageTest, PngAndSvgAreDrawnIntoTheirRectangles) {
     EXPECT_EQ(engine::Log::Captured().find("Image "), std::string::npos) << engine::Log::Captured();
 }
 
+// A drawing stretched to another shape is rasterised at that shape, not fitted inside it and
+// blurred by the stretch: its edges stay sharp.
+TEST_F(ImageTest, StretchedSvgIsRasterisedAtTheDrawnShape) {
+    WriteFile(
+        "art/bar.svg",
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100" preserveAspectRatio="xMidYMid">)"
+        R"(<rect x="10" y="10" width="80" height="80" fill="#ffffff"/></svg>)");
+    WriteFile("art/bar-box.svg",
+              R"(<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 100 100' width='50'>)"
+              R"(<rect x="10" y="10" width="80" height="80" fill="#ffffff"/></svg>)");
+    for (const char* path : {"art/bar.svg", "art/bar-box.svg"}) {
+        SCOPED_TRACE(path);
+        DrawList list;
+        list.Add(Image({0, 0, 1000, 100}, path));  // ten times wider than high
+        auto shot = Shoot(list);
+        // Across the left edge (at x = 100) the grey ramp is a pixel or two, not a stretched one.
+        int ramp = 0;
+        for (int x = 80; x < 120; ++x) {
+            int v = shot->At(x, 1870).r;
+            ramp += v > 30 && v < 225 ? 1 : 0;
+        }
+        EXPECT_LE(ramp, 2);
+        EXPECT_TRUE(Near(shot->At(90, 1870), Black, 30));
+        EXPECT_TRUE(Near(shot->At(110, 1870), White, 30));
+        EXPECT_TRUE(Near(shot->At(500, 1870), White));
+        EXPECT_TRUE(Near(shot->At(500, 1823), Black, 30));  // the top margin is 10 of 100 rows
+    }
+}
+
 TEST_F(ImageTest, TexturesAreReusedForTheSameFileAndNearbySizes) {
     auto& images = renderer->Images();
     auto draw = [&](float size) {
