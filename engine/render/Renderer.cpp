@@ -387,7 +387,10 @@ void Renderer::EndLayer(float alpha) {
 }
 
 void Renderer::Draw(const DrawList& list, Color background) {
-    EnsureFrame();
+    if (!EnsureFrame()) {
+        Log::Error(fmt::format("Renderer: no frame to draw on: {}", SDL_GetError()));
+        return;
+    }
     _clips.clear();
     _clips.push_back({false, static_cast<int>(std::lround(_offsetX)),
                       static_cast<int>(std::lround(_offsetY)),

@@ -155,8 +155,11 @@ StyledText ParseRichText(std::string_view text, const TextStyle& style) {
                 }
             }
         }
-        out.plain.push_back(text[i]);
-        out.styleOf.push_back(currentIndex);
+        // Texts written on Windows end their lines with "\r\n"; the carriage return has no glyph.
+        if (text[i] != '\r' || i + 1 >= text.size() || text[i + 1] != '\n') {
+            out.plain.push_back(text[i]);
+            out.styleOf.push_back(currentIndex);
+        }
         ++i;
     }
     return out;

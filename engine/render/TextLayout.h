@@ -45,7 +45,8 @@ struct LaidOutText {
 // breaks, and inside a word that alone is wider than the width (between code points). Texts may
 // carry <b>, <i>, <color=#RRGGBB[AA]>, <size=N> (N in canvas units, or N% of the style's size) and
 // their closing tags; any other tag is shown as text. Results are cached by text, font, size,
-// faces, spacing, wrapping and width; colour and alignment do not change a layout.
+// faces, spacing, wrapping and width; colour and alignment do not change a layout. Main thread
+// only (SDL2_ttf's fonts are not shared between threads).
 class TextLayout {
 public:
     explicit TextLayout(std::shared_ptr<FontLibrary> fonts = nullptr);

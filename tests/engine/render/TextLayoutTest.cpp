@@ -106,6 +106,8 @@ TEST_F(TextLayoutTest, ExplicitBreaksEmptyLinesAndNoWrap) {
     const Case cases[] = {
         {"one\n\ntwo", 1000, true, {"one", "", "two"}},
         {"end\n", 1000, true, {"end", ""}},
+        {"dos\r\nlines\r\n", 1000, true, {"dos", "lines", ""}},
+        {"lone\rreturn", 1000, true, {"lone\rreturn"}},
         {"a long line that would wrap\nnext", 0, true, {"a long line that would wrap", "next"}},
         {"a long line that would wrap\nnext", 100, false, {"a long line that would wrap", "next"}},
         {"", 100, true, {}},
