@@ -143,6 +143,13 @@ Status Renderer::Start() {
         }
         if (headless)
             SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
+        if (_renderer == nullptr && _window != nullptr && !headless) {
+            // A desktop without a GPU driver still gets a window, drawn in software.
+            Log::Warning(fmt::format("No accelerated renderer ({}); the window draws in software",
+                                     SDL_GetError()));
+            _renderer =
+                SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+        }
         if (_renderer == nullptr) {
             std::string why = SDL_GetError();
             if (_window != nullptr) {
@@ -150,7 +157,7 @@ Status Renderer::Start() {
                 _window = nullptr;
             }
             if (!headless) {
-                return Error{fmt::format("No accelerated renderer for the window: {}", why)};
+                return Error{fmt::format("No renderer for the window: {}", why)};
             }
             Log::Warning(fmt::format("Offscreen OpenGL failed ({}); drawing in software", why));
         }
