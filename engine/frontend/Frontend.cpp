@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/audio/AudioPlayer.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/render/Renderer.h"
@@ -48,6 +49,14 @@ Result<std::unique_ptr<Frontend>> Frontend::Install(Engine& engine, const Fronte
 
 Frontend::Frontend(Engine& engine, std::unique_ptr<Renderer> renderer)
     : _engine(engine), _renderer(std::move(renderer)) {
+    // Music and voice-overs; without a sound device the player runs on SDL's dummy driver.
+    auto audio = AudioPlayer::Create(engine.ContentDir());
+    if (audio.Ok()) {
+        AudioPlayer& player = engine.Provide<AudioPlayer>(std::move(audio.Value()));
+        player.AttachTo(engine);
+    } else {
+        Log::Error(fmt::format("no sound: {}", audio.Message()));
+    }
     ui::UseTextLayout(engine, _renderer->SharedText());
     auto& ui = ui::UiSystem::Install(engine);
     Renderer* r = _renderer.get();
