@@ -20,6 +20,32 @@ enum class TextAlign {
     LowerRight,
 };
 
+// Share of the free width that goes to the left of a block aligned this way: 0, 0.5 or 1.
+inline float AlignFractionX(TextAlign a) {
+    switch (a) {
+        case TextAlign::UpperCenter:
+        case TextAlign::MiddleCenter:
+        case TextAlign::LowerCenter: return 0.5f;
+        case TextAlign::UpperRight:
+        case TextAlign::MiddleRight:
+        case TextAlign::LowerRight: return 1.0f;
+        default: return 0.0f;
+    }
+}
+
+// Share of the free height that goes above a block aligned this way: 0 top, 0.5 middle, 1 bottom.
+inline float AlignFractionFromTop(TextAlign a) {
+    switch (a) {
+        case TextAlign::MiddleLeft:
+        case TextAlign::MiddleCenter:
+        case TextAlign::MiddleRight: return 0.5f;
+        case TextAlign::LowerLeft:
+        case TextAlign::LowerCenter:
+        case TextAlign::LowerRight: return 1.0f;
+        default: return 0.0f;
+    }
+}
+
 // How a text is set. `font` is a fontconfig family ("DejaVu Sans", "Noto Sans"); size is in
 // canvas units (the 1080×1920 reference canvas). Texts may carry the rich-text subset
 // <b>, <i>, <color=#RRGGBB[AA]>, <size=N>.

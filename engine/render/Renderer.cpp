@@ -38,35 +38,7 @@ SDL_BlendMode EraseBlend() {
                                       SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
 }
 
-float AlignX(TextAlign a) {
-    switch (a) {
-        case TextAlign::UpperCenter:
-        case TextAlign::MiddleCenter:
-        case TextAlign::LowerCenter:
-            return 0.5f;
-        case TextAlign::UpperRight:
-        case TextAlign::MiddleRight:
-        case TextAlign::LowerRight:
-            return 1.0f;
-        default:
-            return 0.0f;
-    }
-}
 
-float AlignY(TextAlign a) {  // 0 top, 0.5 middle, 1 bottom
-    switch (a) {
-        case TextAlign::MiddleLeft:
-        case TextAlign::MiddleCenter:
-        case TextAlign::MiddleRight:
-            return 0.5f;
-        case TextAlign::LowerLeft:
-        case TextAlign::LowerCenter:
-        case TextAlign::LowerRight:
-            return 1.0f;
-        default:
-            return 0.0f;
-    }
-}
 
 // The first `count` code points of a UTF-8 text, and how many it has in all.
 std::size_t CodePoints(std::string_view text) {
@@ -726,14 +698,14 @@ void Renderer::DrawText(const DrawCommand& c) {
     if (c.style.color.a <= 0 || c.text.empty())
         return;
     auto layout = _text->Layout(c.text, c.style, c.rect.width);
-    float top = c.rect.y + c.rect.height - (c.rect.height - layout->height) * AlignY(c.style.align);
+    float top = c.rect.y + c.rect.height - (c.rect.height - layout->height) * AlignFractionFromTop(c.style.align);
     // Text may overflow its rectangle, so the block's own extent decides whether it shows.
     float blockLeft =
-        std::min(c.rect.x, c.rect.x + (c.rect.width - layout->width) * AlignX(c.style.align));
+        std::min(c.rect.x, c.rect.x + (c.rect.width - layout->width) * AlignFractionX(c.style.align));
     if (!Visible({blockLeft, top - layout->height, std::max(layout->width, c.rect.width),
                   layout->height}))
         return;
-    float ax = AlignX(c.style.align);
+    float ax = AlignFractionX(c.style.align);
     bool typed = c.style.visibleCharacters >= 0;
     std::size_t remaining = typed ? static_cast<std::size_t>(c.style.visibleCharacters) : 0;
     TextRun partial;

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "engine/core/Utf8.h"
+
 namespace engine {
 
 FontFace FaceOf(bool bold, bool italic) {
@@ -36,18 +38,6 @@ struct StyledText {
     std::vector<std::uint16_t> styleOf;
     std::vector<SpanStyle> styles;
 };
-
-size_t CodePointLength(unsigned char lead) {
-    if (lead < 0x80)
-        return 1;
-    if ((lead >> 5) == 0x6)
-        return 2;
-    if ((lead >> 4) == 0xE)
-        return 3;
-    if ((lead >> 3) == 0x1E)
-        return 4;
-    return 1;
-}
 
 std::string_view Unquote(std::string_view v) {
     if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) {
@@ -243,10 +233,10 @@ void BreakParagraph(Measurer& m, const std::string& plain, size_t begin, size_t 
         while (line.end > line.begin && m.Width(line.begin, line.end) > width) {
             size_t cut = std::min(
                 line.end,
-                line.begin + CodePointLength(static_cast<unsigned char>(plain[line.begin])));
+                line.begin + engine::utf8::CodePointLength(static_cast<unsigned char>(plain[line.begin])));
             while (cut < line.end) {
                 size_t next = std::min(
-                    line.end, cut + CodePointLength(static_cast<unsigned char>(plain[cut])));
+                    line.end, cut + engine::utf8::CodePointLength(static_cast<unsigned char>(plain[cut])));
                 if (m.Width(line.begin, next) > width)
                     break;
                 cut = next;

@@ -26,36 +26,6 @@ std::vector<Node*> LayoutChildren(const Node& node) {
     return out;
 }
 
-// Fractions of the free space that go before a block for an alignment.
-float AlignX(TextAlign a) {
-    switch (a) {
-        case TextAlign::UpperCenter:
-        case TextAlign::MiddleCenter:
-        case TextAlign::LowerCenter:
-            return 0.5f;
-        case TextAlign::UpperRight:
-        case TextAlign::MiddleRight:
-        case TextAlign::LowerRight:
-            return 1.0f;
-        default:
-            return 0.0f;
-    }
-}
-float AlignY(TextAlign a) {  // from the top
-    switch (a) {
-        case TextAlign::MiddleLeft:
-        case TextAlign::MiddleCenter:
-        case TextAlign::MiddleRight:
-            return 0.5f;
-        case TextAlign::LowerLeft:
-        case TextAlign::LowerCenter:
-        case TextAlign::LowerRight:
-            return 1.0f;
-        default:
-            return 0.0f;
-    }
-}
-
 // Puts a child at (x, y) from the parent's upper-left corner (y down) with size (w, h).
 void Place(Node& child, float x, float y, float w, float h) {
     auto& r = child.Rect();
@@ -160,8 +130,8 @@ void HorizontalOrVerticalLayoutGroup::SetLayout() {
     }
     float extra = std::max(0.0f, availMain - total);
     float slotExtra = expandMain ? extra / static_cast<float>(n) : 0;
-    float alignMain = _vertical ? AlignY(childAlignment) : AlignX(childAlignment);
-    float alignCross = _vertical ? AlignX(childAlignment) : AlignY(childAlignment);
+    float alignMain = _vertical ? AlignFractionFromTop(childAlignment) : AlignFractionX(childAlignment);
+    float alignCross = _vertical ? AlignFractionX(childAlignment) : AlignFractionFromTop(childAlignment);
     float pos = expandMain ? 0 : extra * alignMain;
     for (size_t i = 0; i < n; ++i) {
         float slot = main[i] + slotExtra;
@@ -230,9 +200,9 @@ void GridLayoutGroup::SetLayout() {
     float blockW = static_cast<float>(cols) * cellSize.x + static_cast<float>(cols - 1) * spacing.x;
     float blockH = static_cast<float>(rows) * cellSize.y + static_cast<float>(rows - 1) * spacing.y;
     float x0 =
-        padding.left + (own.x - padding.left - padding.right - blockW) * AlignX(childAlignment);
+        padding.left + (own.x - padding.left - padding.right - blockW) * AlignFractionX(childAlignment);
     float y0 =
-        padding.top + (own.y - padding.top - padding.bottom - blockH) * AlignY(childAlignment);
+        padding.top + (own.y - padding.top - padding.bottom - blockH) * AlignFractionFromTop(childAlignment);
     for (size_t i = 0; i < children.size(); ++i) {
         int index = static_cast<int>(i);
         int col = startAxis == Axis::Horizontal ? index % cols : index / rows;

@@ -2,25 +2,15 @@
 
 #include <algorithm>
 
+#include "engine/core/Utf8.h"
+
 namespace engine::ui {
 
 namespace {
 
-size_t CodePointLength(unsigned char lead) {
-    if (lead < 0x80)
-        return 1;
-    if ((lead >> 5) == 0x6)
-        return 2;
-    if ((lead >> 4) == 0xE)
-        return 3;
-    if ((lead >> 3) == 0x1E)
-        return 4;
-    return 1;
-}
-
 size_t CountCodePoints(std::string_view text) {
     size_t count = 0;
-    for (size_t i = 0; i < text.size(); i += CodePointLength(static_cast<unsigned char>(text[i]))) {
+    for (size_t i = 0; i < text.size(); i += engine::utf8::CodePointLength(static_cast<unsigned char>(text[i]))) {
         ++count;
     }
     return count;
@@ -40,7 +30,7 @@ void BreakWord(TextMeasurer& m, std::string_view word, const TextStyle& style, f
                std::vector<std::string>& out, std::string& current) {
     size_t i = 0;
     while (i < word.size()) {
-        size_t len = CodePointLength(static_cast<unsigned char>(word[i]));
+        size_t len = engine::utf8::CodePointLength(static_cast<unsigned char>(word[i]));
         std::string candidate = current + std::string(word.substr(i, len));
         if (!current.empty() && m.Advance(candidate, style) > width) {
             out.push_back(current);

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/Utf8.h"
+
 namespace engine::ui::utf8 {
 
 // Splits UTF-8 into code points; a broken byte counts as one code point of its own.
@@ -11,13 +13,7 @@ inline std::vector<std::string> Split(std::string_view s) {
     std::vector<std::string> out;
     size_t i = 0;
     while (i < s.size()) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        size_t len = c < 0x80           ? 1
-                     : (c >> 5) == 0x6  ? 2
-                     : (c >> 4) == 0xE  ? 3
-                     : (c >> 3) == 0x1E ? 4
-                                        : 1;
-        len = std::min(len, s.size() - i);
+        size_t len = std::min(engine::utf8::CodePointLength(static_cast<unsigned char>(s[i])), s.size() - i);
         out.emplace_back(s.substr(i, len));
         i += len;
     }
