@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "services/auth/Failure.h"
 
@@ -29,7 +30,17 @@ AuthController::AuthController(engine::Component& owner,
     _isLoaded = !hasUser;
     if (!hasUser) {
         _autonomicRoutine.Start();
+        return;
     }
+    // The notification of the restored user may have been delivered before this controller
+    // subscribed; handle the user on the next frame too, so restoring cannot wait forever. When the
+    // notification does come, it finds the same user and changes nothing.
+    std::weak_ptr<int> alive = _alive;
+    owner.GetEngine().MainQueue().Post([this, alive] {
+        if (!alive.expired()) {
+            AuthStateChanged();
+        }
+    });
 }
 
 AuthController::~AuthController() {

@@ -77,6 +77,8 @@ private:
     std::shared_ptr<services::AuthService> _service;
     std::shared_ptr<services::AuthUser> _user;
     engine::Component* _owner;
+    // Lets work posted to the main thread see whether this controller still exists.
+    std::shared_ptr<int> _alive = std::make_shared<int>(0);
     engine::Subscription _stateSubscription;
     bool _isLoaded = false;
 

@@ -140,6 +140,20 @@ TEST_F(CloudControllersTest, ARememberedUserIsRestoredBeforeTheControllerCountsA
     EXPECT_TRUE(Auth().IsLoggin());
 }
 
+TEST_F(CloudControllersTest, ARememberedUserIsRestoredWhenItsNotificationCameBeforeTheController) {
+    auto task =
+        cloud->auth->CreateUserWithEmailAndPasswordAsync(cloud_test::NewEmail(), "secret-1");
+    ASSERT_TRUE(cloud_test::Wait(Engine().MainQueue(), task));
+    // Let every notification of the service be delivered to nobody before the controller exists.
+    harness.Advance(0.5);
+    Boot();
+    EXPECT_FALSE(Auth().IsLoaded());
+    ASSERT_TRUE(FramesUntil([&] { return Auth().IsLoaded(); }));
+    ASSERT_EQ(announcements.size(), 1u);
+    EXPECT_TRUE(announcements[0].message.Success);
+    EXPECT_TRUE(Auth().IsLoggin());
+}
+
 TEST_F(CloudControllersTest, ASessionTheBackendNoLongerKnowsEndsSignedInWithoutDataThenAutonomic) {
     auto task =
         cloud->auth->CreateUserWithEmailAndPasswordAsync(cloud_test::NewEmail(), "secret-1");
