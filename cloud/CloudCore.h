@@ -9,6 +9,8 @@
 #include <utility>
 #include <variant>
 
+#include "engine/core/Result.h"
+
 namespace cloud {
 
 // Why an operation of the backend failed. The HTTP front sends ErrorCodeName() as the error's code.
@@ -47,23 +49,10 @@ ApiError MakeError(ErrorCode code, std::string message);
 
 // A value or an ApiError.
 template <typename T>
-class Outcome {
+class Outcome : public engine::Expected<T, ApiError> {
 public:
-    Outcome(T value) : _state(std::in_place_index<0>, std::move(value)) {}
-    Outcome(ApiError error) : _state(std::in_place_index<1>, std::move(error)) {}
-
-    bool Ok() const { return _state.index() == 0; }
-    explicit operator bool() const { return Ok(); }
-    T& Value() & { return std::get<0>(_state); }
-    const T& Value() const& { return std::get<0>(_state); }
-    T&& Value() && { return std::get<0>(std::move(_state)); }
-    T* operator->() { return &Value(); }
-    const T* operator->() const { return &Value(); }
-    const ApiError& Error() const { return std::get<1>(_state); }
-    ErrorCode Code() const { return Ok() ? ErrorCode::None : Error().code; }
-
-private:
-    std::variant<T, ApiError> _state;
+    using engine::Expected<T, ApiError>::Expected;
+    ErrorCode Code() const { return this->Ok() ? ErrorCode::None : this->Error().code; }
 };
 
 // The value of operations that only succeed or fail.

@@ -11,12 +11,12 @@ struct Error {
     std::string message;
 };
 
-// A value or an error; the standard library here has no std::expected.
-template <typename T>
-class Result {
+// A value or an error of type E; the standard library here has no std::expected.
+template <typename T, typename E>
+class Expected {
 public:
-    Result(T value) : _state(std::in_place_index<0>, std::move(value)) {}
-    Result(Error error) : _state(std::in_place_index<1>, std::move(error)) {}
+    Expected(T value) : _state(std::in_place_index<0>, std::move(value)) {}
+    Expected(E error) : _state(std::in_place_index<1>, std::move(error)) {}
 
     bool Ok() const { return _state.index() == 0; }
     explicit operator bool() const { return Ok(); }
@@ -28,12 +28,22 @@ public:
     const T* operator->() const { return &Value(); }
     T& operator*() { return Value(); }
 
-    const Error& GetError() const { return std::get<1>(_state); }
-    const std::string& Message() const { return GetError().message; }
+    const E& Error() const { return std::get<1>(_state); }
+    const E& GetError() const { return std::get<1>(_state); }
+    // The error's text, for errors that carry one.
+    const std::string& Message() const
+        requires requires(const E& e) { e.message; }
+    {
+        return GetError().message;
+    }
 
 private:
-    std::variant<T, Error> _state;
+    std::variant<T, E> _state;
 };
+
+// A value or an engine error.
+template <typename T>
+using Result = Expected<T, Error>;
 
 // Success or an error, for operations that return nothing.
 class Status {
