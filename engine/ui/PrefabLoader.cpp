@@ -111,45 +111,34 @@ void FieldReader::Fail(std::string_view name, std::string_view message) {
     _impl.Fail(name, message);
 }
 
-void FieldReader::Float(std::string_view name, float& out) {
-    if (auto* j = _impl.Get(name)) {
-        if (j->is_number())
-            out = j->get<float>();
+namespace {
+// Reads one scalar field: absent leaves `out`, the wrong JSON type is an error naming what was expected.
+template <typename T>
+void ReadScalar(FieldReader::Impl& impl, std::string_view name, T& out, bool (Json::*isType)() const noexcept,
+                const char* expected) {
+    if (auto* j = impl.Get(name)) {
+        if (((*j).*isType)())
+            out = j->get<T>();
         else
-            _impl.Fail(name, "expected a number, found " + Describe(*j));
+            impl.Fail(name, std::string("expected ") + expected + ", found " + Describe(*j));
     }
+}
+}  // namespace
+
+void FieldReader::Float(std::string_view name, float& out) {
+    ReadScalar(_impl, name, out, &Json::is_number, "a number");
 }
 void FieldReader::Double(std::string_view name, double& out) {
-    if (auto* j = _impl.Get(name)) {
-        if (j->is_number())
-            out = j->get<double>();
-        else
-            _impl.Fail(name, "expected a number, found " + Describe(*j));
-    }
+    ReadScalar(_impl, name, out, &Json::is_number, "a number");
 }
 void FieldReader::Int(std::string_view name, int& out) {
-    if (auto* j = _impl.Get(name)) {
-        if (j->is_number_integer())
-            out = j->get<int>();
-        else
-            _impl.Fail(name, "expected a whole number, found " + Describe(*j));
-    }
+    ReadScalar(_impl, name, out, &Json::is_number_integer, "a whole number");
 }
 void FieldReader::Bool(std::string_view name, bool& out) {
-    if (auto* j = _impl.Get(name)) {
-        if (j->is_boolean())
-            out = j->get<bool>();
-        else
-            _impl.Fail(name, "expected true or false, found " + Describe(*j));
-    }
+    ReadScalar(_impl, name, out, &Json::is_boolean, "true or false");
 }
 void FieldReader::String(std::string_view name, std::string& out) {
-    if (auto* j = _impl.Get(name)) {
-        if (j->is_string())
-            out = j->get<std::string>();
-        else
-            _impl.Fail(name, "expected a text, found " + Describe(*j));
-    }
+    ReadScalar(_impl, name, out, &Json::is_string, "a text");
 }
 void FieldReader::StringList(std::string_view name, std::vector<std::string>& out) {
     if (auto* j = _impl.Get(name)) {
