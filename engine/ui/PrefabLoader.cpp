@@ -56,7 +56,7 @@ bool IsSafeRelativePath(std::string_view path) {
     return true;
 }
 
-Result<Json> ReadJsonFile(std::string_view path) {
+Result<std::string> ReadPrefabText(std::string_view path) {
     if (!IsSafeRelativePath(path)) {
         return Error{fmt::format(
             "{}: a prefab path must be relative to the content root, without \"..\"", path)};
@@ -70,7 +70,15 @@ Result<Json> ReadJsonFile(std::string_view path) {
     }
     std::stringstream buffer;
     buffer << in.rdbuf();
-    Json j = Json::parse(buffer.str(), nullptr, false);
+    return buffer.str();
+}
+
+Result<Json> ReadJsonFile(std::string_view path) {
+    auto text = ReadPrefabText(path);
+    if (!text.Ok()) {
+        return Error{text.Message()};
+    }
+    Json j = Json::parse(text.Value(), nullptr, false);
     if (j.is_discarded()) {
         return Error{fmt::format("{}: not valid JSON", path)};
     }
@@ -476,24 +484,6 @@ void BuildNode(const std::unordered_map<std::string, PrefabLoader::Configure>& t
 }
 }  // namespace
 
-namespace {
-Result<std::string> ReadPrefabText(std::string_view path) {
-    if (!IsSafeRelativePath(path)) {
-        return Error{fmt::format(
-            "{}: a prefab path must be relative to the content root, without \"..\"", path)};
-    }
-    auto* engine = Engine::CurrentOrNull();
-    std::filesystem::path root =
-        engine != nullptr ? engine->ContentDir() : std::filesystem::path(".");
-    std::ifstream in(root / std::string(path), std::ios::binary);
-    if (!in) {
-        return Error{fmt::format("{}: cannot open the prefab file", path)};
-    }
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return buffer.str();
-}
-}  // namespace
 
 Result<Node*> PrefabLoader::BuildInto(std::string_view json, std::string_view fileName,
                                       Node& node) const {
