@@ -49,7 +49,8 @@ constexpr CodeInfo kCodes[] = {
 
 const CodeInfo& InfoOf(ErrorCode code) {
     for (const auto& info : kCodes)
-        if (info.code == code) return info;
+        if (info.code == code)
+            return info;
     return kCodes[std::size(kCodes) - 1];
 }
 
@@ -59,32 +60,42 @@ constexpr std::size_t kMaxEmail = 254;
 
 std::string NormaliseEmail(std::string_view email) {
     auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!email.empty() && isSpace(email.front())) email.remove_prefix(1);
-    while (!email.empty() && isSpace(email.back())) email.remove_suffix(1);
+    while (!email.empty() && isSpace(email.front()))
+        email.remove_prefix(1);
+    while (!email.empty() && isSpace(email.back()))
+        email.remove_suffix(1);
     std::string out(email);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    std::transform(out.begin(), out.end(), out.begin(), [](char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    });
     return out;
 }
 
 // One "@", a non-empty local part, a domain with a dot that neither starts nor ends it, and no
 // spaces or control characters.
 bool LooksLikeEmail(const std::string& email) {
-    if (email.size() > kMaxEmail) return false;
+    if (email.size() > kMaxEmail)
+        return false;
     for (unsigned char c : email)
-        if (c <= ' ' || c == 0x7f) return false;
+        if (c <= ' ' || c == 0x7f)
+            return false;
     auto at = email.find('@');
-    if (at == std::string::npos || at == 0 || email.find('@', at + 1) != std::string::npos) return false;
+    if (at == std::string::npos || at == 0 || email.find('@', at + 1) != std::string::npos)
+        return false;
     std::string domain = email.substr(at + 1);
     auto dot = domain.find('.');
-    return dot != std::string::npos && dot != 0 && domain.back() != '.' && domain.find("..") == std::string::npos;
+    return dot != std::string::npos && dot != 0 && domain.back() != '.' &&
+           domain.find("..") == std::string::npos;
 }
 
 // Checks shared by sign-up and sign-in, in the order the client reports them.
 std::optional<ApiError> CheckCredentials(const std::string& email, std::string_view password) {
-    if (email.empty()) return MakeError(ErrorCode::MissingEmail, "an e-mail address is required");
-    if (password.empty()) return MakeError(ErrorCode::MissingPassword, "a password is required");
-    if (!LooksLikeEmail(email)) return MakeError(ErrorCode::InvalidEmail, "the e-mail address is not valid");
+    if (email.empty())
+        return MakeError(ErrorCode::MissingEmail, "an e-mail address is required");
+    if (password.empty())
+        return MakeError(ErrorCode::MissingPassword, "a password is required");
+    if (!LooksLikeEmail(email))
+        return MakeError(ErrorCode::InvalidEmail, "the e-mail address is not valid");
     if (password.size() > kMaxPassword)
         return MakeError(ErrorCode::TooLarge, "the password is longer than 1024 bytes");
     return std::nullopt;
@@ -111,37 +122,49 @@ public:
 
     Outcome<Session> SignUp(std::string_view emailText, std::string_view password) override {
         std::string email = NormaliseEmail(emailText);
-        if (auto error = CheckCredentials(email, password)) return *error;
+        if (auto error = CheckCredentials(email, password))
+            return *error;
         if (password.size() < kMinPassword)
-            return MakeError(ErrorCode::WeakPassword, "the password must have at least 6 characters");
+            return MakeError(ErrorCode::WeakPassword,
+                             "the password must have at least 6 characters");
         // Refuse a taken address before spending a hash on it; the insert below still decides.
         auto existing = _store->FindAccountByEmail(email);
-        if (!existing) return existing.Error();
-        if (existing.Value()) return EmailInUse();
+        if (!existing)
+            return existing.Error();
+        if (existing.Value())
+            return EmailInUse();
         auto hash = _hasher.Hash(password);
-        if (!hash) return MakeError(ErrorCode::Internal, "cannot hash the password");
+        if (!hash)
+            return MakeError(ErrorCode::Internal, "cannot hash the password");
         Account account{NewUid(), email, *hash, "", _options.now()};
         Session session = NewSession(account);
         Ack written = _writes.Submit({account.uid, [&](StoreWriter& w) -> Ack {
-            if (!w.InsertAccount(account)) return EmailInUse();
-            w.InsertRefreshToken(HashToken(session.refreshToken), account.uid, RefreshExpiry());
-            return Done{};
-        }});
-        if (!written) return written.Error();
+                                          if (!w.InsertAccount(account))
+                                              return EmailInUse();
+                                          w.InsertRefreshToken(HashToken(session.refreshToken),
+                                                               account.uid, RefreshExpiry());
+                                          return Done{};
+                                      }});
+        if (!written)
+            return written.Error();
         return session;
     }
 
     Outcome<Session> SignIn(std::string_view emailText, std::string_view password) override {
         std::string email = NormaliseEmail(emailText);
-        if (auto error = CheckCredentials(email, password)) return *error;
+        if (auto error = CheckCredentials(email, password))
+            return *error;
         int64_t now = _options.now();
         if (!_throttle.Allowed(email, now))
-            return MakeError(ErrorCode::TooManyAttempts, "too many failed sign-ins for this address; try later");
+            return MakeError(ErrorCode::TooManyAttempts,
+                             "too many failed sign-ins for this address; try later");
         auto found = _store->FindAccountByEmail(email);
-        if (!found) return found.Error();
+        if (!found)
+            return found.Error();
         if (!found.Value()) {
             _throttle.RecordFailure(email, now);
-            return MakeError(ErrorCode::UserNotFound, "there is no account with this e-mail address");
+            return MakeError(ErrorCode::UserNotFound,
+                             "there is no account with this e-mail address");
         }
         const Account& account = *found.Value();
         if (!_hasher.Verify(account.passwordHash, password)) {
@@ -151,11 +174,14 @@ public:
         _throttle.Clear(email);
         Session session = NewSession(account);
         Ack written = _writes.Submit({account.uid, [&](StoreWriter& w) -> Ack {
-            if (!w.AccountExists(account.uid)) return NoAccount();
-            w.InsertRefreshToken(HashToken(session.refreshToken), account.uid, RefreshExpiry());
-            return Done{};
-        }});
-        if (!written) return written.Error();
+                                          if (!w.AccountExists(account.uid))
+                                              return NoAccount();
+                                          w.InsertRefreshToken(HashToken(session.refreshToken),
+                                                               account.uid, RefreshExpiry());
+                                          return Done{};
+                                      }});
+        if (!written)
+            return written.Error();
         return session;
     }
 
@@ -164,18 +190,22 @@ public:
             return MakeError(ErrorCode::InvalidToken, "the refresh token is not valid");
         std::string uid;
         std::string next = RandomToken(32);
-        Ack rotated = _writes.Submit({"", [&](StoreWriter& w) -> Ack {
-            auto owner = w.TakeRefreshToken(HashToken(refreshToken), _options.now());
-            if (!owner || !w.AccountExists(*owner))
-                return MakeError(ErrorCode::InvalidToken, "the refresh token is not valid");
-            uid = *owner;
-            w.InsertRefreshToken(HashToken(next), uid, RefreshExpiry());
-            return Done{};
-        }});
-        if (!rotated) return rotated.Error();
+        Ack rotated = _writes.Submit(
+            {"", [&](StoreWriter& w) -> Ack {
+                 auto owner = w.TakeRefreshToken(HashToken(refreshToken), _options.now());
+                 if (!owner || !w.AccountExists(*owner))
+                     return MakeError(ErrorCode::InvalidToken, "the refresh token is not valid");
+                 uid = *owner;
+                 w.InsertRefreshToken(HashToken(next), uid, RefreshExpiry());
+                 return Done{};
+             }});
+        if (!rotated)
+            return rotated.Error();
         auto account = _store->FindAccountByUid(uid);
-        if (!account) return account.Error();
-        if (!account.Value()) return NoAccount();
+        if (!account)
+            return account.Error();
+        if (!account.Value())
+            return NoAccount();
         Session session = NewSession(*account.Value());
         session.refreshToken = next;
         return session;
@@ -183,69 +213,90 @@ public:
 
     Outcome<UserInfo> Me(std::string_view idToken) override {
         auto uid = Verify(idToken);
-        if (!uid) return uid.Error();
+        if (!uid)
+            return uid.Error();
         auto account = _store->FindAccountByUid(uid.Value());
-        if (!account) return account.Error();
-        if (!account.Value()) return NoAccount();
+        if (!account)
+            return account.Error();
+        if (!account.Value())
+            return NoAccount();
         return UserInfo{account.Value()->uid, account.Value()->email, account.Value()->displayName};
     }
 
     Ack DeleteAccount(std::string_view idToken) override {
         auto uid = Verify(idToken);
-        if (!uid) return uid.Error();
+        if (!uid)
+            return uid.Error();
         return _writes.Submit({uid.Value(), [&](StoreWriter& w) -> Ack {
-            if (!w.AccountExists(uid.Value())) return NoAccount();
-            w.DeleteAccount(uid.Value());
-            return Done{};
-        }});
+                                   if (!w.AccountExists(uid.Value()))
+                                       return NoAccount();
+                                   w.DeleteAccount(uid.Value());
+                                   return Done{};
+                               }});
     }
 
     Outcome<std::string> Get(std::string_view idToken, std::string_view path) override {
         auto uid = Verify(idToken);
-        if (!uid) return uid.Error();
+        if (!uid)
+            return uid.Error();
         auto sub = OwnedSubpath(path, uid.Value());
-        if (!sub) return sub.Error();
+        if (!sub)
+            return sub.Error();
         auto leaves = _store->ReadSubtree(uid.Value(), sub.Value());
-        if (!leaves) return leaves.Error();
+        if (!leaves)
+            return leaves.Error();
         return AssembleJson(sub.Value(), leaves.Value());
     }
 
     Ack Set(std::string_view idToken, std::string_view path, std::string_view jsonText) override {
         auto uid = Verify(idToken);
-        if (!uid) return uid.Error();
+        if (!uid)
+            return uid.Error();
         if (jsonText.size() > _options.maxValueBytes)
             return MakeError(ErrorCode::TooLarge, "the value is larger than the limit");
         auto sub = OwnedSubpath(path, uid.Value());
-        if (!sub) return sub.Error();
-        std::size_t depth = 2 + static_cast<std::size_t>(std::count(sub.Value().begin(), sub.Value().end(), '/'));
+        if (!sub)
+            return sub.Error();
+        std::size_t depth =
+            2 + static_cast<std::size_t>(std::count(sub.Value().begin(), sub.Value().end(), '/'));
         auto leaves = FlattenJson(jsonText, sub.Value(), depth);
-        if (!leaves) return leaves.Error();
+        if (!leaves)
+            return leaves.Error();
         return _writes.Submit({uid.Value(), [&](StoreWriter& w) -> Ack {
-            // A token outlives a deleted account by up to its lifetime; it must not plant a new tree.
-            if (!w.AccountExists(uid.Value())) return NoAccount();
-            w.ReplaceSubtree(uid.Value(), sub.Value(), leaves.Value());
-            return Done{};
-        }});
+                                   // A token outlives a deleted account by up to its lifetime; it
+                                   // must not plant a new tree.
+                                   if (!w.AccountExists(uid.Value()))
+                                       return NoAccount();
+                                   w.ReplaceSubtree(uid.Value(), sub.Value(), leaves.Value());
+                                   return Done{};
+                               }});
     }
 
     Ack Remove(std::string_view idToken, std::string_view path) override {
         auto uid = Verify(idToken);
-        if (!uid) return uid.Error();
+        if (!uid)
+            return uid.Error();
         auto sub = OwnedSubpath(path, uid.Value());
-        if (!sub) return sub.Error();
+        if (!sub)
+            return sub.Error();
         return _writes.Submit({uid.Value(), [&](StoreWriter& w) -> Ack {
-            w.RemoveSubtree(uid.Value(), sub.Value());
-            return Done{};
-        }});
+                                   w.RemoveSubtree(uid.Value(), sub.Value());
+                                   return Done{};
+                               }});
     }
 
 private:
     static ApiError EmailInUse() {
-        return MakeError(ErrorCode::EmailInUse, "an account with this e-mail address already exists");
+        return MakeError(ErrorCode::EmailInUse,
+                         "an account with this e-mail address already exists");
     }
-    static ApiError NoAccount() { return MakeError(ErrorCode::UserNotFound, "the account no longer exists"); }
+    static ApiError NoAccount() {
+        return MakeError(ErrorCode::UserNotFound, "the account no longer exists");
+    }
 
-    Outcome<std::string> Verify(std::string_view idToken) { return _signer.Verify(idToken, _options.now()); }
+    Outcome<std::string> Verify(std::string_view idToken) {
+        return _signer.Verify(idToken, _options.now());
+    }
     int64_t RefreshExpiry() { return _options.now() + _options.refreshTtlSeconds; }
 
     Session NewSession(const Account& account) {
@@ -269,40 +320,54 @@ private:
 
 }  // namespace
 
-const char* ErrorCodeName(ErrorCode code) { return InfoOf(code).name; }
+const char* ErrorCodeName(ErrorCode code) {
+    return InfoOf(code).name;
+}
 
 ErrorCode ErrorCodeFromName(std::string_view name) {
     for (const auto& info : kCodes)
-        if (name == info.name) return info.code;
+        if (name == info.name)
+            return info.code;
     return ErrorCode::Internal;
 }
 
-int HttpStatusOf(ErrorCode code) { return InfoOf(code).status; }
+int HttpStatusOf(ErrorCode code) {
+    return InfoOf(code).status;
+}
 
-ApiError MakeError(ErrorCode code, std::string message) { return {code, HttpStatusOf(code), std::move(message)}; }
+ApiError MakeError(ErrorCode code, std::string message) {
+    return {code, HttpStatusOf(code), std::move(message)};
+}
 
 Outcome<std::unique_ptr<CloudCore>> CloudCore::Open(const CloudOptions& options) {
-    if (sodium_init() < 0) return MakeError(ErrorCode::Internal, "libsodium cannot start");
+    if (sodium_init() < 0)
+        return MakeError(ErrorCode::Internal, "libsodium cannot start");
     std::error_code ec;
     if (!options.dataDir.empty()) {
         bool created = std::filesystem::create_directories(options.dataDir, ec);
         if (created)
             std::filesystem::permissions(options.dataDir, std::filesystem::perms::owner_all,
                                          std::filesystem::perm_options::replace, ec);
-        if (ec) return MakeError(ErrorCode::Internal, "cannot create the data directory " + options.dataDir);
+        if (ec)
+            return MakeError(ErrorCode::Internal,
+                             "cannot create the data directory " + options.dataDir);
     }
     if ((options.store.empty() || options.secretFile.empty()) && options.dataDir.empty())
-        return MakeError(ErrorCode::Internal, "a data directory is needed for the default store and key file");
-    std::string url = options.store.empty()
-                          ? "sqlite:" + (std::filesystem::path(options.dataDir) / "cloud.db").string()
-                          : options.store;
+        return MakeError(ErrorCode::Internal,
+                         "a data directory is needed for the default store and key file");
+    std::string url =
+        options.store.empty()
+            ? "sqlite:" + (std::filesystem::path(options.dataDir) / "cloud.db").string()
+            : options.store;
     bool generated = options.secretFile.empty();
     auto keyFile = generated ? std::filesystem::path(options.dataDir) / "token-secret"
                              : std::filesystem::path(options.secretFile);
     auto key = LoadSecretKey(keyFile, generated);
-    if (!key) return key.Error();
+    if (!key)
+        return key.Error();
     auto store = OpenStore(url, options.readConnections);
-    if (!store) return store.Error();
+    if (!store)
+        return store.Error();
     return std::unique_ptr<CloudCore>(
         std::make_unique<CloudCoreImpl>(options, std::move(store.Value()), std::move(key.Value())));
 }

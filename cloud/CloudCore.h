@@ -33,7 +33,8 @@ enum class ErrorCode {
     Internal,
 };
 
-// The wire name of a code ("EMAIL_IN_USE", "WRONG_PASSWORD", ...), and back; unknown names give Internal.
+// The wire name of a code ("EMAIL_IN_USE", "WRONG_PASSWORD", ...), and back; unknown names give
+// Internal.
 const char* ErrorCodeName(ErrorCode code);
 ErrorCode ErrorCodeFromName(std::string_view name);
 // The HTTP status that goes with a code (400, 401, 403, 404, 409, 413, 429, 500).
@@ -75,9 +76,11 @@ struct UserInfo {
 };
 
 struct CloudOptions {
-    // "sqlite:PATH", "postgresql://..." (or "postgres://..."); empty means sqlite:{dataDir}/cloud.db.
+    // "sqlite:PATH", "postgresql://..." (or "postgres://..."); empty means
+    // sqlite:{dataDir}/cloud.db.
     std::string store;
-    // File holding the token signing key; empty means {dataDir}/token-secret, created with mode 0600.
+    // File holding the token signing key; empty means {dataDir}/token-secret, created with mode
+    // 0600.
     std::string secretFile;
     std::string dataDir;
     int tokenTtlSeconds = 3600;
@@ -95,9 +98,9 @@ struct CloudOptions {
     std::function<int64_t()> now;
 };
 
-// The backend in-process: accounts, tokens, access rules and the tree store. Both the HTTP server and
-// the game's embedded mode call it. Every operation may be called from several threads at once; each
-// returns once the result is durable (writes are committed before they are acknowledged).
+// The backend in-process: accounts, tokens, access rules and the tree store. Both the HTTP server
+// and the game's embedded mode call it. Every operation may be called from several threads at once;
+// each returns once the result is durable (writes are committed before they are acknowledged).
 class CloudCore {
 public:
     static Outcome<std::unique_ptr<CloudCore>> Open(const CloudOptions& options);

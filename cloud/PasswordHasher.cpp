@@ -23,10 +23,12 @@ void PasswordHasher::Release() {
 std::optional<std::string> PasswordHasher::Hash(std::string_view password) {
     char out[crypto_pwhash_STRBYTES];
     Acquire();
-    int rc = crypto_pwhash_str_alg(out, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                                   crypto_pwhash_MEMLIMIT_INTERACTIVE, crypto_pwhash_ALG_ARGON2ID13);
+    int rc = crypto_pwhash_str_alg(
+        out, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+        crypto_pwhash_MEMLIMIT_INTERACTIVE, crypto_pwhash_ALG_ARGON2ID13);
     Release();
-    if (rc != 0) return std::nullopt;
+    if (rc != 0)
+        return std::nullopt;
     return std::string(out);
 }
 

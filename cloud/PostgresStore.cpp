@@ -37,17 +37,22 @@ CREATE TABLE IF NOT EXISTS leaves (
 // Prepares every statement a connection of this store uses.
 void PrepareAll(pqxx::connection& c) {
     c.prepare("account_by_email",
-              "SELECT uid, email, password_hash, display_name, created_at FROM accounts WHERE email = $1");
-    c.prepare("account_by_uid",
-              "SELECT uid, email, password_hash, display_name, created_at FROM accounts WHERE uid = $1");
+              "SELECT uid, email, password_hash, display_name, created_at FROM accounts WHERE "
+              "email = $1");
+    c.prepare(
+        "account_by_uid",
+        "SELECT uid, email, password_hash, display_name, created_at FROM accounts WHERE uid = $1");
     // $2: the path and its ancestors joined by newlines; $3, $4: the bounds of what lies below.
     // Two index scans joined, not one OR: with an OR the planner may walk all of the user's rows.
-    c.prepare("read_subtree",
-              "SELECT path, value FROM leaves WHERE uid = $1 AND path = ANY(string_to_array($2, E'\\n')) "
-              "UNION ALL "
-              "(SELECT path, value FROM leaves WHERE uid = $1 AND path > $3 AND path < $4 ORDER BY path)");
+    c.prepare(
+        "read_subtree",
+        "SELECT path, value FROM leaves WHERE uid = $1 AND path = ANY(string_to_array($2, E'\\n')) "
+        "UNION ALL "
+        "(SELECT path, value FROM leaves WHERE uid = $1 AND path > $3 AND path < $4 ORDER BY "
+        "path)");
     // $2: exact paths as for read_subtree, $3/$4: bounds of what lies below.
-    c.prepare("delete_exact", "DELETE FROM leaves WHERE uid = $1 AND path = ANY(string_to_array($2, E'\\n'))");
+    c.prepare("delete_exact",
+              "DELETE FROM leaves WHERE uid = $1 AND path = ANY(string_to_array($2, E'\\n'))");
     c.prepare("delete_below", "DELETE FROM leaves WHERE uid = $1 AND path > $2 AND path < $3");
     // Paths and values joined by newlines (neither holds one: values are JSON as dumped), each path
     // behind a one-character mark so the root's empty path survives the split.
@@ -61,16 +66,19 @@ void PrepareAll(pqxx::connection& c) {
     // batches never wait for each other in a circle. Volatile functions run after the sort.
     c.prepare("lock_users",
               "SELECT pg_advisory_xact_lock(727362, k) FROM "
-              "(SELECT DISTINCT hashtext(u) AS k FROM unnest(string_to_array($1, E'\\n')) AS u) AS s ORDER BY k");
+              "(SELECT DISTINCT hashtext(u) AS k FROM unnest(string_to_array($1, E'\\n')) AS u) AS "
+              "s ORDER BY k");
     c.prepare("account_exists", "SELECT 1 FROM accounts WHERE uid = $1");
     c.prepare("delete_leaves_of", "DELETE FROM leaves WHERE uid = $1");
     c.prepare("delete_tokens_of", "DELETE FROM refresh_tokens WHERE uid = $1");
     c.prepare("delete_account", "DELETE FROM accounts WHERE uid = $1");
-    c.prepare("insert_token", "INSERT INTO refresh_tokens(token_hash, uid, expires_at) VALUES ($1, $2, $3)");
+    c.prepare("insert_token",
+              "INSERT INTO refresh_tokens(token_hash, uid, expires_at) VALUES ($1, $2, $3)");
     c.prepare("prune_tokens",
               "DELETE FROM refresh_tokens WHERE uid = $1 AND seq NOT IN "
               "(SELECT seq FROM refresh_tokens WHERE uid = $1 ORDER BY seq DESC LIMIT $2)");
-    c.prepare("take_token", "DELETE FROM refresh_tokens WHERE token_hash = $1 RETURNING uid, expires_at");
+    c.prepare("take_token",
+              "DELETE FROM refresh_tokens WHERE token_hash = $1 RETURNING uid, expires_at");
 }
 
 std::unique_ptr<pqxx::connection> Connect(const std::string& url) {
@@ -92,7 +100,8 @@ std::string ExactList(const std::string& path) {
     auto ancestors = AncestorsOf(path);
     ancestors.push_back(path);
     for (size_t i = 0; i < ancestors.size(); ++i) {
-        if (i) list += '\n';
+        if (i)
+            list += '\n';
         list += ancestors[i];
     }
     // string_to_array gives an empty array for the empty text; the root needs one empty element.
@@ -100,7 +109,8 @@ std::string ExactList(const std::string& path) {
 }
 
 std::optional<Account> ToAccount(const pqxx::result& r) {
-    if (r.empty()) return std::nullopt;
+    if (r.empty())
+        return std::nullopt;
     const auto& row = r[0];
     return Account{row[0].as<std::string>(), row[1].as<std::string>(), row[2].as<std::string>(),
                    row[3].as<std::string>(), row[4].as<int64_t>()};
@@ -114,7 +124,8 @@ public:
                         const std::vector<Leaf>& leaves) override {
         _w.exec_prepared("delete_exact", uid, ExactList(path));
         _w.exec_prepared("delete_below", uid, path + "/", path + "0");
-        if (leaves.empty()) return;
+        if (leaves.empty())
+            return;
         std::string paths, values;
         for (const auto& leaf : leaves) {
             if (!paths.empty()) {
@@ -143,13 +154,15 @@ public:
         _w.exec_prepared("delete_tokens_of", uid);
         _w.exec_prepared("delete_account", uid);
     }
-    void InsertRefreshToken(const std::string& hash, const std::string& uid, int64_t expiresAt) override {
+    void InsertRefreshToken(const std::string& hash, const std::string& uid,
+                            int64_t expiresAt) override {
         _w.exec_prepared("insert_token", hash, uid, expiresAt);
         _w.exec_prepared("prune_tokens", uid, kRefreshTokensPerUser);
     }
     std::optional<std::string> TakeRefreshToken(const std::string& hash, int64_t now) override {
         auto r = _w.exec_prepared("take_token", hash);
-        if (r.empty() || r[0][1].as<int64_t>() <= now) return std::nullopt;
+        if (r.empty() || r[0][1].as<int64_t>() <= now)
+            return std::nullopt;
         return r[0][0].as<std::string>();
     }
 
@@ -169,7 +182,8 @@ public:
             w.commit();
         }
         _writer = Connect(url);
-        for (int i = 0; i < std::max(1, readConnections); ++i) _idle.push_back(Connect(url));
+        for (int i = 0; i < std::max(1, readConnections); ++i)
+            _idle.push_back(Connect(url));
     }
 
     Outcome<std::optional<Account>> FindAccountByEmail(const std::string& email) override {
@@ -184,7 +198,8 @@ public:
             return ToAccount(n.exec_prepared("account_by_uid", uid));
         });
     }
-    Outcome<std::vector<Leaf>> ReadSubtree(const std::string& uid, const std::string& path) override {
+    Outcome<std::vector<Leaf>> ReadSubtree(const std::string& uid,
+                                           const std::string& path) override {
         return Read<std::vector<Leaf>>([&](pqxx::connection& c) {
             pqxx::nontransaction n(c);
             // One statement, one snapshot: the leaf at or above path and the rows below agree.
@@ -192,7 +207,8 @@ public:
             std::vector<Leaf> exact, below;
             for (const auto& row : r) {
                 Leaf leaf{row[0].as<std::string>(), row[1].as<std::string>()};
-                bool under = leaf.path.size() > path.size() && leaf.path.compare(0, path.size(), path) == 0 &&
+                bool under = leaf.path.size() > path.size() &&
+                             leaf.path.compare(0, path.size(), path) == 0 &&
                              leaf.path[path.size()] == '/';
                 (under ? below : exact).push_back(std::move(leaf));
             }
@@ -201,39 +217,47 @@ public:
     }
 
     // Each savepoint costs two round trips, so a batch first runs without them; only when an
-    // operation fails is the whole batch rolled back and run again with one savepoint per operation.
+    // operation fails is the whole batch rolled back and run again with one savepoint per
+    // operation.
     std::vector<Ack> RunBatch(const std::vector<WriteOperation>& operations) override {
         try {
-            if (!_writer || !_writer->is_open()) _writer = Connect(_url);
-            if (auto results = TryBatch(operations, false)) return std::move(*results);
+            if (!_writer || !_writer->is_open())
+                _writer = Connect(_url);
+            if (auto results = TryBatch(operations, false))
+                return std::move(*results);
             return std::move(*TryBatch(operations, true));
         } catch (const std::exception& e) {
             _writer.reset();
-            return std::vector<Ack>(operations.size(),
-                                    Ack(MakeError(ErrorCode::Internal, std::string("store: ") + e.what())));
+            return std::vector<Ack>(
+                operations.size(),
+                Ack(MakeError(ErrorCode::Internal, std::string("store: ") + e.what())));
         }
     }
 
 private:
     // The batch's results once committed; nullopt (rolled back) when an operation failed and
     // savepoints were not used.
-    std::optional<std::vector<Ack>> TryBatch(const std::vector<WriteOperation>& operations, bool savepoints) {
+    std::optional<std::vector<Ack>> TryBatch(const std::vector<WriteOperation>& operations,
+                                             bool savepoints) {
         std::vector<Ack> results;
         results.reserve(operations.size());
         pqxx::work w(*_writer);
         std::vector<std::string> users;
         for (const auto& operation : operations)
-            if (!operation.uid.empty()) users.push_back(operation.uid);
+            if (!operation.uid.empty())
+                users.push_back(operation.uid);
         std::sort(users.begin(), users.end());
         users.erase(std::unique(users.begin(), users.end()), users.end());
         if (!users.empty()) {
             std::string list;
-            for (const auto& uid : users) list += (list.empty() ? "" : "\n") + uid;
+            for (const auto& uid : users)
+                list += (list.empty() ? "" : "\n") + uid;
             w.exec_prepared("lock_users", list);
         }
         PostgresWriter writer(w);
         for (const auto& operation : operations) {
-            if (savepoints) w.exec("SAVEPOINT op");
+            if (savepoints)
+                w.exec("SAVEPOINT op");
             bool ok = false;
             try {
                 Ack result = operation.run(writer);
@@ -242,13 +266,15 @@ private:
             } catch (const pqxx::broken_connection&) {
                 throw;
             } catch (const std::exception& e) {
-                results.push_back(MakeError(ErrorCode::Internal, std::string("store: ") + e.what()));
+                results.push_back(
+                    MakeError(ErrorCode::Internal, std::string("store: ") + e.what()));
             }
             if (!ok && !savepoints) {
                 w.abort();
                 return std::nullopt;
             }
-            if (savepoints) w.exec(ok ? "RELEASE SAVEPOINT op" : "ROLLBACK TO SAVEPOINT op");
+            if (savepoints)
+                w.exec(ok ? "RELEASE SAVEPOINT op" : "ROLLBACK TO SAVEPOINT op");
         }
         w.commit();
         return results;
@@ -265,11 +291,13 @@ private:
         }
         std::optional<Outcome<T>> result;
         try {
-            if (!c) c = Connect(_url);
+            if (!c)
+                c = Connect(_url);
             result.emplace(body(*c));
         } catch (const std::exception& e) {
             // A broken connection is replaced on its next use.
-            if (c && !c->is_open()) c.reset();
+            if (c && !c->is_open())
+                c.reset();
             result.emplace(MakeError(ErrorCode::Internal, std::string("store: ") + e.what()));
         }
         {
@@ -289,12 +317,14 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Store> OpenPostgresStore(const std::string& url, int readConnections, ApiError& error) {
+std::unique_ptr<Store> OpenPostgresStore(const std::string& url, int readConnections,
+                                         ApiError& error) {
     try {
         return std::make_unique<PostgresStore>(url, readConnections);
     } catch (const std::exception& e) {
         // The message of a failed connection never holds the URL's password.
-        error = MakeError(ErrorCode::Internal, "cannot open the PostgreSQL store: " + std::string(e.what()));
+        error = MakeError(ErrorCode::Internal,
+                          "cannot open the PostgreSQL store: " + std::string(e.what()));
         return nullptr;
     }
 }

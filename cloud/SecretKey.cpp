@@ -28,11 +28,13 @@ Outcome<std::string> LoadSecretKey(const std::filesystem::path& file, bool creat
             bool ok = ::write(fd, hex, 64) == 64 && ::fsync(fd) == 0;
             ::close(fd);
             sodium_memzero(hex, sizeof hex);
-            if (!ok) return MakeError(ErrorCode::Internal, "cannot write the token key file " + file.string());
+            if (!ok)
+                return MakeError(ErrorCode::Internal,
+                                 "cannot write the token key file " + file.string());
             engine::Log::Info("cloud: created a new token signing key in " + file.string());
         } else if (errno != EEXIST) {
-            return MakeError(ErrorCode::Internal,
-                             "cannot create the token key file " + file.string() + ": " + std::strerror(errno));
+            return MakeError(ErrorCode::Internal, "cannot create the token key file " +
+                                                      file.string() + ": " + std::strerror(errno));
         }
     }
     struct stat info {};
@@ -45,9 +47,11 @@ Outcome<std::string> LoadSecretKey(const std::filesystem::path& file, bool creat
     std::stringstream content;
     content << in.rdbuf();
     std::string key = content.str();
-    while (!key.empty() && (key.back() == '\n' || key.back() == '\r')) key.pop_back();
+    while (!key.empty() && (key.back() == '\n' || key.back() == '\r'))
+        key.pop_back();
     if (!in || key.size() < 32)
-        return MakeError(ErrorCode::Internal, "the token key file " + file.string() + " must hold at least 32 bytes");
+        return MakeError(ErrorCode::Internal,
+                         "the token key file " + file.string() + " must hold at least 32 bytes");
     return key;
 }
 

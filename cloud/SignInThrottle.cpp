@@ -11,13 +11,15 @@ SignInThrottle::SignInThrottle(int maxFailures, int windowSeconds)
     : _maxFailures(maxFailures < 1 ? 1 : maxFailures), _windowSeconds(windowSeconds) {}
 
 void SignInThrottle::Prune(std::deque<int64_t>& failures, int64_t now) const {
-    while (!failures.empty() && failures.front() <= now - _windowSeconds) failures.pop_front();
+    while (!failures.empty() && failures.front() <= now - _windowSeconds)
+        failures.pop_front();
 }
 
 bool SignInThrottle::Allowed(const std::string& address, int64_t now) {
     std::lock_guard lock(_mutex);
     auto it = _failures.find(address);
-    if (it == _failures.end()) return true;
+    if (it == _failures.end())
+        return true;
     Prune(it->second, now);
     return static_cast<int>(it->second.size()) < _maxFailures;
 }
@@ -33,7 +35,8 @@ void SignInThrottle::RecordFailure(const std::string& address, int64_t now) {
     auto& failures = _failures[address];
     Prune(failures, now);
     failures.push_back(now);
-    if (static_cast<int>(failures.size()) > _maxFailures) failures.pop_front();
+    if (static_cast<int>(failures.size()) > _maxFailures)
+        failures.pop_front();
 }
 
 void SignInThrottle::Clear(const std::string& address) {

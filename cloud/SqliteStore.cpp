@@ -24,7 +24,8 @@ public:
 class Statement {
 public:
     Statement(sqlite3* db, const char* sql) : _db(db) {
-        if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &_stmt, nullptr) != SQLITE_OK)
+        if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &_stmt, nullptr) !=
+            SQLITE_OK)
             throw SqliteError(sqlite3_errmsg(db));
     }
     ~Statement() { sqlite3_finalize(_stmt); }
@@ -32,7 +33,8 @@ public:
     Statement& operator=(const Statement&) = delete;
 
     Statement& Bind(int index, const std::string& text) {
-        sqlite3_bind_text(_stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(_stmt, index, text.data(), static_cast<int>(text.size()),
+                          SQLITE_TRANSIENT);
         return *this;
     }
     Statement& Bind(int index, int64_t value) {
@@ -42,13 +44,16 @@ public:
     // True while a row is there.
     bool Step() {
         int rc = sqlite3_step(_stmt);
-        if (rc == SQLITE_ROW) return true;
-        if (rc == SQLITE_DONE) return false;
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc == SQLITE_DONE)
+            return false;
         throw SqliteError(sqlite3_errmsg(_db));
     }
     std::string Text(int column) const {
         auto* p = reinterpret_cast<const char*>(sqlite3_column_text(_stmt, column));
-        return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(_stmt, column))) : std::string();
+        return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(_stmt, column)))
+                 : std::string();
     }
     int64_t Int(int column) const { return sqlite3_column_int64(_stmt, column); }
     void Reset() {
@@ -137,7 +142,8 @@ private:
 };
 
 std::optional<Account> ReadAccount(Statement& s) {
-    if (!s.Step()) return std::nullopt;
+    if (!s.Step())
+        return std::nullopt;
     return Account{s.Text(0), s.Text(1), s.Text(2), s.Text(3), s.Int(4)};
 }
 
@@ -148,7 +154,8 @@ public:
     void ReplaceSubtree(const std::string& uid, const std::string& path,
                         const std::vector<Leaf>& leaves) override {
         RemoveSubtree(uid, path);
-        for (const auto& ancestor : AncestorsOf(path)) DeleteExact(uid, ancestor);
+        for (const auto& ancestor : AncestorsOf(path))
+            DeleteExact(uid, ancestor);
         Use insert(_c.Prepare("INSERT INTO leaves(uid, path, value) VALUES (?1, ?2, ?3)"));
         for (const auto& leaf : leaves) {
             insert->Bind(1, uid).Bind(2, leaf.path).Bind(3, leaf.json).Step();
@@ -162,10 +169,11 @@ public:
     }
     bool InsertAccount(const Account& a) override {
         Use find(_c.Prepare("SELECT 1 FROM accounts WHERE email = ?1"));
-        if (find->Bind(1, a.email).Step()) return false;
-        Use s(_c.Prepare(
-            "INSERT INTO accounts(uid, email, password_hash, display_name, created_at) "
-            "VALUES (?1, ?2, ?3, ?4, ?5)"));
+        if (find->Bind(1, a.email).Step())
+            return false;
+        Use s(
+            _c.Prepare("INSERT INTO accounts(uid, email, password_hash, display_name, created_at) "
+                       "VALUES (?1, ?2, ?3, ?4, ?5)"));
         s->Bind(1, a.uid).Bind(2, a.email).Bind(3, a.passwordHash).Bind(4, a.displayName);
         s->Bind(5, a.createdAt).Step();
         return true;
@@ -175,28 +183,32 @@ public:
         return s->Bind(1, uid).Step();
     }
     void DeleteAccount(const std::string& uid) override {
-        for (const char* sql : {"DELETE FROM leaves WHERE uid = ?1",
-                                "DELETE FROM refresh_tokens WHERE uid = ?1",
-                                "DELETE FROM accounts WHERE uid = ?1"}) {
+        for (const char* sql :
+             {"DELETE FROM leaves WHERE uid = ?1", "DELETE FROM refresh_tokens WHERE uid = ?1",
+              "DELETE FROM accounts WHERE uid = ?1"}) {
             Use s(_c.Prepare(sql));
             s->Bind(1, uid).Step();
         }
     }
-    void InsertRefreshToken(const std::string& hash, const std::string& uid, int64_t expiresAt) override {
+    void InsertRefreshToken(const std::string& hash, const std::string& uid,
+                            int64_t expiresAt) override {
         {
-            Use s(_c.Prepare("INSERT INTO refresh_tokens(token_hash, uid, expires_at) VALUES (?1, ?2, ?3)"));
+            Use s(_c.Prepare(
+                "INSERT INTO refresh_tokens(token_hash, uid, expires_at) VALUES (?1, ?2, ?3)"));
             s->Bind(1, hash).Bind(2, uid).Bind(3, expiresAt).Step();
         }
         // rowid grows with every insert: the newest tokens have the largest.
-        Use prune(_c.Prepare("DELETE FROM refresh_tokens WHERE uid = ?1 AND rowid NOT IN "
-                             "(SELECT rowid FROM refresh_tokens WHERE uid = ?1 ORDER BY rowid DESC LIMIT ?2)"));
+        Use prune(_c.Prepare(
+            "DELETE FROM refresh_tokens WHERE uid = ?1 AND rowid NOT IN "
+            "(SELECT rowid FROM refresh_tokens WHERE uid = ?1 ORDER BY rowid DESC LIMIT ?2)"));
         prune->Bind(1, uid).Bind(2, int64_t{kRefreshTokensPerUser}).Step();
     }
     std::optional<std::string> TakeRefreshToken(const std::string& hash, int64_t now) override {
         std::optional<std::string> uid;
         {
             Use s(_c.Prepare("SELECT uid, expires_at FROM refresh_tokens WHERE token_hash = ?1"));
-            if (s->Bind(1, hash).Step() && s->Int(1) > now) uid = s->Text(0);
+            if (s->Bind(1, hash).Step() && s->Int(1) > now)
+                uid = s->Text(0);
         }
         Use d(_c.Prepare("DELETE FROM refresh_tokens WHERE token_hash = ?1"));
         d->Bind(1, hash).Step();
@@ -222,21 +234,24 @@ public:
 
     Outcome<std::optional<Account>> FindAccountByEmail(const std::string& email) override {
         return Read<std::optional<Account>>([&](Connection& c) {
-            Use s(c.Prepare("SELECT uid, email, password_hash, display_name, created_at FROM accounts "
-                            "WHERE email = ?1"));
+            Use s(c.Prepare(
+                "SELECT uid, email, password_hash, display_name, created_at FROM accounts "
+                "WHERE email = ?1"));
             s->Bind(1, email);
             return ReadAccount(*s.operator->());
         });
     }
     Outcome<std::optional<Account>> FindAccountByUid(const std::string& uid) override {
         return Read<std::optional<Account>>([&](Connection& c) {
-            Use s(c.Prepare("SELECT uid, email, password_hash, display_name, created_at FROM accounts "
-                            "WHERE uid = ?1"));
+            Use s(c.Prepare(
+                "SELECT uid, email, password_hash, display_name, created_at FROM accounts "
+                "WHERE uid = ?1"));
             s->Bind(1, uid);
             return ReadAccount(*s.operator->());
         });
     }
-    Outcome<std::vector<Leaf>> ReadSubtree(const std::string& uid, const std::string& path) override {
+    Outcome<std::vector<Leaf>> ReadSubtree(const std::string& uid,
+                                           const std::string& path) override {
         return Read<std::vector<Leaf>>([&](Connection& c) {
             std::vector<Leaf> leaves;
             // One read transaction, so the range and the exact lookups see the same commit.
@@ -247,14 +262,17 @@ public:
                 ancestors.push_back(path);
                 for (const auto& p : ancestors) {
                     exact->Bind(1, uid).Bind(2, p);
-                    if (exact->Step()) leaves.push_back({p, exact->Text(0)});
+                    if (exact->Step())
+                        leaves.push_back({p, exact->Text(0)});
                     exact->Reset();
                 }
                 if (leaves.empty()) {
-                    Use range(c.Prepare("SELECT path, value FROM leaves WHERE uid = ?1 AND path > ?2 "
-                                        "AND path < ?3 ORDER BY path"));
+                    Use range(
+                        c.Prepare("SELECT path, value FROM leaves WHERE uid = ?1 AND path > ?2 "
+                                  "AND path < ?3 ORDER BY path"));
                     range->Bind(1, uid).Bind(2, path + "/").Bind(3, path + "0");
-                    while (range->Step()) leaves.push_back({range->Text(0), range->Text(1)});
+                    while (range->Step())
+                        leaves.push_back({range->Text(0), range->Text(1)});
                 }
             } catch (...) {
                 c.Exec("ROLLBACK");
@@ -279,7 +297,8 @@ public:
                     results.push_back(std::move(result));
                 } catch (const std::exception& e) {
                     _writer.Exec("ROLLBACK TO op; RELEASE op");
-                    results.push_back(MakeError(ErrorCode::Internal, std::string("store: ") + e.what()));
+                    results.push_back(
+                        MakeError(ErrorCode::Internal, std::string("store: ") + e.what()));
                 }
             }
             _writer.Exec("COMMIT");
@@ -288,8 +307,9 @@ public:
                 _writer.Exec("ROLLBACK");
             } catch (const std::exception&) {
             }
-            return std::vector<Ack>(operations.size(),
-                                    Ack(MakeError(ErrorCode::Internal, std::string("store: ") + e.what())));
+            return std::vector<Ack>(
+                operations.size(),
+                Ack(MakeError(ErrorCode::Internal, std::string("store: ") + e.what())));
         }
         return results;
     }
@@ -326,15 +346,18 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Store> OpenSqliteStore(const std::string& path, int readConnections, ApiError& error) {
+std::unique_ptr<Store> OpenSqliteStore(const std::string& path, int readConnections,
+                                       ApiError& error) {
     // The file holds password hashes: only its owner may read it (SQLite gives its -wal and -shm
     // files the same mode).
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd >= 0) ::close(fd);
+    if (fd >= 0)
+        ::close(fd);
     try {
         return std::make_unique<SqliteStore>(path, readConnections);
     } catch (const std::exception& e) {
-        error = MakeError(ErrorCode::Internal, "cannot open the SQLite store: " + std::string(e.what()));
+        error = MakeError(ErrorCode::Internal,
+                          "cannot open the SQLite store: " + std::string(e.what()));
         return nullptr;
     }
 }

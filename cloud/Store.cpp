@@ -4,9 +4,11 @@ namespace cloud {
 
 std::vector<std::string> AncestorsOf(const std::string& path) {
     std::vector<std::string> ancestors;
-    if (path.empty()) return ancestors;
+    if (path.empty())
+        return ancestors;
     ancestors.emplace_back();
-    for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
+    for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
+         slash = path.find('/', slash + 1))
         ancestors.push_back(path.substr(0, slash));
     return ancestors;
 }
@@ -21,7 +23,8 @@ Outcome<std::unique_ptr<Store>> OpenStore(const std::string& url, int readConnec
     } else {
         return MakeError(ErrorCode::Internal, "the store must be sqlite:PATH or postgresql://...");
     }
-    if (!store) return error;
+    if (!store)
+        return error;
     return store;
 }
 

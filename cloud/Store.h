@@ -47,7 +47,8 @@ public:
     virtual void InsertRefreshToken(const std::string& tokenHash, const std::string& uid,
                                     int64_t expiresAt) = 0;
     // Deletes the token and gives its uid when it existed and had not expired at `now`.
-    virtual std::optional<std::string> TakeRefreshToken(const std::string& tokenHash, int64_t now) = 0;
+    virtual std::optional<std::string> TakeRefreshToken(const std::string& tokenHash,
+                                                        int64_t now) = 0;
 };
 
 // One unit of a batch: it runs inside the batch's transaction, and a failing operation is rolled
@@ -69,7 +70,8 @@ public:
     virtual Outcome<std::optional<Account>> FindAccountByEmail(const std::string& email) = 0;
     virtual Outcome<std::optional<Account>> FindAccountByUid(const std::string& uid) = 0;
     // The leaves at or below path, and any leaf above it (whose presence means path reads null).
-    virtual Outcome<std::vector<Leaf>> ReadSubtree(const std::string& uid, const std::string& path) = 0;
+    virtual Outcome<std::vector<Leaf>> ReadSubtree(const std::string& uid,
+                                                   const std::string& path) = 0;
 
     // Runs every operation in one transaction and commits once; results[i] is the outcome of
     // operations[i]. When the commit itself fails, every result is that failure.
@@ -79,8 +81,10 @@ public:
 // Opens "sqlite:PATH" or "postgresql://..." and creates the schema when missing.
 Outcome<std::unique_ptr<Store>> OpenStore(const std::string& url, int readConnections);
 
-std::unique_ptr<Store> OpenSqliteStore(const std::string& path, int readConnections, ApiError& error);
-std::unique_ptr<Store> OpenPostgresStore(const std::string& url, int readConnections, ApiError& error);
+std::unique_ptr<Store> OpenSqliteStore(const std::string& path, int readConnections,
+                                       ApiError& error);
+std::unique_ptr<Store> OpenPostgresStore(const std::string& url, int readConnections,
+                                         ApiError& error);
 
 // The ancestors of a leaf path, nearest last: "/a/b/c" gives "", "/a", "/a/b".
 std::vector<std::string> AncestorsOf(const std::string& path);

@@ -1,7 +1,7 @@
 #include "cloud/TokenSigner.h"
 
-#include <nlohmann/json.hpp>
 #include <sodium.h>
+#include <nlohmann/json.hpp>
 
 #include <cstring>
 #include <vector>
@@ -20,17 +20,21 @@ std::string ToBase64(const unsigned char* data, std::size_t size) {
 std::optional<std::string> FromBase64(std::string_view text) {
     std::string out(text.size(), '\0');
     std::size_t length = 0;
-    if (sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), text.data(), text.size(),
-                          nullptr, &length, nullptr, sodium_base64_VARIANT_URLSAFE_NO_PADDING) != 0)
+    if (sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), text.data(),
+                          text.size(), nullptr, &length, nullptr,
+                          sodium_base64_VARIANT_URLSAFE_NO_PADDING) != 0)
         return std::nullopt;
     out.resize(length);
     return out;
 }
 
-void Mac(const std::string& key, std::string_view message, unsigned char out[crypto_auth_hmacsha256_BYTES]) {
+void Mac(const std::string& key, std::string_view message,
+         unsigned char out[crypto_auth_hmacsha256_BYTES]) {
     crypto_auth_hmacsha256_state state;
-    crypto_auth_hmacsha256_init(&state, reinterpret_cast<const unsigned char*>(key.data()), key.size());
-    crypto_auth_hmacsha256_update(&state, reinterpret_cast<const unsigned char*>(message.data()), message.size());
+    crypto_auth_hmacsha256_init(&state, reinterpret_cast<const unsigned char*>(key.data()),
+                                key.size());
+    crypto_auth_hmacsha256_update(&state, reinterpret_cast<const unsigned char*>(message.data()),
+                                  message.size());
     crypto_auth_hmacsha256_final(&state, out);
 }
 
@@ -41,8 +45,10 @@ constexpr std::size_t kMaxTokenBytes = 1024;
 TokenSigner::TokenSigner(std::string key) : _key(std::move(key)) {}
 
 std::string TokenSigner::Sign(const std::string& uid, int64_t issuedAt, int64_t expiresAt) const {
-    std::string payload = nlohmann::json{{"uid", uid}, {"iat", issuedAt}, {"exp", expiresAt}}.dump();
-    std::string body = "v1." + ToBase64(reinterpret_cast<const unsigned char*>(payload.data()), payload.size());
+    std::string payload =
+        nlohmann::json{{"uid", uid}, {"iat", issuedAt}, {"exp", expiresAt}}.dump();
+    std::string body =
+        "v1." + ToBase64(reinterpret_cast<const unsigned char*>(payload.data()), payload.size());
     unsigned char mac[crypto_auth_hmacsha256_BYTES];
     Mac(_key, body, mac);
     return body + "." + ToBase64(mac, sizeof mac);
@@ -50,21 +56,27 @@ std::string TokenSigner::Sign(const std::string& uid, int64_t issuedAt, int64_t 
 
 Outcome<std::string> TokenSigner::Verify(std::string_view token, int64_t now) const {
     auto invalid = [] { return MakeError(ErrorCode::InvalidToken, "the id token is not valid"); };
-    if (token.size() > kMaxTokenBytes || token.substr(0, 3) != "v1.") return invalid();
+    if (token.size() > kMaxTokenBytes || token.substr(0, 3) != "v1.")
+        return invalid();
     std::size_t dot = token.rfind('.');
-    if (dot <= 2) return invalid();
+    if (dot <= 2)
+        return invalid();
     auto mac = FromBase64(token.substr(dot + 1));
-    if (!mac || mac->size() != crypto_auth_hmacsha256_BYTES) return invalid();
+    if (!mac || mac->size() != crypto_auth_hmacsha256_BYTES)
+        return invalid();
     unsigned char expected[crypto_auth_hmacsha256_BYTES];
     Mac(_key, token.substr(0, dot), expected);
-    if (sodium_memcmp(expected, mac->data(), sizeof expected) != 0) return invalid();
-    auto payload = FromBase64(token.substr(3, dot - 3));
-    if (!payload) return invalid();
-    auto claims = nlohmann::json::parse(*payload, nullptr, false);
-    if (!claims.is_object() || !claims.contains("uid") || !claims["uid"].is_string() || !claims.contains("exp") ||
-        !claims["exp"].is_number_integer())
+    if (sodium_memcmp(expected, mac->data(), sizeof expected) != 0)
         return invalid();
-    if (now >= claims["exp"].get<int64_t>()) return MakeError(ErrorCode::TokenExpired, "the id token has expired");
+    auto payload = FromBase64(token.substr(3, dot - 3));
+    if (!payload)
+        return invalid();
+    auto claims = nlohmann::json::parse(*payload, nullptr, false);
+    if (!claims.is_object() || !claims.contains("uid") || !claims["uid"].is_string() ||
+        !claims.contains("exp") || !claims["exp"].is_number_integer())
+        return invalid();
+    if (now >= claims["exp"].get<int64_t>())
+        return MakeError(ErrorCode::TokenExpired, "the id token has expired");
     return claims["uid"].get<std::string>();
 }
 
@@ -75,9 +87,11 @@ std::string RandomToken(std::size_t bytes) {
 }
 
 std::string NewUid() {
-    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static constexpr char kAlphabet[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     std::string uid(28, '\0');
-    for (char& c : uid) c = kAlphabet[randombytes_uniform(sizeof kAlphabet - 1)];
+    for (char& c : uid)
+        c = kAlphabet[randombytes_uniform(sizeof kAlphabet - 1)];
     return uid;
 }
 

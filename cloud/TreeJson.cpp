@@ -16,9 +16,12 @@ std::size_t NestingDepth(std::string_view text) {
     bool inString = false, escaped = false;
     for (char c : text) {
         if (inString) {
-            if (escaped) escaped = false;
-            else if (c == '\\') escaped = true;
-            else if (c == '"') inString = false;
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
         } else if (c == '"') {
             inString = true;
         } else if (c == '{' || c == '[') {
@@ -32,24 +35,30 @@ std::size_t NestingDepth(std::string_view text) {
 
 std::optional<ApiError> Flatten(const json& value, const std::string& path, std::size_t depth,
                                 std::vector<Leaf>& out) {
-    if (value.is_null()) return std::nullopt;
+    if (value.is_null())
+        return std::nullopt;
     if (!value.is_object()) {
         out.push_back({path, value.dump()});
         return std::nullopt;
     }
-    if (!value.empty() && depth + 1 > kMaxDepth) return MakeError(ErrorCode::BadPath, "value is nested too deep");
+    if (!value.empty() && depth + 1 > kMaxDepth)
+        return MakeError(ErrorCode::BadPath, "value is nested too deep");
     for (const auto& [key, member] : value.items()) {
         if (!IsValidSegment(key))
-            return MakeError(ErrorCode::BadPath, "object keys must be valid path segments (A-Z a-z 0-9 _ . -)");
-        if (auto error = Flatten(member, path + "/" + key, depth + 1, out)) return error;
+            return MakeError(ErrorCode::BadPath,
+                             "object keys must be valid path segments (A-Z a-z 0-9 _ . -)");
+        if (auto error = Flatten(member, path + "/" + key, depth + 1, out))
+            return error;
     }
     return std::nullopt;
 }
 
 }  // namespace
 
-Outcome<std::vector<Leaf>> FlattenJson(std::string_view jsonText, const std::string& path, std::size_t depth) {
-    if (NestingDepth(jsonText) > kMaxDepth) return MakeError(ErrorCode::BadJson, "JSON is nested too deep");
+Outcome<std::vector<Leaf>> FlattenJson(std::string_view jsonText, const std::string& path,
+                                       std::size_t depth) {
+    if (NestingDepth(jsonText) > kMaxDepth)
+        return MakeError(ErrorCode::BadJson, "JSON is nested too deep");
     json value;
     try {
         value = json::parse(jsonText);
@@ -57,7 +66,8 @@ Outcome<std::vector<Leaf>> FlattenJson(std::string_view jsonText, const std::str
         return MakeError(ErrorCode::BadJson, std::string("malformed JSON: ") + e.what());
     }
     std::vector<Leaf> leaves;
-    if (auto error = Flatten(value, path, depth, leaves)) return *error;
+    if (auto error = Flatten(value, path, depth, leaves))
+        return *error;
     return leaves;
 }
 
@@ -65,7 +75,8 @@ std::string AssembleJson(const std::string& path, const std::vector<Leaf>& leave
     json root;  // null until something lands in it
     for (const auto& leaf : leaves) {
         json value = json::parse(leaf.json, nullptr, false);
-        if (leaf.path == path) return leaf.json;
+        if (leaf.path == path)
+            return leaf.json;
         if (leaf.path.size() <= path.size() + 1 || leaf.path.compare(0, path.size(), path) != 0 ||
             leaf.path[path.size()] != '/')
             continue;  // a leaf above the path: nothing can be below a scalar
@@ -73,10 +84,13 @@ std::string AssembleJson(const std::string& path, const std::vector<Leaf>& leave
         size_t start = path.size() + 1;
         while (true) {
             size_t slash = leaf.path.find('/', start);
-            std::string key = leaf.path.substr(start, slash == std::string::npos ? slash : slash - start);
-            if (!node->is_object()) *node = json::object();
+            std::string key =
+                leaf.path.substr(start, slash == std::string::npos ? slash : slash - start);
+            if (!node->is_object())
+                *node = json::object();
             node = &(*node)[key];
-            if (slash == std::string::npos) break;
+            if (slash == std::string::npos)
+                break;
             start = slash + 1;
         }
         *node = std::move(value);

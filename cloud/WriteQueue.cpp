@@ -18,7 +18,8 @@ Ack WriteQueue::Submit(WriteOperation operation) {
     std::future<Ack> result;
     {
         std::lock_guard lock(_mutex);
-        if (_stopping) return MakeError(ErrorCode::Internal, "the store is shutting down");
+        if (_stopping)
+            return MakeError(ErrorCode::Internal, "the store is shutting down");
         _queue.push_back({std::move(operation), {}});
         result = _queue.back().done.get_future();
     }
@@ -32,7 +33,8 @@ void WriteQueue::Run() {
         {
             std::unique_lock lock(_mutex);
             _wake.wait(lock, [&] { return _stopping || !_queue.empty(); });
-            if (_queue.empty()) return;  // stopping, and nothing left to commit
+            if (_queue.empty())
+                return;  // stopping, and nothing left to commit
             while (!_queue.empty() && batch.size() < _maxBatch) {
                 batch.push_back(std::move(_queue.front()));
                 _queue.pop_front();
@@ -40,9 +42,11 @@ void WriteQueue::Run() {
         }
         std::vector<WriteOperation> operations;
         operations.reserve(batch.size());
-        for (auto& pending : batch) operations.push_back(std::move(pending.operation));
+        for (auto& pending : batch)
+            operations.push_back(std::move(pending.operation));
         auto results = _store.RunBatch(operations);
-        for (std::size_t i = 0; i < batch.size(); ++i) batch[i].done.set_value(std::move(results[i]));
+        for (std::size_t i = 0; i < batch.size(); ++i)
+            batch[i].done.set_value(std::move(results[i]));
     }
 }
 

@@ -28,9 +28,11 @@ std::string DefaultDataDir() {
 // "HOST:PORT" (the host may be a bracketed IPv6 address).
 bool SplitListen(const std::string& listen, std::string& host, int& port) {
     auto colon = listen.rfind(':');
-    if (colon == std::string::npos || colon == 0) return false;
+    if (colon == std::string::npos || colon == 0)
+        return false;
     host = listen.substr(0, colon);
-    if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']')
+        host = host.substr(1, host.size() - 2);
     try {
         size_t used = 0;
         port = std::stoi(listen.substr(colon + 1), &used);
@@ -49,12 +51,16 @@ int main(int argc, char** argv) {
     options.dataDir = DefaultDataDir();
     server::ServerOptions serverOptions;
     app.add_option("--listen", listen, "HOST:PORT to serve on (port 0 picks a free one)");
-    app.add_option("--store", options.store, "sqlite:PATH or postgresql://... (default: SQLite in the data dir)");
-    app.add_option("--secret-file", options.secretFile,
-                   "file with the token signing key (default: generated into the data dir, mode 0600)");
+    app.add_option("--store", options.store,
+                   "sqlite:PATH or postgresql://... (default: SQLite in the data dir)");
+    app.add_option(
+        "--secret-file", options.secretFile,
+        "file with the token signing key (default: generated into the data dir, mode 0600)");
     app.add_option("--data-dir", options.dataDir, "directory for the default store and key");
-    app.add_option("--max-body", serverOptions.maxBodyBytes, "largest request body in bytes")->check(CLI::PositiveNumber);
-    app.add_option("--token-ttl", options.tokenTtlSeconds, "id token lifetime in seconds")->check(CLI::NonNegativeNumber);
+    app.add_option("--max-body", serverOptions.maxBodyBytes, "largest request body in bytes")
+        ->check(CLI::PositiveNumber);
+    app.add_option("--token-ttl", options.tokenTtlSeconds, "id token lifetime in seconds")
+        ->check(CLI::NonNegativeNumber);
     app.add_option("--threads", serverOptions.threads, "worker threads (one per open connection)")
         ->check(CLI::Range(2, 4096));
     app.add_option("--read-connections", options.readConnections, "database connections for reads")
@@ -101,7 +107,8 @@ int main(int argc, char** argv) {
         std::thread stopper([&] {
             int received = 0;
             sigwait(&stopSignals, &received);
-            if (received == SIGTERM || received == SIGINT) engine::Log::Info("talebound-cloud: stopping");
+            if (received == SIGTERM || received == SIGINT)
+                engine::Log::Info("talebound-cloud: stopping");
             http.Stop();
         });
         bool isPostgres = !options.store.empty() && options.store.rfind("sqlite:", 0) != 0;
@@ -109,8 +116,10 @@ int main(int argc, char** argv) {
         std::printf("talebound-cloud listening on %s:%d (%s store)\n", host.c_str(), bound,
                     isPostgres ? "PostgreSQL" : "SQLite");
         std::fflush(stdout);
-        if (!http.Serve()) exitCode = 1;
-        pthread_kill(stopper.native_handle(), SIGTERM);  // wakes the waiter if Serve ended by itself
+        if (!http.Serve())
+            exitCode = 1;
+        pthread_kill(stopper.native_handle(),
+                     SIGTERM);  // wakes the waiter if Serve ended by itself
         stopper.join();
     }
     core.Value().reset();  // commits queued writes and closes the store

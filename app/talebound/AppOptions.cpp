@@ -27,7 +27,8 @@ ParsedOptions ParseAppOptions(int argc, char** argv) {
     CLI::App app{"Talebound: pick a story, read it chapter by chapter, steer it through choices."};
     app.add_option("--data-dir", dataDir, "where progress, preferences and logs are kept");
     app.add_option("--content", contentDir, "the content folder (stories, screens, art)");
-    app.add_option("--cloud", options.cloud, "embedded, off, or the URL of a talebound-cloud server")
+    app.add_option("--cloud", options.cloud,
+                   "embedded, off, or the URL of a talebound-cloud server")
         ->capture_default_str();
     app.add_flag("--debug", options.debug, "show the debug buttons");
     app.add_option("--size", size, "window size WxH, portrait (default 540x960)");

@@ -27,7 +27,8 @@ struct GameApp::Parts {
     long long frames = 0;
 };
 
-GameApp::GameApp(AppOptions options) : _options(std::move(options)), _parts(std::make_unique<Parts>()) {}
+GameApp::GameApp(AppOptions options)
+    : _options(std::move(options)), _parts(std::make_unique<Parts>()) {}
 
 GameApp::~GameApp() {
     // The engine goes before the window: components may still draw or release textures.
@@ -40,10 +41,11 @@ int GameApp::Run() {
     std::error_code ec;
     std::filesystem::create_directories(_options.dataDir, ec);
     if (!engine::Log::OpenFile(_options.dataDir / "logs" / "talebound.log")) {
-        engine::Log::Warning(fmt::format("cannot write the log file under {}", _options.dataDir.string()));
+        engine::Log::Warning(
+            fmt::format("cannot write the log file under {}", _options.dataDir.string()));
     }
-    engine::Log::Info(fmt::format("Talebound starting: data {}, content {}", _options.dataDir.string(),
-                                  _options.contentDir.string()));
+    engine::Log::Info(fmt::format("Talebound starting: data {}, content {}",
+                                  _options.dataDir.string(), _options.contentDir.string()));
 
     std::unique_ptr<engine::Clock> clock;
     if (_options.headless) {
@@ -71,9 +73,11 @@ int GameApp::Run() {
     // unreachable the player plays without an account.
     auto cloud = services::MakeCloudServices(_options.cloud, _options.dataDir, engine.MainQueue());
     if (cloud.Ok()) {
-        engine.Provide<services::CloudServices>(std::make_unique<services::CloudServices>(std::move(cloud.Value())));
+        engine.Provide<services::CloudServices>(
+            std::make_unique<services::CloudServices>(std::move(cloud.Value())));
     } else {
-        engine::Log::Error(fmt::format("cloud '{}' is not available: {}", _options.cloud, cloud.Message()));
+        engine::Log::Error(
+            fmt::format("cloud '{}' is not available: {}", _options.cloud, cloud.Message()));
     }
 
     auto frontend = engine::Frontend::Install(
@@ -137,7 +141,8 @@ int GameApp::RunHeadless() {
         return 2;
     }
     engine::ScriptDriver driver(target, _options.script.string(), std::cout);
-    driver.SetScreenshotDir(_options.screenshots.empty() ? _options.dataDir / "screenshots" : _options.screenshots);
+    driver.SetScreenshotDir(_options.screenshots.empty() ? _options.dataDir / "screenshots"
+                                                         : _options.screenshots);
     // Let the start scene settle before the first line.
     frame();
     int code = driver.Run(commands.Value());

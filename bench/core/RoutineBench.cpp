@@ -48,9 +48,12 @@ void BM_TenThousandRoutinesResumeEachFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_TenThousandRoutinesResumeEachFrame)->Arg(10'000)->Unit(benchmark::kMicrosecond);
 
-engine::Routine WaitSeconds(double seconds) { co_await engine::WaitForSeconds(seconds); }
+engine::Routine WaitSeconds(double seconds) {
+    co_await engine::WaitForSeconds(seconds);
+}
 
-// 10,000 routines started with staggered time waits; the frames until every one has resumed and ended.
+// 10,000 routines started with staggered time waits; the frames until every one has resumed and
+// ended.
 void BM_TenThousandTimedWaitsStartToEnd(benchmark::State& state) {
     for (auto _ : state) {
         World world;

@@ -98,8 +98,8 @@ void AssetLoader::WorkerLoop() {
     }
 }
 
-bool AssetLoader::ReadNow(const std::filesystem::path& root, const std::string& address, std::vector<char>& bytes,
-                          std::string& error) {
+bool AssetLoader::ReadNow(const std::filesystem::path& root, const std::string& address,
+                          std::vector<char>& bytes, std::string& error) {
     if (!IsSafeAddress(address)) {
         error = fmt::format("asset address '{}' is not a path inside the content folder", address);
         return false;
@@ -139,9 +139,11 @@ void AssetLoader::Load(const std::shared_ptr<AssetRequest>& request) {
                     break;
                 }
                 read += chunk;
-                request->_progress.store(static_cast<float>(read) / static_cast<float>(size), std::memory_order_relaxed);
+                request->_progress.store(static_cast<float>(read) / static_cast<float>(size),
+                                         std::memory_order_relaxed);
                 if (double rate = _bytesPerSecond.load(); rate > 0) {
-                    auto due = started + std::chrono::duration<double>(static_cast<double>(read) / rate);
+                    auto due =
+                        started + std::chrono::duration<double>(static_cast<double>(read) / rate);
                     std::this_thread::sleep_until(due);
                 }
                 if (_stopping) {

@@ -28,8 +28,8 @@ public:
 
     std::shared_ptr<AssetRequest> Request(const std::string& address);
     // Reads an asset on the calling thread; for tools and start-up code that cannot wait a frame.
-    static bool ReadNow(const std::filesystem::path& root, const std::string& address, std::vector<char>& bytes,
-                        std::string& error);
+    static bool ReadNow(const std::filesystem::path& root, const std::string& address,
+                        std::vector<char>& bytes, std::string& error);
 
     // Test switch: the next `times` requests of this address fail (-1: every one).
     void FailAddress(const std::string& address, int times = -1);

@@ -34,7 +34,9 @@ public:
     bool Released() const { return _released; }
 
     // Inside a routine, co_await a request to wait until it is done.
-    WaitUntil operator co_await() const { return WaitUntil([this] { return Done(); }); }
+    WaitUntil operator co_await() const {
+        return WaitUntil([this] { return Done(); });
+    }
 
 private:
     friend class AssetLoader;

@@ -15,7 +15,9 @@ std::int64_t MonotonicNs() {
 
 SystemClock::SystemClock() : _startNs(MonotonicNs()) {}
 
-Micros SystemClock::RealSinceStart() const { return (MonotonicNs() - _startNs) / 1000; }
+Micros SystemClock::RealSinceStart() const {
+    return (MonotonicNs() - _startNs) / 1000;
+}
 
 Ticks SystemClock::UtcNow() const {
     auto sinceUnix = std::chrono::duration_cast<std::chrono::nanoseconds>(

@@ -7,8 +7,12 @@ namespace engine {
 // Microseconds are the engine's unit of time: integers add up without drift.
 using Micros = std::int64_t;
 
-constexpr Micros SecondsToMicros(double seconds) { return static_cast<Micros>(seconds * 1e6 + (seconds >= 0 ? 0.5 : -0.5)); }
-constexpr double MicrosToSeconds(Micros us) { return static_cast<double>(us) / 1e6; }
+constexpr Micros SecondsToMicros(double seconds) {
+    return static_cast<Micros>(seconds * 1e6 + (seconds >= 0 ? 0.5 : -0.5));
+}
+constexpr double MicrosToSeconds(Micros us) {
+    return static_cast<double>(us) / 1e6;
+}
 
 // UTC wall time as .NET ticks: 100 ns since 0001-01-01T00:00:00.
 using Ticks = std::int64_t;
@@ -38,7 +42,8 @@ private:
 // A clock that only moves when told: real time by Advance, the UTC clock by Advance and Jump.
 class VirtualClock final : public Clock {
 public:
-    explicit VirtualClock(Ticks utcStart = UnixEpochTicks + 1'766'000'000LL * TicksPerSecond) : _utc(utcStart) {}
+    explicit VirtualClock(Ticks utcStart = UnixEpochTicks + 1'766'000'000LL * TicksPerSecond)
+        : _utc(utcStart) {}
     Micros RealSinceStart() const override { return _real; }
     Ticks UtcNow() const override { return _utc; }
 

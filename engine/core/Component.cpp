@@ -40,7 +40,8 @@ Engine& Component::GetEngine() const {
 
 RoutineHandle Component::StartRoutine(Routine routine) {
     if (!IsActiveAndEnabled()) {
-        Log::Error(fmt::format("routine not started: {} is inactive or disabled", DebugDescription()));
+        Log::Error(
+            fmt::format("routine not started: {} is inactive or disabled", DebugDescription()));
         return {};
     }
     auto& scheduler = GetEngine().Routines();
@@ -96,7 +97,9 @@ bool Component::IsInvoking(const std::string& name) const {
     return engine != nullptr && engine->IsInvoking(Life().get(), name);
 }
 
-void Component::Destroy() { GetEngine().Destroy(*this); }
+void Component::Destroy() {
+    GetEngine().Destroy(*this);
+}
 
 std::string Component::DebugDescription() const {
     std::string type = typeid(*this).name();

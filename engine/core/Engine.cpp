@@ -47,7 +47,9 @@ Engine& Engine::Current() {
     return *currentEngine;
 }
 
-Engine* Engine::CurrentOrNull() { return currentEngine; }
+Engine* Engine::CurrentOrNull() {
+    return currentEngine;
+}
 
 void Engine::FailMissingService(const char* name) {
     Log::Error(fmt::format("service {} was used before it was provided to the engine", name));
@@ -64,7 +66,8 @@ Node* Engine::Find(std::string_view path) const {
     auto rootName = path.substr(0, slash);
     for (auto& root : _roots) {
         if (root->Name() == rootName && !root->DestroyPending()) {
-            return slash == std::string_view::npos ? root.get() : root->Find(path.substr(slash + 1));
+            return slash == std::string_view::npos ? root.get()
+                                                   : root->Find(path.substr(slash + 1));
         }
     }
     return nullptr;
@@ -90,9 +93,13 @@ void Engine::RegisterScene(int index, std::string name, SceneBuilder builder) {
     _scenes[index] = {std::move(name), std::move(builder)};
 }
 
-void Engine::LoadScene(int index) { _pendingScene = index; }
+void Engine::LoadScene(int index) {
+    _pendingScene = index;
+}
 
-void Engine::LoadSceneNow(int index) { DoLoadScene(index); }
+void Engine::LoadSceneNow(int index) {
+    DoLoadScene(index);
+}
 
 void Engine::DoLoadScene(int index) {
     auto it = _scenes.find(index);
@@ -194,8 +201,10 @@ void Engine::LateUpdateComponents() {
     }
 }
 
-void Engine::AddInvoke(std::shared_ptr<ObjectLife> host, std::string name, Micros delay, std::function<void()> fn) {
-    _invokes.push_back({std::move(host), std::move(name), _time.gameTime + std::max<Micros>(delay, 0), std::move(fn)});
+void Engine::AddInvoke(std::shared_ptr<ObjectLife> host, std::string name, Micros delay,
+                       std::function<void()> fn) {
+    _invokes.push_back({std::move(host), std::move(name),
+                        _time.gameTime + std::max<Micros>(delay, 0), std::move(fn)});
 }
 
 void Engine::CancelInvoke(const ObjectLife* host, const std::string& name) {
@@ -208,7 +217,8 @@ void Engine::CancelInvoke(const ObjectLife* host, const std::string& name) {
 
 bool Engine::IsInvoking(const ObjectLife* host, const std::string& name) const {
     return std::any_of(_invokes.begin(), _invokes.end(), [&](const Invocation& inv) {
-        return !inv.cancelled && inv.host.get() == host && inv.name == name && inv.host->object != nullptr;
+        return !inv.cancelled && inv.host.get() == host && inv.name == name &&
+               inv.host->object != nullptr;
     });
 }
 
@@ -220,7 +230,9 @@ void Engine::RunInvokes() {
             inv.cancelled = true;
         }
     }
-    std::erase_if(_invokes, [](const Invocation& inv) { return inv.cancelled || inv.host->object == nullptr; });
+    std::erase_if(_invokes, [](const Invocation& inv) {
+        return inv.cancelled || inv.host->object == nullptr;
+    });
     for (auto& inv : due) {
         if (inv.host->object != nullptr) {
             inv.fn();

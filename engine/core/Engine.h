@@ -123,7 +123,8 @@ public:
     bool QuitRequested() const { return _quit; }
 
     // Delayed calls; used through Component::Invoke.
-    void AddInvoke(std::shared_ptr<ObjectLife> host, std::string name, Micros delay, std::function<void()> fn);
+    void AddInvoke(std::shared_ptr<ObjectLife> host, std::string name, Micros delay,
+                   std::function<void()> fn);
     void CancelInvoke(const ObjectLife* host, const std::string& name);
     bool IsInvoking(const ObjectLife* host, const std::string& name) const;
 

@@ -12,8 +12,10 @@ namespace engine {
 class Subscription {
 public:
     Subscription() = default;
-    explicit Subscription(std::function<void()> unsubscribe) : _unsubscribe(std::move(unsubscribe)) {}
-    Subscription(Subscription&& other) noexcept : _unsubscribe(std::exchange(other._unsubscribe, {})) {}
+    explicit Subscription(std::function<void()> unsubscribe)
+        : _unsubscribe(std::move(unsubscribe)) {}
+    Subscription(Subscription&& other) noexcept
+        : _unsubscribe(std::exchange(other._unsubscribe, {})) {}
     Subscription& operator=(Subscription&& other) noexcept {
         if (this != &other) {
             Reset();
@@ -92,7 +94,8 @@ private:
             std::erase_if(entries, [id](const Entry& e) { return e.id == id; });
         }
         bool Contains(int id) const {
-            return std::any_of(entries.begin(), entries.end(), [id](const Entry& e) { return e.id == id; });
+            return std::any_of(entries.begin(), entries.end(),
+                               [id](const Entry& e) { return e.id == id; });
         }
     };
     std::shared_ptr<List> _list;

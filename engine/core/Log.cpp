@@ -27,9 +27,12 @@ LogState& State() {
 
 const char* LevelTag(LogLevel level) {
     switch (level) {
-        case LogLevel::Info: return "";
-        case LogLevel::Warning: return "warning: ";
-        case LogLevel::Error: return "error: ";
+        case LogLevel::Info:
+            return "";
+        case LogLevel::Warning:
+            return "warning: ";
+        case LogLevel::Error:
+            return "error: ";
     }
     return "";
 }
@@ -37,7 +40,8 @@ const char* LevelTag(LogLevel level) {
 }  // namespace
 
 std::string Log::ToTerminal(std::string_view line, bool colour) {
-    static const std::regex open(R"(<color=#([0-9A-Fa-f]{2})([0-9A-Fa-f]{2})([0-9A-Fa-f]{2})(?:[0-9A-Fa-f]{2})?>)");
+    static const std::regex open(
+        R"(<color=#([0-9A-Fa-f]{2})([0-9A-Fa-f]{2})([0-9A-Fa-f]{2})(?:[0-9A-Fa-f]{2})?>)");
     static const std::regex close("</color>");
     std::string text(line);
     if (!colour) {

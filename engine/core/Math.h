@@ -28,8 +28,12 @@ struct Vec3 {
 struct Color {
     float r = 1, g = 1, b = 1, a = 1;
 
-    friend Color operator+(Color p, Color q) { return {p.r + q.r, p.g + q.g, p.b + q.b, p.a + q.a}; }
-    friend Color operator-(Color p, Color q) { return {p.r - q.r, p.g - q.g, p.b - q.b, p.a - q.a}; }
+    friend Color operator+(Color p, Color q) {
+        return {p.r + q.r, p.g + q.g, p.b + q.b, p.a + q.a};
+    }
+    friend Color operator-(Color p, Color q) {
+        return {p.r - q.r, p.g - q.g, p.b - q.b, p.a - q.a};
+    }
     friend Color operator*(Color p, float k) { return {p.r * k, p.g * k, p.b * k, p.a * k}; }
     friend bool operator==(Color p, Color q) = default;
 
@@ -42,10 +46,14 @@ struct Color {
 struct Rect {
     float x = 0, y = 0, width = 0, height = 0;
 
-    bool Contains(Vec2 p) const { return p.x >= x && p.x < x + width && p.y >= y && p.y < y + height; }
+    bool Contains(Vec2 p) const {
+        return p.x >= x && p.x < x + width && p.y >= y && p.y < y + height;
+    }
     friend bool operator==(Rect a, Rect b) = default;
 };
 
-inline float Lerp(float a, float b, float t) { return a + (b - a) * t; }
+inline float Lerp(float a, float b, float t) {
+    return a + (b - a) * t;
+}
 
 }  // namespace engine

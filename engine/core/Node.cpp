@@ -101,8 +101,12 @@ void Node::SetSiblingIndex(int index) {
     list.insert(list.begin() + index, std::move(self));
 }
 
-void Node::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
-void Node::SetAsFirstSibling() { SetSiblingIndex(0); }
+void Node::SetAsLastSibling() {
+    SetSiblingIndex(1 << 30);
+}
+void Node::SetAsFirstSibling() {
+    SetSiblingIndex(0);
+}
 
 Node& Node::AddChild(std::string name) {
     auto child = std::make_unique<Node>(std::move(name), _engine);
@@ -113,7 +117,8 @@ Node& Node::AddChild(std::string name) {
 }
 
 std::unique_ptr<Node> Node::DetachChild(Node& child) {
-    auto it = std::find_if(_children.begin(), _children.end(), [&](auto& c) { return c.get() == &child; });
+    auto it = std::find_if(_children.begin(), _children.end(),
+                           [&](auto& c) { return c.get() == &child; });
     if (it == _children.end()) {
         return nullptr;
     }
@@ -181,7 +186,9 @@ void Node::Attach(std::unique_ptr<Component> component) {
     }
 }
 
-SpaceMap Node::ParentSpace() const { return _parent == nullptr ? SpaceMap{} : _parent->OwnSpace(); }
+SpaceMap Node::ParentSpace() const {
+    return _parent == nullptr ? SpaceMap{} : _parent->OwnSpace();
+}
 
 namespace {
 engine::Rect ParentLocalRect(const Node& node) {
@@ -245,6 +252,8 @@ std::string Node::PrintTree(int depth) const {
     return line;
 }
 
-std::string Node::DebugDescription() const { return fmt::format("Node '{}'", Path()); }
+std::string Node::DebugDescription() const {
+    return fmt::format("Node '{}'", Path());
+}
 
 }  // namespace engine

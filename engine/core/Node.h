@@ -43,7 +43,9 @@ public:
     Node* Parent() const { return _parent; }
     const std::vector<std::unique_ptr<Node>>& Children() const { return _children; }
     size_t ChildCount() const { return _children.size(); }
-    Node* Child(size_t index) const { return index < _children.size() ? _children[index].get() : nullptr; }
+    Node* Child(size_t index) const {
+        return index < _children.size() ? _children[index].get() : nullptr;
+    }
     int SiblingIndex() const;
     void SetSiblingIndex(int index);
     void SetAsLastSibling();
@@ -105,7 +107,8 @@ public:
 
     // The node's rectangle on the canvas (y up, origin at the canvas's lower-left corner).
     engine::Rect WorldRect() const;
-    // Maps this node's layout space (the space its own rectangle and its children live in) to the canvas.
+    // Maps this node's layout space (the space its own rectangle and its children live in) to the
+    // canvas.
     SpaceMap ParentSpace() const;
     SpaceMap OwnSpace() const;
     // The canvas position of the pivot; setting it moves anchoredPosition.

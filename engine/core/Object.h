@@ -40,8 +40,7 @@ public:
     Handle(T* object) : _life(object ? object->Life() : nullptr), _ptr(object) {}
     Handle(T& object) : Handle(&object) {}
     template <typename U>
-        requires std::is_convertible_v<U*, T*>
-    Handle(const Handle<U>& other) : Handle(other.Get()) {}
+    requires std::is_convertible_v<U*, T*> Handle(const Handle<U>& other) : Handle(other.Get()) {}
 
     T* Get() const { return _life && _life->object ? _ptr : nullptr; }
     T* operator->() const { return Get(); }

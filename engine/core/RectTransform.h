@@ -45,8 +45,10 @@ struct RectTransform {
 
     // The rectangle in the parent's space for a parent rectangle of that size and origin.
     Rect LocalRect(Rect parent) const {
-        Vec2 regionMin{parent.x + parent.width * anchorMin.x, parent.y + parent.height * anchorMin.y};
-        Vec2 regionMax{parent.x + parent.width * anchorMax.x, parent.y + parent.height * anchorMax.y};
+        Vec2 regionMin{parent.x + parent.width * anchorMin.x,
+                       parent.y + parent.height * anchorMin.y};
+        Vec2 regionMax{parent.x + parent.width * anchorMax.x,
+                       parent.y + parent.height * anchorMax.y};
         Vec2 min = regionMin + OffsetMin();
         Vec2 max = regionMax + OffsetMax();
         return {min.x, min.y, max.x - min.x, max.y - min.y};

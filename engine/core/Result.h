@@ -31,11 +31,8 @@ public:
     const E& Error() const { return std::get<1>(_state); }
     const E& GetError() const { return std::get<1>(_state); }
     // The error's text, for errors that carry one.
-    const std::string& Message() const
-        requires requires(const E& e) { e.message; }
-    {
-        return GetError().message;
-    }
+    const std::string& Message() const requires requires(const E& e) { e.message; }
+    { return GetError().message; }
 
 private:
     std::variant<T, E> _state;

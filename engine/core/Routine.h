@@ -97,7 +97,10 @@ struct WaitForSeconds {
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) const {
         auto& w = h.promise().wait;
-        w = {RoutineWait::Kind::GameTime, detail::CurrentGameTime() + duration, {}, detail::CurrentFrame()};
+        w = {RoutineWait::Kind::GameTime,
+             detail::CurrentGameTime() + duration,
+             {},
+             detail::CurrentFrame()};
     }
     void await_resume() const noexcept {}
 };
@@ -109,7 +112,10 @@ struct WaitForSecondsRealtime {
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) const {
         auto& w = h.promise().wait;
-        w = {RoutineWait::Kind::RealTime, detail::CurrentRealTime() + duration, {}, detail::CurrentFrame()};
+        w = {RoutineWait::Kind::RealTime,
+             detail::CurrentRealTime() + duration,
+             {},
+             detail::CurrentFrame()};
     }
     void await_resume() const noexcept {}
 };
@@ -120,7 +126,8 @@ struct WaitUntil {
     std::function<bool()> predicate;
     bool await_ready() const { return predicate(); }
     void await_suspend(Routine::Handle h) {
-        h.promise().wait = {RoutineWait::Kind::Predicate, 0, std::move(predicate), detail::CurrentFrame()};
+        h.promise().wait = {RoutineWait::Kind::Predicate, 0, std::move(predicate),
+                            detail::CurrentFrame()};
     }
     void await_resume() const noexcept {}
 };

@@ -13,9 +13,15 @@ Micros activeRealTime = 0;
 }  // namespace
 
 namespace detail {
-std::uint64_t CurrentFrame() { return activeFrame; }
-Micros CurrentGameTime() { return activeGameTime; }
-Micros CurrentRealTime() { return activeRealTime; }
+std::uint64_t CurrentFrame() {
+    return activeFrame;
+}
+Micros CurrentGameTime() {
+    return activeGameTime;
+}
+Micros CurrentRealTime() {
+    return activeRealTime;
+}
 }  // namespace detail
 
 void Routine::promise_type::unhandled_exception() {
@@ -98,11 +104,16 @@ bool RoutineScheduler::WaitIsOver(const RoutineWait& wait) const {
         return false;
     }
     switch (wait.kind) {
-        case Kind::NextFrame: return true;
-        case Kind::GameTime: return activeGameTime >= wait.until;
-        case Kind::RealTime: return activeRealTime >= wait.until;
-        case Kind::Predicate: return wait.predicate();
-        case Kind::None: return true;
+        case Kind::NextFrame:
+            return true;
+        case Kind::GameTime:
+            return activeGameTime >= wait.until;
+        case Kind::RealTime:
+            return activeRealTime >= wait.until;
+        case Kind::Predicate:
+            return wait.predicate();
+        case Kind::None:
+            return true;
     }
     return true;
 }

@@ -39,7 +39,8 @@ bool ParseSeconds(const std::string& text, double& seconds) {
 
 Result<Ticks> ParseClockOffset(const std::string& text) {
     if (text.size() < 2 || (text[0] != '+' && text[0] != '-')) {
-        return Error{fmt::format("clock offset '{}' must start with + or -, as in +3d or +2h30m", text)};
+        return Error{
+            fmt::format("clock offset '{}' must start with + or -, as in +3d or +2h30m", text)};
     }
     Ticks sign = text[0] == '-' ? -1 : 1;
     Ticks total = 0;
@@ -50,16 +51,27 @@ Result<Ticks> ParseClockOffset(const std::string& text) {
             ++i;
         }
         if (start == i || i == text.size()) {
-            return Error{fmt::format("clock offset '{}' needs a number and a unit (d, h, m or s)", text)};
+            return Error{
+                fmt::format("clock offset '{}' needs a number and a unit (d, h, m or s)", text)};
         }
         Ticks amount = std::stoll(text.substr(start, i - start));
         Ticks unit = 0;
         switch (text[i]) {
-            case 'd': unit = 86'400 * TicksPerSecond; break;
-            case 'h': unit = 3'600 * TicksPerSecond; break;
-            case 'm': unit = 60 * TicksPerSecond; break;
-            case 's': unit = TicksPerSecond; break;
-            default: return Error{fmt::format("clock offset '{}' has an unknown unit '{}'", text, text[i])};
+            case 'd':
+                unit = 86'400 * TicksPerSecond;
+                break;
+            case 'h':
+                unit = 3'600 * TicksPerSecond;
+                break;
+            case 'm':
+                unit = 60 * TicksPerSecond;
+                break;
+            case 's':
+                unit = TicksPerSecond;
+                break;
+            default:
+                return Error{
+                    fmt::format("clock offset '{}' has an unknown unit '{}'", text, text[i])};
         }
         total += amount * unit;
         ++i;
@@ -109,11 +121,11 @@ Result<std::vector<ScriptCommand>> ParseScript(const std::string& text) {
             problem = "wait-for takes a text and an optional number of seconds";
         } else if (verb == "tap" || verb == "expect" || verb == "expect-not" || verb == "key" ||
                    verb == "screenshot") {
-            Kind kind = verb == "tap"        ? Kind::Tap
-                        : verb == "expect"   ? Kind::Expect
-                        : verb == "key"      ? Kind::Key
+            Kind kind = verb == "tap"          ? Kind::Tap
+                        : verb == "expect"     ? Kind::Expect
+                        : verb == "key"        ? Kind::Key
                         : verb == "screenshot" ? Kind::Screenshot
-                                             : Kind::ExpectNot;
+                                               : Kind::ExpectNot;
             ok = needText(kind);
             problem = verb + " takes an argument";
         } else if (verb == "type") {
@@ -147,7 +159,8 @@ Result<std::vector<ScriptCommand>> ParseScript(const std::string& text) {
 ScriptDriver::ScriptDriver(DriverTarget& target, std::string scriptName, std::ostream& out)
     : _target(target), _scriptName(std::move(scriptName)), _out(out) {}
 
-const DriverElement* ScriptDriver::FindElement(const std::vector<DriverElement>& elements, const std::string& text) {
+const DriverElement* ScriptDriver::FindElement(const std::vector<DriverElement>& elements,
+                                               const std::string& text) {
     // An exact label beats a partial one, so "Play" does not pick "Play again".
     for (auto& e : elements) {
         if (e.label == text) {
@@ -246,8 +259,9 @@ bool ScriptDriver::Execute(const ScriptCommand& c) {
         }
         case Kind::Dump:
             for (auto& e : _target.Elements()) {
-                _out << fmt::format("{} [{}] \"{}\" ({:.0f},{:.0f} {:.0f}x{:.0f})\n", e.path, e.role, e.label, e.bounds.x,
-                                    e.bounds.y, e.bounds.width, e.bounds.height);
+                _out << fmt::format("{} [{}] \"{}\" ({:.0f},{:.0f} {:.0f}x{:.0f})\n", e.path,
+                                    e.role, e.label, e.bounds.x, e.bounds.y, e.bounds.width,
+                                    e.bounds.height);
             }
             return true;
         case Kind::Clock:

@@ -39,7 +39,19 @@ public:
 
 // One parsed script line.
 struct ScriptCommand {
-    enum class Kind { Advance, WaitFor, Tap, Type, Key, Expect, ExpectNot, Screenshot, Dump, Clock, Quit };
+    enum class Kind {
+        Advance,
+        WaitFor,
+        Tap,
+        Type,
+        Key,
+        Expect,
+        ExpectNot,
+        Screenshot,
+        Dump,
+        Clock,
+        Quit
+    };
     Kind kind;
     int line = 0;
     std::string text;
@@ -67,7 +79,8 @@ public:
     int Run(const std::vector<ScriptCommand>& commands);
 
     // A match for TEXT: a label that contains it, or a path that ends with it.
-    static const DriverElement* FindElement(const std::vector<DriverElement>& elements, const std::string& text);
+    static const DriverElement* FindElement(const std::vector<DriverElement>& elements,
+                                            const std::string& text);
 
 private:
     bool Execute(const ScriptCommand& command);

@@ -6,9 +6,12 @@
 
 namespace engine {
 
-UiDriverTarget::UiDriverTarget(Engine& engine, ui::UiSystem& ui, FrameFn frame, std::function<void(Ticks)> moveUtc,
-                               ScreenshotFn screenshot)
-    : _engine(engine), _ui(ui), _frame(std::move(frame)), _moveUtc(std::move(moveUtc)),
+UiDriverTarget::UiDriverTarget(Engine& engine, ui::UiSystem& ui, FrameFn frame,
+                               std::function<void(Ticks)> moveUtc, ScreenshotFn screenshot)
+    : _engine(engine),
+      _ui(ui),
+      _frame(std::move(frame)),
+      _moveUtc(std::move(moveUtc)),
       _screenshot(std::move(screenshot)) {}
 
 std::vector<DriverElement> UiDriverTarget::Elements() {
@@ -28,9 +31,13 @@ bool UiDriverTarget::Tap(const DriverElement& element, std::string& error) {
     return status.Ok();
 }
 
-void UiDriverTarget::Type(const std::string& text) { (void)ui::Accessibility::Type(_ui, text); }
+void UiDriverTarget::Type(const std::string& text) {
+    (void)ui::Accessibility::Type(_ui, text);
+}
 
-void UiDriverTarget::Key(const std::string& name) { (void)ui::Accessibility::PressKey(_ui, name); }
+void UiDriverTarget::Key(const std::string& name) {
+    (void)ui::Accessibility::PressKey(_ui, name);
+}
 
 bool UiDriverTarget::Screenshot(const std::filesystem::path& file, std::string& error) {
     if (!_screenshot) {
@@ -40,6 +47,8 @@ bool UiDriverTarget::Screenshot(const std::filesystem::path& file, std::string& 
     return _screenshot(file, error);
 }
 
-bool UiDriverTarget::QuitRequested() { return _engine.QuitRequested(); }
+bool UiDriverTarget::QuitRequested() {
+    return _engine.QuitRequested();
+}
 
 }  // namespace engine

@@ -20,8 +20,8 @@ public:
     using FrameFn = std::function<void()>;
 
     // `frame` runs one frame of 1/30 s; `moveUtc` shifts the wall clock.
-    UiDriverTarget(Engine& engine, ui::UiSystem& ui, FrameFn frame, std::function<void(Ticks)> moveUtc,
-                   ScreenshotFn screenshot);
+    UiDriverTarget(Engine& engine, ui::UiSystem& ui, FrameFn frame,
+                   std::function<void(Ticks)> moveUtc, ScreenshotFn screenshot);
 
     void AdvanceFrame() override { _frame(); }
     std::vector<DriverElement> Elements() override;

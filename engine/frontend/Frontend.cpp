@@ -31,7 +31,8 @@ void PinLoadedLibraries() {
 
 }  // namespace
 
-Result<std::unique_ptr<Frontend>> Frontend::Install(Engine& engine, const FrontendOptions& options) {
+Result<std::unique_ptr<Frontend>> Frontend::Install(Engine& engine,
+                                                    const FrontendOptions& options) {
     RendererOptions renderOptions;
     renderOptions.mode = options.headless ? RenderMode::Headless : RenderMode::Window;
     renderOptions.width = options.width;
@@ -42,8 +43,9 @@ Result<std::unique_ptr<Frontend>> Frontend::Install(Engine& engine, const Fronte
         return Error{renderer.Message()};
     }
     PinLoadedLibraries();
-    Log::Info(fmt::format("drawing with SDL's {} renderer at {}x{}{}", renderer.Value()->BackendName(),
-                          options.width, options.height, options.headless ? ", headless" : ""));
+    Log::Info(fmt::format("drawing with SDL's {} renderer at {}x{}{}",
+                          renderer.Value()->BackendName(), options.width, options.height,
+                          options.headless ? ", headless" : ""));
     return std::unique_ptr<Frontend>(new Frontend(engine, std::move(renderer.Value())));
 }
 
@@ -87,6 +89,8 @@ Frontend::~Frontend() {
     }
 }
 
-Status Frontend::Screenshot(const std::filesystem::path& file) { return _renderer->Screenshot(file); }
+Status Frontend::Screenshot(const std::filesystem::path& file) {
+    return _renderer->Screenshot(file);
+}
 
 }  // namespace engine

@@ -27,7 +27,8 @@ struct FrontendOptions {
 // with.
 class Frontend {
 public:
-    static Result<std::unique_ptr<Frontend>> Install(Engine& engine, const FrontendOptions& options);
+    static Result<std::unique_ptr<Frontend>> Install(Engine& engine,
+                                                     const FrontendOptions& options);
     ~Frontend();
     Frontend(const Frontend&) = delete;
     Frontend& operator=(const Frontend&) = delete;

@@ -26,7 +26,9 @@ void GalleryScreen::Start() {
             }
             ui::ModalDialogData data;
             data.title = "A modal dialog";
-            data.body = "Dialogs are built from templates chosen by identifier. This one is the Default template.";
+            data.body =
+                "Dialogs are built from templates chosen by identifier. This one is the Default "
+                "template.";
             data.buttons.push_back({"Say hi", [this] { SetStatus("Hi from the dialog"); }, true});
             data.buttons.push_back({"Close", {}, true});
             dialogs->Show(data);
@@ -40,16 +42,20 @@ void GalleryScreen::Start() {
                 return;
             }
             transition->Run(
-                &_transition, 0.3, [this] { SetStatus("Covered"); }, [this] { SetStatus("Transition done"); });
+                &_transition, 0.3, [this] { SetStatus("Covered"); },
+                [this] { SetStatus("Transition done"); });
         }));
     }
     if (nameField && greeting) {
-        _subscriptions.push_back(nameField->OnValueChanged.Subscribe([this](const std::string& name) {
-            greeting->SetText(name.empty() ? std::string("Hello, stranger") : fmt::format("Hello, {}!", name));
-        }));
+        _subscriptions.push_back(
+            nameField->OnValueChanged.Subscribe([this](const std::string& name) {
+                greeting->SetText(name.empty() ? std::string("Hello, stranger")
+                                               : fmt::format("Hello, {}!", name));
+            }));
     }
     if (snap) {
-        _subscriptions.push_back(snap->OnCurrentPageChanged.Subscribe([this](int page) { ShowPage(page); }));
+        _subscriptions.push_back(
+            snap->OnCurrentPageChanged.Subscribe([this](int page) { ShowPage(page); }));
         ShowPage(snap->CurrentPage());
     }
     if (nextPageButton && snap) {

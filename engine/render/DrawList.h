@@ -25,11 +25,14 @@ inline float AlignFractionX(TextAlign a) {
     switch (a) {
         case TextAlign::UpperCenter:
         case TextAlign::MiddleCenter:
-        case TextAlign::LowerCenter: return 0.5f;
+        case TextAlign::LowerCenter:
+            return 0.5f;
         case TextAlign::UpperRight:
         case TextAlign::MiddleRight:
-        case TextAlign::LowerRight: return 1.0f;
-        default: return 0.0f;
+        case TextAlign::LowerRight:
+            return 1.0f;
+        default:
+            return 0.0f;
     }
 }
 
@@ -38,11 +41,14 @@ inline float AlignFractionFromTop(TextAlign a) {
     switch (a) {
         case TextAlign::MiddleLeft:
         case TextAlign::MiddleCenter:
-        case TextAlign::MiddleRight: return 0.5f;
+        case TextAlign::MiddleRight:
+            return 0.5f;
         case TextAlign::LowerLeft:
         case TextAlign::LowerCenter:
-        case TextAlign::LowerRight: return 1.0f;
-        default: return 0.0f;
+        case TextAlign::LowerRight:
+            return 1.0f;
+        default:
+            return 0.0f;
     }
 }
 

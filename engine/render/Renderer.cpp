@@ -38,8 +38,6 @@ SDL_BlendMode EraseBlend() {
                                       SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
 }
 
-
-
 // The first `count` code points of a UTF-8 text, and how many it has in all.
 std::size_t CodePoints(std::string_view text) {
     std::size_t n = 0;
@@ -698,10 +696,11 @@ void Renderer::DrawText(const DrawCommand& c) {
     if (c.style.color.a <= 0 || c.text.empty())
         return;
     auto layout = _text->Layout(c.text, c.style, c.rect.width);
-    float top = c.rect.y + c.rect.height - (c.rect.height - layout->height) * AlignFractionFromTop(c.style.align);
+    float top = c.rect.y + c.rect.height -
+                (c.rect.height - layout->height) * AlignFractionFromTop(c.style.align);
     // Text may overflow its rectangle, so the block's own extent decides whether it shows.
-    float blockLeft =
-        std::min(c.rect.x, c.rect.x + (c.rect.width - layout->width) * AlignFractionX(c.style.align));
+    float blockLeft = std::min(
+        c.rect.x, c.rect.x + (c.rect.width - layout->width) * AlignFractionX(c.style.align));
     if (!Visible({blockLeft, top - layout->height, std::max(layout->width, c.rect.width),
                   layout->height}))
         return;

@@ -231,12 +231,12 @@ void BreakParagraph(Measurer& m, const std::string& plain, size_t begin, size_t 
         }
         // A word wider than the whole width is cut between code points.
         while (line.end > line.begin && m.Width(line.begin, line.end) > width) {
-            size_t cut = std::min(
-                line.end,
-                line.begin + engine::utf8::CodePointLength(static_cast<unsigned char>(plain[line.begin])));
+            size_t cut =
+                std::min(line.end, line.begin + engine::utf8::CodePointLength(
+                                                    static_cast<unsigned char>(plain[line.begin])));
             while (cut < line.end) {
-                size_t next = std::min(
-                    line.end, cut + engine::utf8::CodePointLength(static_cast<unsigned char>(plain[cut])));
+                size_t next = std::min(line.end, cut + engine::utf8::CodePointLength(
+                                                           static_cast<unsigned char>(plain[cut])));
                 if (m.Width(line.begin, next) > width)
                     break;
                 cut = next;

@@ -33,7 +33,8 @@ bool TweenCore::CheckTarget() {
 
 void TweenCore::Fire(const Callback& callback) {
     if (callback && !_killed) {
-        // The copy keeps the function alive if it replaces itself (or its tween dies) while it runs.
+        // The copy keeps the function alive if it replaces itself (or its tween dies) while it
+        // runs.
         Callback keep = callback;  // NOLINT(performance-unnecessary-copy-initialization)
         (*keep)();
     }

@@ -130,8 +130,10 @@ void HorizontalOrVerticalLayoutGroup::SetLayout() {
     }
     float extra = std::max(0.0f, availMain - total);
     float slotExtra = expandMain ? extra / static_cast<float>(n) : 0;
-    float alignMain = _vertical ? AlignFractionFromTop(childAlignment) : AlignFractionX(childAlignment);
-    float alignCross = _vertical ? AlignFractionX(childAlignment) : AlignFractionFromTop(childAlignment);
+    float alignMain =
+        _vertical ? AlignFractionFromTop(childAlignment) : AlignFractionX(childAlignment);
+    float alignCross =
+        _vertical ? AlignFractionX(childAlignment) : AlignFractionFromTop(childAlignment);
     float pos = expandMain ? 0 : extra * alignMain;
     for (size_t i = 0; i < n; ++i) {
         float slot = main[i] + slotExtra;
@@ -199,10 +201,10 @@ void GridLayoutGroup::SetLayout() {
     Vec2 own = LocalSize(GetNode());
     float blockW = static_cast<float>(cols) * cellSize.x + static_cast<float>(cols - 1) * spacing.x;
     float blockH = static_cast<float>(rows) * cellSize.y + static_cast<float>(rows - 1) * spacing.y;
-    float x0 =
-        padding.left + (own.x - padding.left - padding.right - blockW) * AlignFractionX(childAlignment);
-    float y0 =
-        padding.top + (own.y - padding.top - padding.bottom - blockH) * AlignFractionFromTop(childAlignment);
+    float x0 = padding.left +
+               (own.x - padding.left - padding.right - blockW) * AlignFractionX(childAlignment);
+    float y0 = padding.top + (own.y - padding.top - padding.bottom - blockH) *
+                                 AlignFractionFromTop(childAlignment);
     for (size_t i = 0; i < children.size(); ++i) {
         int index = static_cast<int>(i);
         int col = startAxis == Axis::Horizontal ? index % cols : index / rows;

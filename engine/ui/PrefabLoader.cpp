@@ -120,10 +120,11 @@ void FieldReader::Fail(std::string_view name, std::string_view message) {
 }
 
 namespace {
-// Reads one scalar field: absent leaves `out`, the wrong JSON type is an error naming what was expected.
+// Reads one scalar field: absent leaves `out`, the wrong JSON type is an error naming what was
+// expected.
 template <typename T>
-void ReadScalar(FieldReader::Impl& impl, std::string_view name, T& out, bool (Json::*isType)() const noexcept,
-                const char* expected) {
+void ReadScalar(FieldReader::Impl& impl, std::string_view name, T& out,
+                bool (Json::*isType)() const noexcept, const char* expected) {
     if (auto* j = impl.Get(name)) {
         if (((*j).*isType)())
             out = j->get<T>();
@@ -483,7 +484,6 @@ void BuildNode(const std::unordered_map<std::string, PrefabLoader::Configure>& t
     }
 }
 }  // namespace
-
 
 Result<Node*> PrefabLoader::BuildInto(std::string_view json, std::string_view fileName,
                                       Node& node) const {

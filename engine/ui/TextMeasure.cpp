@@ -10,7 +10,8 @@ namespace {
 
 size_t CountCodePoints(std::string_view text) {
     size_t count = 0;
-    for (size_t i = 0; i < text.size(); i += engine::utf8::CodePointLength(static_cast<unsigned char>(text[i]))) {
+    for (size_t i = 0; i < text.size();
+         i += engine::utf8::CodePointLength(static_cast<unsigned char>(text[i]))) {
         ++count;
     }
     return count;

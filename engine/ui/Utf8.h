@@ -13,7 +13,8 @@ inline std::vector<std::string> Split(std::string_view s) {
     std::vector<std::string> out;
     size_t i = 0;
     while (i < s.size()) {
-        size_t len = std::min(engine::utf8::CodePointLength(static_cast<unsigned char>(s[i])), s.size() - i);
+        size_t len =
+            std::min(engine::utf8::CodePointLength(static_cast<unsigned char>(s[i])), s.size() - i);
         out.emplace_back(s.substr(i, len));
         i += len;
     }

@@ -50,9 +50,7 @@ public:
 
     const Factory& Routine() const { return _routine; }
 
-    void Start(Args... args)
-        requires(sizeof...(Args) != 1)
-    {
+    void Start(Args... args) requires(sizeof...(Args) != 1) {
         Stop();
         engine::Component* owner = _owner.Get();
         assert(owner != nullptr && "a routine object without a host cannot start");

@@ -18,8 +18,8 @@ int ChannelByte(float channel) {
 
 std::string DebugX::ColorPart(std::string_view message, std::optional<engine::Color> color) {
     engine::Color c = color.value_or(DefaultColor);
-    return fmt::format("<color=#{:02X}{:02X}{:02X}>{}</color>", ChannelByte(c.r), ChannelByte(c.g), ChannelByte(c.b),
-                       message);
+    return fmt::format("<color=#{:02X}{:02X}{:02X}>{}</color>", ChannelByte(c.r), ChannelByte(c.g),
+                       ChannelByte(c.b), message);
 }
 
 void DebugX::ColorMessage(std::string_view message, std::optional<engine::Color> color) {

@@ -17,9 +17,11 @@ public:
     static constexpr engine::Color DefaultColor{0.5f, 0.5f, 0.5f, 1};
 
     // "<color=#RRGGBB>message</color>": each channel times 255, truncated to a byte; alpha ignored.
-    static std::string ColorPart(std::string_view message, std::optional<engine::Color> color = std::nullopt);
+    static std::string ColorPart(std::string_view message,
+                                 std::optional<engine::Color> color = std::nullopt);
     // Writes ColorPart(message, color) as one line to the log.
-    static void ColorMessage(std::string_view message, std::optional<engine::Color> color = std::nullopt);
+    static void ColorMessage(std::string_view message,
+                             std::optional<engine::Color> color = std::nullopt);
 };
 
 }  // namespace talebound

@@ -22,7 +22,8 @@ public:
     class Dropped {
     public:
         template <typename... Init>
-        explicit Dropped(DestroyedMonoBehaviour* owner, Init&&... init) : value(std::forward<Init>(init)...) {
+        explicit Dropped(DestroyedMonoBehaviour* owner, Init&&... init)
+            : value(std::forward<Init>(init)...) {
             owner->_droppers.push_back([this] { DropValue(value); });
         }
         Dropped(const Dropped&) = delete;

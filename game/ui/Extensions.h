@@ -52,14 +52,14 @@ struct Extansions {
         return IsNullOrEmpty(sequence.get());
     }
     template <typename Sequence>
-        requires requires(const Sequence& s) { std::empty(s); }
-    static bool IsNullOrEmpty(const Sequence& sequence) {
-        return std::empty(sequence);
-    }
+    requires requires(const Sequence& s) { std::empty(s); }
+    static bool IsNullOrEmpty(const Sequence& sequence) { return std::empty(sequence); }
     static bool IsNullOrEmpty(const char* text) { return text == nullptr || *text == '\0'; }
 
     // A difference equal to the tolerance counts as equal.
-    static bool IsEqFloat(float a, float b, float tolerance) { return std::fabs(a - b) <= tolerance; }
+    static bool IsEqFloat(float a, float b, float tolerance) {
+        return std::fabs(a - b) <= tolerance;
+    }
 
     // Kills the tween without completing it; an absent (empty or already killed) tween is ignored.
     template <typename TweenHandle>

@@ -21,13 +21,29 @@ TEST(PathRules, Segments) {
         bool valid;
     };
     const Case cases[] = {
-        {"data", true},          {"s12", true},           {"awailable_items", true}, {"a-b.c", true},
-        {std::string(128, 'x'), true}, {std::string(129, 'x'), false}, {"", false},   {".", false},
-        {"..", false},           {"...", true},           {"a b", false},            {"a/b", false},
-        {"a\\b", false},         {"a%2e", false},         {"a\nb", false},           {std::string("a\0b", 3), false},
-        {"ключ", false},         {"$key", false},         {"a#b", false},            {"a[0]", false},
+        {"data", true},
+        {"s12", true},
+        {"awailable_items", true},
+        {"a-b.c", true},
+        {std::string(128, 'x'), true},
+        {std::string(129, 'x'), false},
+        {"", false},
+        {".", false},
+        {"..", false},
+        {"...", true},
+        {"a b", false},
+        {"a/b", false},
+        {"a\\b", false},
+        {"a%2e", false},
+        {"a\nb", false},
+        {std::string("a\0b", 3), false},
+        {"ключ", false},
+        {"$key", false},
+        {"a#b", false},
+        {"a[0]", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(IsValidSegment(c.segment), c.valid) << c.segment;
+    for (const auto& c : cases)
+        EXPECT_EQ(IsValidSegment(c.segment), c.valid) << c.segment;
 }
 
 TEST(PathRules, OwnedSubpath) {
@@ -61,7 +77,8 @@ TEST(PathRules, OwnedSubpath) {
         }
     }
     std::string deep = "users/U1";
-    for (size_t i = 2; i < kMaxDepth; ++i) deep += "/d";
+    for (size_t i = 2; i < kMaxDepth; ++i)
+        deep += "/d";
     EXPECT_TRUE(OwnedSubpath(deep, "U1").Ok());
     EXPECT_EQ(OwnedSubpath(deep + "/d", "U1").Code(), ErrorCode::BadPath);
 }
@@ -93,9 +110,11 @@ TEST(TokenSigner, AcceptsOnlyItsOwnUnexpiredTokens) {
     for (size_t i = 3; i < token.size(); i += 7) {
         std::string flipped = token;
         flipped[i] = flipped[i] == 'A' ? 'B' : 'A';
-        if (flipped != token && flipped[i] != '.') bad.push_back(flipped);
+        if (flipped != token && flipped[i] != '.')
+            bad.push_back(flipped);
     }
-    for (const auto& t : bad) EXPECT_EQ(signer.Verify(t, 1000).Code(), ErrorCode::InvalidToken) << t;
+    for (const auto& t : bad)
+        EXPECT_EQ(signer.Verify(t, 1000).Code(), ErrorCode::InvalidToken) << t;
 }
 
 class CoreRules : public testing::Test {
@@ -178,7 +197,8 @@ TEST_F(CoreRules, RepeatedFailedSignInsAreThrottled) {
     Open();
     ASSERT_TRUE(_core->SignUp("target@x.org", "secret1").Ok());
     ASSERT_TRUE(_core->SignUp("bystander@x.org", "secret1").Ok());
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(_core->SignIn("target@x.org", "wrong-1").Code(), ErrorCode::WrongPassword);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(_core->SignIn("target@x.org", "wrong-1").Code(), ErrorCode::WrongPassword);
     // Even the right password is refused while the address is throttled, and case does not help.
     EXPECT_EQ(_core->SignIn("target@x.org", "secret1").Code(), ErrorCode::TooManyAttempts);
     EXPECT_EQ(_core->SignIn("Target@X.org", "secret1").Code(), ErrorCode::TooManyAttempts);
@@ -188,12 +208,15 @@ TEST_F(CoreRules, RepeatedFailedSignInsAreThrottled) {
     _now += 1;
     EXPECT_TRUE(_core->SignIn("target@x.org", "secret1").Ok());
     // A success clears the count.
-    for (int i = 0; i < 2; ++i) EXPECT_EQ(_core->SignIn("target@x.org", "wrong-1").Code(), ErrorCode::WrongPassword);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(_core->SignIn("target@x.org", "wrong-1").Code(), ErrorCode::WrongPassword);
     EXPECT_TRUE(_core->SignIn("target@x.org", "secret1").Ok());
-    for (int i = 0; i < 2; ++i) EXPECT_EQ(_core->SignIn("target@x.org", "wrong-1").Code(), ErrorCode::WrongPassword);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(_core->SignIn("target@x.org", "wrong-1").Code(), ErrorCode::WrongPassword);
     EXPECT_TRUE(_core->SignIn("target@x.org", "secret1").Ok());
     // Unknown addresses are throttled too, so they cannot be probed without limit.
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(_core->SignIn("ghost@x.org", "secret1").Code(), ErrorCode::UserNotFound);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(_core->SignIn("ghost@x.org", "secret1").Code(), ErrorCode::UserNotFound);
     EXPECT_EQ(_core->SignIn("ghost@x.org", "secret1").Code(), ErrorCode::TooManyAttempts);
 }
 
@@ -207,7 +230,8 @@ TEST_F(CoreRules, ValuesAreChecked) {
         ErrorCode code;
     };
     std::string deep;
-    for (int i = 0; i < 40; ++i) deep += "[";
+    for (int i = 0; i < 40; ++i)
+        deep += "[";
     const Case cases[] = {
         {"{bad", ErrorCode::BadJson},
         {"", ErrorCode::BadJson},
@@ -220,13 +244,16 @@ TEST_F(CoreRules, ValuesAreChecked) {
         {std::string(1 << 20, ' ') + "1", ErrorCode::TooLarge},
         {R"({"fine":[{"any key":1}]})", ErrorCode::None},
     };
-    for (const auto& c : cases) EXPECT_EQ(_core->Set(s->idToken, root + "/v", c.json).Code(), c.code) << c.json.substr(0, 40);
+    for (const auto& c : cases)
+        EXPECT_EQ(_core->Set(s->idToken, root + "/v", c.json).Code(), c.code)
+            << c.json.substr(0, 40);
     // Nothing of the refused values landed.
     EXPECT_EQ(_core->Get(s->idToken, root).Value(), R"({"v":{"fine":[{"any key":1}]}})");
 
     // Keys count towards the depth limit.
     std::string path = root;
-    for (size_t i = 2; i < kMaxDepth - 1; ++i) path += "/d";
+    for (size_t i = 2; i < kMaxDepth - 1; ++i)
+        path += "/d";
     EXPECT_TRUE(_core->Set(s->idToken, path, R"({"k":1})").Ok());
     EXPECT_EQ(_core->Set(s->idToken, path, R"({"k":{"k":1}})").Code(), ErrorCode::BadPath);
 }

@@ -36,7 +36,8 @@ std::string FindBinDir() {
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator("/usr/lib/postgresql", ec)) {
         auto bin = entry.path() / "bin";
-        if (std::filesystem::exists(bin / "pg_ctl")) return bin.string();
+        if (std::filesystem::exists(bin / "pg_ctl"))
+            return bin.string();
     }
     return {};
 }
@@ -50,12 +51,15 @@ std::string ReadFile(const std::filesystem::path& path) {
 
 }  // namespace
 
-const std::string& PgTestServer::Error() { return g_error; }
+const std::string& PgTestServer::Error() {
+    return g_error;
+}
 
 PgTestServer* PgTestServer::Shared() {
     static std::unique_ptr<PgTestServer> server = [] {
         std::unique_ptr<PgTestServer> s(new PgTestServer());
-        if (!s->Start(g_error)) s.reset();
+        if (!s->Start(g_error))
+            s.reset();
         return s;
     }();
     return server.get();
@@ -73,9 +77,11 @@ bool PgTestServer::Start(std::string& error) {
         // PostgreSQL refuses to run as root: use a system user made for the tests.
         // Test programs start in parallel: the lock makes one of them add the user and the others
         // wait for it (parallel useradd calls can overwrite each other's entry).
-        bool haveUser = std::system("flock /tmp/talebound-tbtest.lock sh -c 'id -u tbtest >/dev/null 2>&1 || "
-                                    "useradd --system --no-create-home tbtest >/dev/null 2>&1'") == 0 &&
-                        std::system("id -u tbtest >/dev/null 2>&1") == 0;
+        bool haveUser =
+            std::system(
+                "flock /tmp/talebound-tbtest.lock sh -c 'id -u tbtest >/dev/null 2>&1 || "
+                "useradd --system --no-create-home tbtest >/dev/null 2>&1'") == 0 &&
+            std::system("id -u tbtest >/dev/null 2>&1") == 0;
         if (!haveUser) {
             error = "cannot create the user tbtest";
             return false;
@@ -87,28 +93,31 @@ bool PgTestServer::Start(std::string& error) {
         _runAs = "runuser -u tbtest -- ";
     }
     std::string log = dir + "/initdb.log";
-    std::string initdb = _runAs + _bin + "/initdb -D " + dir + "/data -U postgres --auth=trust -E UTF8 " +
-                         "--no-sync >" + dir + "/initdb.log 2>&1";
+    std::string initdb = _runAs + _bin + "/initdb -D " + dir +
+                         "/data -U postgres --auth=trust -E UTF8 " + "--no-sync >" + dir +
+                         "/initdb.log 2>&1";
     if (std::system(initdb.c_str()) != 0) {
         error = "initdb failed: " + ReadFile(log);
         return false;
     }
     for (int attempt = 0; attempt < 5 && !_running; ++attempt) {
         _port = FreePort();
-        std::string start = _runAs + _bin + "/pg_ctl -D " + dir + "/data -l " + dir + "/server.log -w -t 60 " +
-                            "-o \"-p " + std::to_string(_port) + " -k " + dir +
-                            " -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=200\" start " +
-                            ">/dev/null 2>&1";
+        std::string start =
+            _runAs + _bin + "/pg_ctl -D " + dir + "/data -l " + dir + "/server.log -w -t 60 " +
+            "-o \"-p " + std::to_string(_port) + " -k " + dir +
+            " -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=200\" start " +
+            ">/dev/null 2>&1";
         _running = std::system(start.c_str()) == 0;
     }
-    if (!_running) error = "pg_ctl start failed: " + ReadFile(dir + "/server.log");
+    if (!_running)
+        error = "pg_ctl start failed: " + ReadFile(dir + "/server.log");
     return _running;
 }
 
 PgTestServer::~PgTestServer() {
     if (_running) {
-        std::string stop = _runAs + _bin + "/pg_ctl -D " + _dir->Path().string() + "/data -m immediate -w stop" +
-                           " >/dev/null 2>&1";
+        std::string stop = _runAs + _bin + "/pg_ctl -D " + _dir->Path().string() +
+                           "/data -m immediate -w stop" + " >/dev/null 2>&1";
         (void)std::system(stop.c_str());
     }
 }

@@ -34,14 +34,14 @@ private:
 };
 
 // Skips the test when PostgreSQL cannot run here, and fails it instead when CI=true.
-#define TB_REQUIRE_POSTGRES(server)                                                              \
-    do {                                                                                         \
-        if (!(server)) {                                                                         \
-            const char* ci = std::getenv("CI");                                                  \
-            if (ci && std::string(ci) == "true")                                                 \
-                FAIL() << "PostgreSQL is required here: " << PgTestServer::Error();             \
-            GTEST_SKIP() << "PostgreSQL cannot start: " << PgTestServer::Error();               \
-        }                                                                                        \
+#define TB_REQUIRE_POSTGRES(server)                                                 \
+    do {                                                                            \
+        if (!(server)) {                                                            \
+            const char* ci = std::getenv("CI");                                     \
+            if (ci && std::string(ci) == "true")                                    \
+                FAIL() << "PostgreSQL is required here: " << PgTestServer::Error(); \
+            GTEST_SKIP() << "PostgreSQL cannot start: " << PgTestServer::Error();   \
+        }                                                                           \
     } while (0)
 
 }  // namespace testing_support

@@ -87,7 +87,9 @@ const std::vector<Scenario> kScenarios = {
       {Step::Expect, "/data", R"({"d":3})"},
       {Step::Expect, "/data/b/c", "null"}}},
     {"a write below a leaf turns it into an object",
-     {{Step::Set, "/a", "5"}, {Step::Set, "/a/b/c", "1"}, {Step::Expect, "/a", R"({"b":{"c":1}})"}}},
+     {{Step::Set, "/a", "5"},
+      {Step::Set, "/a/b/c", "1"},
+      {Step::Expect, "/a", R"({"b":{"c":1}})"}}},
     {"a leaf replaces a subtree",
      {{Step::Set, "/a", R"({"b":1,"c":{"d":2}})"},
       {Step::Set, "/a", "7"},
@@ -133,7 +135,8 @@ const std::vector<Scenario> kScenarios = {
 TEST_P(StoreContract, TreeScenarios) {
     for (const auto& scenario : kScenarios) {
         SCOPED_TRACE(scenario.name);
-        Session user = NewAccount(std::string("tree-") + std::to_string(&scenario - kScenarios.data()) + "@x.org");
+        Session user = NewAccount(std::string("tree-") +
+                                  std::to_string(&scenario - kScenarios.data()) + "@x.org");
         std::string root = "users/" + user.uid;
         for (const auto& step : scenario.steps) {
             SCOPED_TRACE(step.path);
@@ -207,7 +210,10 @@ TEST_P(StoreContract, AnAccountKeepsItsNewestRefreshTokens) {
 TEST_P(StoreContract, DeletingTheAccountRemovesEverything) {
     Session user = NewAccount("leaving@x.org");
     Session other = NewAccount("staying@x.org");
-    ASSERT_TRUE(_core->Set(user.idToken, "users/" + user.uid, R"({"data":{"diamonds":5},"st":{"s0":{"a":1}}})").Ok());
+    ASSERT_TRUE(_core
+                    ->Set(user.idToken, "users/" + user.uid,
+                          R"({"data":{"diamonds":5},"st":{"s0":{"a":1}}})")
+                    .Ok());
     ASSERT_TRUE(_core->Set(other.idToken, "users/" + other.uid + "/data/diamonds", "9").Ok());
     ASSERT_TRUE(_core->DeleteAccount(user.idToken).Ok());
 
@@ -216,7 +222,8 @@ TEST_P(StoreContract, DeletingTheAccountRemovesEverything) {
     EXPECT_EQ(_core->Refresh(user.refreshToken).Code(), ErrorCode::InvalidToken);
     EXPECT_EQ(_core->SignIn("leaving@x.org", "password1").Code(), ErrorCode::UserNotFound);
     // The id token is still signed, but it must not plant a tree for an account that is gone.
-    EXPECT_EQ(_core->Set(user.idToken, "users/" + user.uid + "/data/diamonds", "1").Code(), ErrorCode::UserNotFound);
+    EXPECT_EQ(_core->Set(user.idToken, "users/" + user.uid + "/data/diamonds", "1").Code(),
+              ErrorCode::UserNotFound);
     EXPECT_EQ(_core->Get(user.idToken, "users/" + user.uid).Value(), "null");
     EXPECT_EQ(_core->DeleteAccount(user.idToken).Code(), ErrorCode::UserNotFound);
     EXPECT_EQ(_core->Get(other.idToken, "users/" + other.uid + "/data/diamonds").Value(), "9");
@@ -234,18 +241,23 @@ TEST_P(StoreContract, ConcurrentWritersAllLand) {
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([&, t] {
             for (int i = 0; i < kEach; ++i) {
-                std::string path = "users/" + user.uid + "/t" + std::to_string(t) + "/k" + std::to_string(i);
-                if (!_core->Set(user.idToken, path, std::to_string(t * 1000 + i)).Ok()) ++failures;
-                if (_core->Get(user.idToken, path).Value() != std::to_string(t * 1000 + i)) ++failures;
+                std::string path =
+                    "users/" + user.uid + "/t" + std::to_string(t) + "/k" + std::to_string(i);
+                if (!_core->Set(user.idToken, path, std::to_string(t * 1000 + i)).Ok())
+                    ++failures;
+                if (_core->Get(user.idToken, path).Value() != std::to_string(t * 1000 + i))
+                    ++failures;
             }
         });
-    for (auto& thread : threads) thread.join();
+    for (auto& thread : threads)
+        thread.join();
     EXPECT_EQ(failures.load(), 0);
     json all = json::parse(_core->Get(user.idToken, "users/" + user.uid).Value());
     ASSERT_EQ(all.size(), static_cast<size_t>(kThreads));
     for (int t = 0; t < kThreads; ++t) {
         ASSERT_EQ(all["t" + std::to_string(t)].size(), static_cast<size_t>(kEach));
-        for (int i = 0; i < kEach; ++i) EXPECT_EQ(all["t" + std::to_string(t)]["k" + std::to_string(i)], t * 1000 + i);
+        for (int i = 0; i < kEach; ++i)
+            EXPECT_EQ(all["t" + std::to_string(t)]["k" + std::to_string(i)], t * 1000 + i);
     }
 }
 
@@ -258,8 +270,8 @@ TEST_P(StoreContract, DataAndTokensOutliveARestart) {
     EXPECT_TRUE(_core->SignIn("restart@x.org", "password1").Ok());
 }
 
-// Several server nodes on one database: each has its own core and writer. Writes of both to the same
-// subtree must neither fail nor interleave; whichever commits last wins whole.
+// Several server nodes on one database: each has its own core and writer. Writes of both to the
+// same subtree must neither fail nor interleave; whichever commits last wins whole.
 TEST_P(StoreContract, TwoNodesWritingOneTreeDoNotMix) {
     Session user = NewAccount("nodes@x.org");
     CloudOptions options;
@@ -274,7 +286,8 @@ TEST_P(StoreContract, TwoNodesWritingOneTreeDoNotMix) {
     for (int t = 0; t < 8; ++t)
         threads.emplace_back([&, t] {
             for (int i = 0; i < 30; ++i) {
-                json value = {{"by", t}, {"n" + std::to_string(t), i}, {"same", {{"leaf", t * 100 + i}}}};
+                json value = {
+                    {"by", t}, {"n" + std::to_string(t), i}, {"same", {{"leaf", t * 100 + i}}}};
                 auto done = nodes[t % 2]->Set(user.idToken, path, value.dump());
                 if (!done.Ok()) {
                     ++failures;
@@ -282,7 +295,8 @@ TEST_P(StoreContract, TwoNodesWritingOneTreeDoNotMix) {
                 }
             }
         });
-    for (auto& thread : threads) thread.join();
+    for (auto& thread : threads)
+        thread.join();
     EXPECT_EQ(failures.load(), 0);
     json last = json::parse(_core->Get(user.idToken, path).Value());
     ASSERT_TRUE(last.is_object());
@@ -299,21 +313,24 @@ TEST_P(StoreContract, AFailedOperationIsRolledBackAlone) {
     ASSERT_TRUE(store.Ok()) << store.Error().message;
     Store& s = *store.Value();
     std::vector<WriteOperation> operations = {
-        {"u1", [](StoreWriter& w) -> Ack {
-            w.ReplaceSubtree("u1", "/a", {{"/a", "1"}});
-            return Done{};
-        }},
-        {"u1", [](StoreWriter& w) -> Ack {
-            w.ReplaceSubtree("u1", "/b", {{"/b", "2"}});
-            w.RemoveSubtree("u1", "/a");
-            return MakeError(ErrorCode::Forbidden, "refused after writing");
-        }},
-        {"u1", [](StoreWriter& w) -> Ack {
-            w.InsertAccount({"u1", "dup@x.org", "h", "", 0});
-            w.InsertAccount({"u2", "dup@x.org", "h", "", 0});  // the address is taken: a no-op
-            w.ReplaceSubtree("u1", "/c", {{"/c/d", "3"}});
-            return Done{};
-        }},
+        {"u1",
+         [](StoreWriter& w) -> Ack {
+             w.ReplaceSubtree("u1", "/a", {{"/a", "1"}});
+             return Done{};
+         }},
+        {"u1",
+         [](StoreWriter& w) -> Ack {
+             w.ReplaceSubtree("u1", "/b", {{"/b", "2"}});
+             w.RemoveSubtree("u1", "/a");
+             return MakeError(ErrorCode::Forbidden, "refused after writing");
+         }},
+        {"u1",
+         [](StoreWriter& w) -> Ack {
+             w.InsertAccount({"u1", "dup@x.org", "h", "", 0});
+             w.InsertAccount({"u2", "dup@x.org", "h", "", 0});  // the address is taken: a no-op
+             w.ReplaceSubtree("u1", "/c", {{"/c/d", "3"}});
+             return Done{};
+         }},
     };
     auto results = s.RunBatch(operations);
     ASSERT_EQ(results.size(), 3u);
@@ -323,12 +340,14 @@ TEST_P(StoreContract, AFailedOperationIsRolledBackAlone) {
     auto leaves = s.ReadSubtree("u1", "");
     ASSERT_TRUE(leaves.Ok());
     std::vector<std::pair<std::string, std::string>> got;
-    for (const auto& leaf : leaves.Value()) got.emplace_back(leaf.path, leaf.json);
+    for (const auto& leaf : leaves.Value())
+        got.emplace_back(leaf.path, leaf.json);
     EXPECT_EQ(got, (std::vector<std::pair<std::string, std::string>>{{"/a", "1"}, {"/c/d", "3"}}));
     EXPECT_TRUE(s.FindAccountByUid("u1").Value().has_value());
     EXPECT_FALSE(s.FindAccountByUid("u2").Value().has_value());
 }
 
-INSTANTIATE_TEST_SUITE_P(Stores, StoreContract, testing::Values(Backend::Sqlite, Backend::Postgres), NameOf);
+INSTANTIATE_TEST_SUITE_P(Stores, StoreContract, testing::Values(Backend::Sqlite, Backend::Postgres),
+                         NameOf);
 
 }  // namespace

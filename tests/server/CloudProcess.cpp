@@ -13,7 +13,8 @@ namespace testing_support {
 
 CloudProcess::CloudProcess(std::string dataDir, std::vector<std::string> extraArgs)
     : _stderrFile(dataDir + "/stderr.log") {
-    std::vector<std::string> args = {TB_CLOUD_BIN, "--listen", "127.0.0.1:0", "--data-dir", dataDir};
+    std::vector<std::string> args = {TB_CLOUD_BIN, "--listen", "127.0.0.1:0", "--data-dir",
+                                     dataDir};
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
     int out[2];
     if (::pipe(out) != 0) {
@@ -27,7 +28,8 @@ CloudProcess::CloudProcess(std::string dataDir, std::vector<std::string> extraAr
         ::dup2(err, STDERR_FILENO);
         ::close(out[0]);
         std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
+        for (auto& a : args)
+            argv.push_back(a.data());
         argv.push_back(nullptr);
         ::execv(argv[0], argv.data());
         ::_exit(127);
@@ -37,7 +39,9 @@ CloudProcess::CloudProcess(std::string dataDir, std::vector<std::string> extraAr
     std::string line;
     char c;
     pollfd p{out[0], POLLIN, 0};
-    while (line.find('\n') == std::string::npos && ::poll(&p, 1, 60000) > 0 && ::read(out[0], &c, 1) == 1) line += c;
+    while (line.find('\n') == std::string::npos && ::poll(&p, 1, 60000) > 0 &&
+           ::read(out[0], &c, 1) == 1)
+        line += c;
     ::close(out[0]);
     auto colon = line.rfind(':', line.find(" ("));
     if (line.rfind("talebound-cloud listening on ", 0) != 0 || colon == std::string::npos) {
@@ -49,11 +53,13 @@ CloudProcess::CloudProcess(std::string dataDir, std::vector<std::string> extraAr
 }
 
 CloudProcess::~CloudProcess() {
-    if (_pid > 0) StopWith(SIGKILL);
+    if (_pid > 0)
+        StopWith(SIGKILL);
 }
 
 int CloudProcess::StopWith(int signal) {
-    if (_pid <= 0) return -1;
+    if (_pid <= 0)
+        return -1;
     ::kill(_pid, signal);
     int status = 0;
     ::waitpid(_pid, &status, 0);

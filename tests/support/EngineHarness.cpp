@@ -61,6 +61,8 @@ bool EngineHarness::AdvanceUntil(const std::function<bool()>& condition, double 
     return condition();
 }
 
-std::string EngineHarness::LogText() const { return engine::Log::Captured(); }
+std::string EngineHarness::LogText() const {
+    return engine::Log::Captured();
+}
 
 }  // namespace testing_support

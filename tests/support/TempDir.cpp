@@ -7,7 +7,8 @@
 namespace testing_support {
 
 TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "talebound-test-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "talebound-test-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) {
         throw std::runtime_error("cannot create a temporary directory");
     }

@@ -13,7 +13,9 @@ public:
     TempDir& operator=(const TempDir&) = delete;
 
     const std::filesystem::path& Path() const { return _path; }
-    std::filesystem::path operator/(const std::filesystem::path& child) const { return _path / child; }
+    std::filesystem::path operator/(const std::filesystem::path& child) const {
+        return _path / child;
+    }
 
 private:
     std::filesystem::path _path;

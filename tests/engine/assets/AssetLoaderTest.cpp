@@ -52,7 +52,8 @@ TEST_F(AssetLoaderTest, BadAddressesFailWithAClearErrorAndALogLine) {
         auto request = loader.Request(c.address);
         ASSERT_TRUE(harness.AdvanceUntil([&] { return request->Done(); })) << c.address;
         EXPECT_TRUE(request->Failed()) << c.address;
-        EXPECT_NE(request->Error().find(c.expected), std::string::npos) << c.address << ": " << request->Error();
+        EXPECT_NE(request->Error().find(c.expected), std::string::npos)
+            << c.address << ": " << request->Error();
         EXPECT_TRUE(request->Bytes().empty());
         EXPECT_NE(harness.LogText().find(request->Error()), std::string::npos);
     }

@@ -21,7 +21,8 @@ TEST(Log, KeepsColourMarkupInTheFileAndShowsAnsiOnATerminal) {
     text << in.rdbuf();
     EXPECT_EQ(text.str(), "<color=#FF6666>[REWARD]</color><color=#7F7F7F>: granted</color>\n");
 
-    EXPECT_EQ(engine::Log::ToTerminal("<color=#FF6666>x</color> y", true), "\x1b[38;2;255;102;102mx\x1b[0m y");
+    EXPECT_EQ(engine::Log::ToTerminal("<color=#FF6666>x</color> y", true),
+              "\x1b[38;2;255;102;102mx\x1b[0m y");
     EXPECT_EQ(engine::Log::ToTerminal("<color=#FF6666>x</color> y", false), "x y");
     EXPECT_EQ(engine::Log::ToTerminal("no markup <b>", true), "no markup <b>");
 }

@@ -15,7 +15,8 @@ using testing_support::EngineTest;
 // Records every hook it receives into a shared journal.
 class Recorder : public engine::Component {
 public:
-    Recorder(std::vector<std::string>& journal, std::string name) : _journal(journal), _name(std::move(name)) {}
+    Recorder(std::vector<std::string>& journal, std::string name)
+        : _journal(journal), _name(std::move(name)) {}
 
 protected:
     void Awake() override { _journal.push_back(_name + ".Awake"); }

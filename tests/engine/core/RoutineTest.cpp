@@ -246,14 +246,18 @@ TEST_F(EngineTest, ClocksSeparateGameUnscaledRealAndUtcTime) {
     harness.Frames(1);
     EXPECT_EQ(engine().Time().frame, 31u);
     EXPECT_GT(engine().Time().utcNow - utcBefore, 3LL * 24 * 3600 * engine::TicksPerSecond);
-    EXPECT_LT(engine().Time().unscaledDelta, 40'000) << "jumping the wall clock is not a long frame";
+    EXPECT_LT(engine().Time().unscaledDelta, 40'000)
+        << "jumping the wall clock is not a long frame";
 }
 
 TEST(SystemClock, UtcIsDotNetTicksSinceTheYearOne) {
     // 2001-01-01T00:00:00Z is 631,139,040,000,000,000 ticks after 0001-01-01.
-    EXPECT_EQ(engine::UnixEpochTicks + 978'307'200LL * engine::TicksPerSecond, 631'139'040'000'000'000LL);
+    EXPECT_EQ(engine::UnixEpochTicks + 978'307'200LL * engine::TicksPerSecond,
+              631'139'040'000'000'000LL);
     engine::SystemClock clock;
-    engine::Ticks expected = engine::UnixEpochTicks + static_cast<engine::Ticks>(std::time(nullptr)) * engine::TicksPerSecond;
+    engine::Ticks expected =
+        engine::UnixEpochTicks +
+        static_cast<engine::Ticks>(std::time(nullptr)) * engine::TicksPerSecond;
     EXPECT_LT(std::llabs(clock.UtcNow() - expected), 5 * engine::TicksPerSecond);
     engine::Micros before = clock.RealSinceStart();
     std::this_thread::sleep_for(std::chrono::milliseconds(2));

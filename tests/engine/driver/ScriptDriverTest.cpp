@@ -41,9 +41,11 @@ TEST(ScriptParser, ReadsEveryCommandAndNamesTheLineOfAnError) {
         const char* script;
         const char* message;
     };
-    for (auto bad : {Bad{"advance soon", "line 1: advance"}, Bad{"\n\nfly away", "line 3: unknown command 'fly'"},
-                     Bad{"tap", "line 1: tap takes"}, Bad{"clock 3d", "line 1: clock offset '3d' must start"},
-                     Bad{"clock +3y", "unknown unit 'y'"}, Bad{"advance -1", "line 1"}}) {
+    for (auto bad :
+         {Bad{"advance soon", "line 1: advance"},
+          Bad{"\n\nfly away", "line 3: unknown command 'fly'"}, Bad{"tap", "line 1: tap takes"},
+          Bad{"clock 3d", "line 1: clock offset '3d' must start"},
+          Bad{"clock +3y", "unknown unit 'y'"}, Bad{"advance -1", "line 1"}}) {
         auto r = engine::ParseScript(bad.script);
         ASSERT_FALSE(r.Ok()) << bad.script;
         EXPECT_NE(r.Message().find(bad.message), std::string::npos) << r.Message();
@@ -61,8 +63,9 @@ public:
 
     void AdvanceFrame() override { ++frames; }
     std::vector<engine::DriverElement> Elements() override {
-        std::vector<engine::DriverElement> e{{"Menu/PlayButton", "button", "Play", {0, 0, 100, 50}},
-                                             {"Menu/PlayAgain", "button", "Play again", {0, 60, 100, 50}}};
+        std::vector<engine::DriverElement> e{
+            {"Menu/PlayButton", "button", "Play", {0, 0, 100, 50}},
+            {"Menu/PlayAgain", "button", "Play again", {0, 60, 100, 50}}};
         if (frames >= readyAt) {
             e.push_back({"Menu/Status", "text", "Ready", {0, 0, 10, 10}});
         }
@@ -95,7 +98,10 @@ int RunScript(CountingScreen& screen, const std::string& script, std::string& ou
 TEST(ScriptDriver, WaitsFrameByFrameAndTapsTheExactLabelFirst) {
     CountingScreen screen;
     std::string out;
-    EXPECT_EQ(RunScript(screen, "wait-for Ready 2\ntap Play\ntype Anna\nclock +3d\nexpect Ready\n", out), 0) << out;
+    EXPECT_EQ(
+        RunScript(screen, "wait-for Ready 2\ntap Play\ntype Anna\nclock +3d\nexpect Ready\n", out),
+        0)
+        << out;
     EXPECT_EQ(screen.frames, 45 + 3) << "wait-for stops at the frame the text appears";
     EXPECT_EQ(screen.taps, 1);
     EXPECT_EQ(screen.typed, "Anna");
@@ -108,9 +114,12 @@ TEST(ScriptDriver, StopsAtTheFirstFailureAndReportsItsLine) {
         std::string failure;
     };
     std::vector<Case> cases = {
-        {"advance 0.5\nwait-for Ready 0.9\ntap Play\n", "test.script:2: wait-for Ready 0.9: 'Ready' did not appear within 0.9 s"},
-        {"expect-not Play again\n", "test.script:1: expect-not Play again: 'Play again' is on screen at Menu/PlayAgain"},
-        {"tap Settings\ntap Play\n", "test.script:1: tap Settings: nothing labelled 'Settings' is on screen"},
+        {"advance 0.5\nwait-for Ready 0.9\ntap Play\n",
+         "test.script:2: wait-for Ready 0.9: 'Ready' did not appear within 0.9 s"},
+        {"expect-not Play again\n",
+         "test.script:1: expect-not Play again: 'Play again' is on screen at Menu/PlayAgain"},
+        {"tap Settings\ntap Play\n",
+         "test.script:1: tap Settings: nothing labelled 'Settings' is on screen"},
         {"\nscreenshot a.png\n", "test.script:2: screenshot a.png: no renderer for a.png"},
         {"expect Ready\n", "test.script:1: expect Ready: 'Ready' is not on screen"},
     };

@@ -20,7 +20,8 @@ TEST_F(EngineTest, ServicesAreFoundAndTweensMoveWithTheFrames) {
     EXPECT_NE(engine().Find<engine::AssetLoader>(), nullptr);
 
     float value = 0;
-    engine::CurrentTweens().To<float>([&] { return value; }, [&](float v) { value = v; }, 10.0f, 1.0);
+    engine::CurrentTweens().To<float>([&] { return value; }, [&](float v) { value = v; }, 10.0f,
+                                      1.0);
     harness.Advance(0.5);
     EXPECT_GT(value, 0.0f);
     EXPECT_LT(value, 10.0f);

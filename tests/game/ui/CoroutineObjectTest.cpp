@@ -73,14 +73,15 @@ TEST_F(EngineTest, StopEndsTheRunWithoutFinishedAndIsHarmlessWhenIdle) {
 TEST_F(EngineTest, TwoArgumentVariantPassesItsArgumentsEachStart) {
     auto& host = engine().CreateRoot("H").AddComponent<Host>();
     std::vector<std::string> seen;
-    CoroutineObject<std::string, int> routine(host, [&](std::string name, int times) -> engine::Routine {
-        return [](std::string n, int t, std::vector<std::string>& out) -> engine::Routine {
-            for (int i = 0; i < t; ++i) {
-                co_await engine::NextFrame();
-                out.push_back(n);
-            }
-        }(std::move(name), times, seen);
-    });
+    CoroutineObject<std::string, int> routine(
+        host, [&](std::string name, int times) -> engine::Routine {
+            return [](std::string n, int t, std::vector<std::string>& out) -> engine::Routine {
+                for (int i = 0; i < t; ++i) {
+                    co_await engine::NextFrame();
+                    out.push_back(n);
+                }
+            }(std::move(name), times, seen);
+        });
     routine.Start("a", 2);
     harness.Frames(3);
     routine.Start("b", 1);

@@ -119,7 +119,8 @@ TEST_F(EngineTest, SafeKillKillsWithoutCompletingAndIgnoresAbsentTweens) {
 }
 
 TEST(LinePathCalculator, SumsStraightDistances) {
-    EXPECT_FLOAT_EQ(Nivrel::Types::LinePathCalculator({{0, 0, 0}, {3, 4, 0}, {3, 4, 12}}).Length(), 17.0f);
+    EXPECT_FLOAT_EQ(Nivrel::Types::LinePathCalculator({{0, 0, 0}, {3, 4, 0}, {3, 4, 12}}).Length(),
+                    17.0f);
     EXPECT_FLOAT_EQ(Nivrel::Types::LinePathCalculator({{1, 2, 3}}).Length(), 0.0f);
     EXPECT_FLOAT_EQ(Nivrel::Types::LinePathCalculator({}).Length(), 0.0f);
 }
@@ -152,7 +153,8 @@ TEST_F(EngineTest, FixOnWordPositionHoldsAnObjectWhileItsParentMoves) {
 
 // What a Holder's fields looked like right after the base class let go of them.
 struct AfterDrop {
-    bool listEmpty = false, mapEmpty = false, refEmpty = false, nodeEmpty = false, textEmpty = false;
+    bool listEmpty = false, mapEmpty = false, refEmpty = false, nodeEmpty = false,
+         textEmpty = false;
     int number = 0;
 };
 
