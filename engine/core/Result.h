@@ -13,7 +13,7 @@ struct Error {
 
 // A value or an error of type E; the standard library here has no std::expected.
 template <typename T, typename E>
-class Expected {
+class [[nodiscard]] Expected {
 public:
     Expected(T value) : _state(std::in_place_index<0>, std::move(value)) {}
     Expected(E error) : _state(std::in_place_index<1>, std::move(error)) {}
@@ -43,7 +43,7 @@ template <typename T>
 using Result = Expected<T, Error>;
 
 // Success or an error, for operations that return nothing.
-class Status {
+class [[nodiscard]] Status {
 public:
     Status() = default;
     Status(Error error) : _error(std::move(error.message)), _failed(true) {}

@@ -341,7 +341,8 @@ std::string SaveManager::GetSavedHistory(const std::string& key) const {
 
 void SaveManager::StoreSavedHistory(const std::string& key, const std::string& text) {
     if (auto* store = Store()) {
-        store->SetString(key, text);
+        // A failed write is logged by the store; the history stays in memory for the next save.
+        (void)store->SetString(key, text);
     }
 }
 
@@ -352,7 +353,7 @@ bool SaveManager::SaveExists(const std::string& key) const {
 
 void SaveManager::Delete(const std::string& key) {
     if (auto* store = Store()) {
-        store->DeleteKey(key);
+        (void)store->DeleteKey(key);  // a failure is logged by the store
     }
 }
 

@@ -143,7 +143,7 @@ void DBController::SaveIntResource(const std::string& name, int value) {
     if (IsLogginMode() && _database) {
         GetUserDataReference().Child(name).SetValueAsync(value);
     } else {
-        _preferences->SetInt(name, value);
+        (void)_preferences->SetInt(name, value);  // a failure is logged by the store
     }
 }
 
@@ -151,7 +151,7 @@ void DBController::SaveStringResource(const std::string& name, const std::string
     if (IsLogginMode() && _database) {
         GetUserDataReference().Child(name).SetValueAsync(value);
     } else {
-        _preferences->SetString(name, value);
+        (void)_preferences->SetString(name, value);  // a failure is logged by the store
     }
 }
 
@@ -328,7 +328,7 @@ void DBController::DeleteData() {
     if (IsLogginMode() && _database) {
         UserRoot().RemoveValueAsync();
     } else {
-        _preferences->DeleteAll();
+        (void)_preferences->DeleteAll();  // a failure is logged by the store
     }
 }
 

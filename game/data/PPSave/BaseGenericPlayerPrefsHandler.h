@@ -57,7 +57,7 @@ public:
 
     void Clear() override {
         Value(_defaultValue);
-        Store().DeleteKey(PlayerPrefName());
+        (void)Store().DeleteKey(PlayerPrefName());  // a failure is logged by the store
         if (OnClear.HasSubscribers()) {
             OnClear.Raise();
         }

@@ -12,7 +12,7 @@ bool BoolPlayerPrefsHandler::GetValue() {
 }
 
 void BoolPlayerPrefsHandler::SetValue(const bool& value) {
-    Store().SetInt(PlayerPrefName(), value ? 1 : 0);
+    (void)Store().SetInt(PlayerPrefName(), value ? 1 : 0);  // a failure is logged by the store
 }
 
 }  // namespace Nivrel::GameData::PPSave

@@ -12,7 +12,7 @@ int IntPlayerPrefsHandler::GetValue() {
 }
 
 void IntPlayerPrefsHandler::SetValue(const int& value) {
-    Store().SetInt(PlayerPrefName(), value);
+    (void)Store().SetInt(PlayerPrefName(), value);  // a failure is logged by the store
 }
 
 }  // namespace Nivrel::GameData::PPSave

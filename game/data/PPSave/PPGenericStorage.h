@@ -65,7 +65,8 @@ protected:
     }
 
     void SetValue(const T& value) override {
-        Base::Store().SetString(this->PlayerPrefName(), nlohmann::ordered_json(value).dump());
+        // A failure is logged by the store.
+        (void)Base::Store().SetString(this->PlayerPrefName(), nlohmann::ordered_json(value).dump());
     }
 
     std::string ShownValue(const T& value) const override {

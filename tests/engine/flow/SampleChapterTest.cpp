@@ -129,7 +129,7 @@ TEST(SampleChapter, ASaveMidChapterRestoresIntoAFreshRuntimeAndReachesTheSameEnd
 
     testing_support::EngineHarness harness;
     harness.InstallStandardServices();
-    harness.Engine().Service<PreferenceStore>().SetString("locsample_0", history);
+    ASSERT_TRUE(harness.Engine().Service<PreferenceStore>().SetString("locsample_0", history).Ok());
     SamplePlay play(harness);
     std::vector<std::string> restoredKeys;
     auto loaded = SaveManager::OnSavePointLoaded().Subscribe(

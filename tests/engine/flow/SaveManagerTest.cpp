@@ -96,9 +96,9 @@ TEST_F(SaveTest, SaveWritesOneVersionedTextUnderTheKey) {
 
 TEST_F(SaveTest, NothingToRestoreCallsBackWithTrue) {
     NewChapter();
-    Store().SetString("empty", R"({"version": 1, "savePoints": []})");
-    Store().SetString("garbage", "{this is not json");
-    Store().SetString("future", R"({"version": 99, "savePoints": []})");
+    ASSERT_TRUE(Store().SetString("empty", R"({"version": 1, "savePoints": []})").Ok());
+    ASSERT_TRUE(Store().SetString("garbage", "{this is not json").Ok());
+    ASSERT_TRUE(Store().SetString("future", R"({"version": 99, "savePoints": []})").Ok());
     struct Case {
         std::string key;
         std::string logged;

@@ -55,7 +55,7 @@ TEST_F(GalleryDrawTest, TheGalleryDrawsWithItsArtAndText) {
     testing_support::TempDir out;
     ASSERT_TRUE(renderer.Screenshot(out / "gallery.png").Ok());
     if (const char* keep = std::getenv("TB_KEEP_SCREENSHOT"); keep != nullptr) {
-        renderer.Screenshot(keep);
+        EXPECT_TRUE(renderer.Screenshot(keep).Ok());
     }
     EXPECT_GT(renderer.Images().TextureCount(), 0u);
     EXPECT_GT(renderer.TextTextureCount(), 5u);
