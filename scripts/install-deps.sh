@@ -12,6 +12,7 @@ packages=(
   libpq-dev libpqxx-dev postgresql
   libsodium-dev libcpp-httplib-dev libssl-dev libfmt-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  clang-format clang-tidy
   curl wrk graphviz
 )
 
