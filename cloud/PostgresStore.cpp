@@ -1,10 +1,9 @@
+#include "cloud/ConnectionPool.h"
 #include "cloud/Store.h"
 
 #include <pqxx/pqxx>
 
 #include <algorithm>
-#include <condition_variable>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -108,6 +107,16 @@ std::string ExactList(const std::string& path) {
     return list.empty() ? std::string("\n") : list;
 }
 
+// Several server nodes may start at once; one of them creates the schema. Gives the url back.
+const std::string& CreateSchema(const std::string& url) {
+    pqxx::connection c(url);
+    pqxx::work w(c);
+    w.exec("SELECT pg_advisory_xact_lock(727361)");
+    w.exec(kSchema);
+    w.commit();
+    return url;
+}
+
 std::optional<Account> ToAccount(const pqxx::result& r) {
     if (r.empty())
         return std::nullopt;
@@ -172,19 +181,11 @@ private:
 
 class PostgresStore : public Store {
 public:
-    PostgresStore(const std::string& url, int readConnections) : _url(url) {
-        {
-            pqxx::connection c(url);
-            pqxx::work w(c);
-            // Several server nodes may start at once; one of them creates the schema.
-            w.exec("SELECT pg_advisory_xact_lock(727361)");
-            w.exec(kSchema);
-            w.commit();
-        }
-        _writer = Connect(url);
-        for (int i = 0; i < std::max(1, readConnections); ++i)
-            _idle.push_back(Connect(url));
-    }
+    PostgresStore(const std::string& url, int readConnections)
+        : _url(CreateSchema(url)),
+          _writer(Connect(_url)),
+          _readers(static_cast<std::size_t>(std::max(1, readConnections)),
+                   [this] { return Connect(_url); }) {}
 
     Outcome<std::optional<Account>> FindAccountByEmail(const std::string& email) override {
         return Read<std::optional<Account>>([&](pqxx::connection& c) {
@@ -280,39 +281,17 @@ private:
         return results;
     }
 
+    // A connection the server dropped (a restart, a failover) is remade and the read repeated.
     template <typename T, typename F>
     Outcome<T> Read(F&& body) {
-        std::unique_ptr<pqxx::connection> c;
-        {
-            std::unique_lock lock(_mutex);
-            _available.wait(lock, [&] { return !_idle.empty(); });
-            c = std::move(_idle.back());
-            _idle.pop_back();
-        }
-        std::optional<Outcome<T>> result;
-        try {
-            if (!c)
-                c = Connect(_url);
-            result.emplace(body(*c));
-        } catch (const std::exception& e) {
-            // A broken connection is replaced on its next use.
-            if (c && !c->is_open())
-                c.reset();
-            result.emplace(MakeError(ErrorCode::Internal, std::string("store: ") + e.what()));
-        }
-        {
-            std::lock_guard lock(_mutex);
-            _idle.push_back(std::move(c));
-        }
-        _available.notify_one();
-        return std::move(*result);
+        return _readers.With<T>(std::forward<F>(body), [](const std::exception& e) {
+            return dynamic_cast<const pqxx::broken_connection*>(&e) != nullptr;
+        });
     }
 
     std::string _url;
     std::unique_ptr<pqxx::connection> _writer;
-    std::mutex _mutex;
-    std::condition_variable _available;
-    std::vector<std::unique_ptr<pqxx::connection>> _idle;
+    ConnectionPool<pqxx::connection> _readers;
 };
 
 }  // namespace

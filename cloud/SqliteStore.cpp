@@ -1,3 +1,4 @@
+#include "cloud/ConnectionPool.h"
 #include "cloud/Store.h"
 
 #include <sqlite3.h>
@@ -5,8 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <condition_variable>
-#include <mutex>
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -102,7 +102,8 @@ CREATE TABLE IF NOT EXISTS leaves (
 // A connection with its statements.
 class Connection {
 public:
-    explicit Connection(const std::string& path) {
+    // `schema` runs first when given, so that readers opened later find the tables.
+    explicit Connection(const std::string& path, const char* schema = nullptr) {
         int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
         if (sqlite3_open_v2(path.c_str(), &_db, flags, nullptr) != SQLITE_OK) {
             std::string message = _db ? sqlite3_errmsg(_db) : "out of memory";
@@ -113,6 +114,8 @@ public:
         sqlite3_busy_timeout(_db, 10000);
         // FULL: an acknowledged write survives a power cut too; batching keeps commits few.
         Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;");
+        if (schema)
+            Exec(schema);
     }
     ~Connection() {
         _statements.clear();
@@ -226,11 +229,10 @@ private:
 
 class SqliteStore : public Store {
 public:
-    SqliteStore(const std::string& path, int readConnections) : _writer(path) {
-        _writer.Exec(kSchema);
-        for (int i = 0; i < std::max(1, readConnections); ++i)
-            _idle.push_back(std::make_unique<Connection>(path));
-    }
+    SqliteStore(const std::string& path, int readConnections)
+        : _writer(path, kSchema),
+          _readers(static_cast<std::size_t>(std::max(1, readConnections)),
+                   [path] { return std::make_unique<Connection>(path); }) {}
 
     Outcome<std::optional<Account>> FindAccountByEmail(const std::string& email) override {
         return Read<std::optional<Account>>([&](Connection& c) {
@@ -317,31 +319,11 @@ public:
 private:
     template <typename T, typename F>
     Outcome<T> Read(F&& body) {
-        std::unique_ptr<Connection> c;
-        {
-            std::unique_lock lock(_mutex);
-            _available.wait(lock, [&] { return !_idle.empty(); });
-            c = std::move(_idle.back());
-            _idle.pop_back();
-        }
-        std::optional<Outcome<T>> result;
-        try {
-            result.emplace(body(*c));
-        } catch (const std::exception& e) {
-            result.emplace(MakeError(ErrorCode::Internal, std::string("store: ") + e.what()));
-        }
-        {
-            std::lock_guard lock(_mutex);
-            _idle.push_back(std::move(c));
-        }
-        _available.notify_one();
-        return std::move(*result);
+        return _readers.With<T>(std::forward<F>(body));
     }
 
     Connection _writer;
-    std::mutex _mutex;
-    std::condition_variable _available;
-    std::vector<std::unique_ptr<Connection>> _idle;
+    ConnectionPool<Connection> _readers;
 };
 
 }  // namespace

@@ -47,7 +47,10 @@ std::optional<ApiError> Flatten(const json& value, const std::string& path, std:
         if (!IsValidSegment(key))
             return MakeError(ErrorCode::BadPath,
                              "object keys must be valid path segments (A-Z a-z 0-9 _ . -)");
-        if (auto error = Flatten(member, path + "/" + key, depth + 1, out))
+        std::string child = path;
+        child += '/';
+        child += key;
+        if (auto error = Flatten(member, child, depth + 1, out))
             return error;
     }
     return std::nullopt;

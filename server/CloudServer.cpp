@@ -179,7 +179,7 @@ struct CloudServer::Impl {
                 return httplib::Server::HandlerResponse::Handled;
             }));
         http.set_exception_handler(
-            [](const httplib::Request&, httplib::Response& res, std::exception_ptr ep) {
+            [](const httplib::Request&, httplib::Response& res, const std::exception_ptr& ep) {
                 std::string what = "unknown error";
                 try {
                     std::rethrow_exception(ep);

@@ -44,7 +44,7 @@ bool SplitListen(const std::string& listen, std::string& host, int& port) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int Run(int argc, char** argv) {
     CLI::App app{"talebound-cloud: accounts and the per-user JSON tree database of Talebound"};
     std::string listen = "127.0.0.1:8787";
     cloud::CloudOptions options;
@@ -88,6 +88,7 @@ int main(int argc, char** argv) {
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGTERM);
     sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGUSR1);  // sent to the waiter when serving ends by itself
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     signal(SIGPIPE, SIG_IGN);
 
@@ -118,11 +119,21 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         if (!http.Serve())
             exitCode = 1;
-        pthread_kill(stopper.native_handle(),
-                     SIGTERM);  // wakes the waiter if Serve ended by itself
+        pthread_kill(stopper.native_handle(), SIGUSR1);
         stopper.join();
     }
     core.Value().reset();  // commits queued writes and closes the store
     engine::Log::Info("talebound-cloud: stopped");
     return exitCode;
+}
+
+int main(int argc, char** argv) {
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "talebound-cloud: %s\n", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "talebound-cloud: unknown failure\n");
+    }
+    return 1;
 }

@@ -102,11 +102,14 @@ bool PgTestServer::Start(std::string& error) {
     }
     for (int attempt = 0; attempt < 5 && !_running; ++attempt) {
         _port = FreePort();
-        std::string start =
-            _runAs + _bin + "/pg_ctl -D " + dir + "/data -l " + dir + "/server.log -w -t 60 " +
-            "-o \"-p " + std::to_string(_port) + " -k " + dir +
-            " -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=200\" start " +
-            ">/dev/null 2>&1";
+        std::string start = _runAs;
+        for (const std::string& part :
+             {_bin, std::string("/pg_ctl -D "), dir, std::string("/data -l "), dir,
+              std::string("/server.log -w -t 60 -o \"-p "), std::to_string(_port),
+              std::string(" -k "), dir})
+            start += part;
+        start += " -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=200\" start ";
+        start += ">/dev/null 2>&1";
         _running = std::system(start.c_str()) == 0;
     }
     if (!_running)

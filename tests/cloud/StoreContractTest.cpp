@@ -238,6 +238,7 @@ TEST_P(StoreContract, ConcurrentWritersAllLand) {
     constexpr int kThreads = 8, kEach = 40;
     std::atomic<int> failures{0};
     std::vector<std::thread> threads;
+    threads.reserve(kThreads);
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([&, t] {
             for (int i = 0; i < kEach; ++i) {
@@ -283,6 +284,7 @@ TEST_P(StoreContract, TwoNodesWritingOneTreeDoNotMix) {
     std::string path = "users/" + user.uid + "/shared";
     std::atomic<int> failures{0};
     std::vector<std::thread> threads;
+    threads.reserve(8);
     for (int t = 0; t < 8; ++t)
         threads.emplace_back([&, t] {
             for (int i = 0; i < 30; ++i) {

@@ -11,7 +11,7 @@
 
 namespace testing_support {
 
-CloudProcess::CloudProcess(std::string dataDir, std::vector<std::string> extraArgs)
+CloudProcess::CloudProcess(const std::string& dataDir, const std::vector<std::string>& extraArgs)
     : _stderrFile(dataDir + "/stderr.log") {
     std::vector<std::string> args = {TB_CLOUD_BIN, "--listen", "127.0.0.1:0", "--data-dir",
                                      dataDir};
@@ -28,6 +28,7 @@ CloudProcess::CloudProcess(std::string dataDir, std::vector<std::string> extraAr
         ::dup2(err, STDERR_FILENO);
         ::close(out[0]);
         std::vector<char*> argv;
+        argv.reserve(args.size() + 1);
         for (auto& a : args)
             argv.push_back(a.data());
         argv.push_back(nullptr);

@@ -11,7 +11,8 @@ namespace testing_support {
 // file that tests read to check what was logged.
 class CloudProcess {
 public:
-    CloudProcess(std::string dataDir, std::vector<std::string> extraArgs = {});
+    explicit CloudProcess(const std::string& dataDir,
+                          const std::vector<std::string>& extraArgs = {});
     ~CloudProcess();  // SIGKILL if still running
     CloudProcess(const CloudProcess&) = delete;
     CloudProcess& operator=(const CloudProcess&) = delete;

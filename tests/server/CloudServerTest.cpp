@@ -22,7 +22,8 @@ using testing_support::TempDir;
 
 namespace {
 
-struct Reply {
+// The json member's generated move may throw by its declaration only.
+struct Reply {  // NOLINT(bugprone-exception-escape)
     int status = 0;
     json body;
     std::string text;
@@ -78,8 +79,8 @@ std::string CodeOf(const Reply& r) {
 
 class CloudServer : public testing::Test {
 protected:
-    void Start(std::vector<std::string> args = {"--max-body", "4096", "--max-failed-signins",
-                                                "3"}) {
+    void Start(const std::vector<std::string>& args = {"--max-body", "4096", "--max-failed-signins",
+                                                       "3"}) {
         _process = std::make_unique<CloudProcess>(_dir.Path().string(), args);
         ASSERT_TRUE(_process->Running()) << _process->StartError();
         _api = std::make_unique<Api>(_process->Port());
@@ -278,14 +279,15 @@ TEST_P(Durability, AcknowledgedWritesSurviveSigkill) {
     constexpr int kThreads = 4, kEach = 25;
     std::atomic<int> acknowledged{0};
     std::vector<std::thread> writers;
+    writers.reserve(kThreads);
     for (int t = 0; t < kThreads; ++t)
         writers.emplace_back([&, t] {
             Api api(_process->Port());
             for (int i = 0; i < kEach; ++i) {
                 std::string key = "k" + std::to_string(t * kEach + i);
-                if (api.Call("PUT", "/v1/db/users/" + uid + "/w/" + key,
-                             std::to_string(t * kEach + i), token)
-                        .status == 200)
+                std::string path = "/v1/db/users/" + uid;
+                path += "/w/" + key;
+                if (api.Call("PUT", path, std::to_string(t * kEach + i), token).status == 200)
                     ++acknowledged;
             }
         });
@@ -332,7 +334,7 @@ TEST_F(CloudServer, StopsCleanlyOnSigtermAndLogsNoSecrets) {
     std::ifstream keyFile(_dir / "token-secret");
     std::string key((std::istreambuf_iterator<char>(keyFile)), {});
     ASSERT_FALSE(key.empty());
-    for (std::string secret :
+    for (const std::string& secret :
          {std::string("my-very-secret-password"), std::string("wrong-password-9"),
           std::string(s["idToken"]), std::string(s["refreshToken"]),
           std::string(in.body["refreshToken"]), std::string(next.body["idToken"]), key})
