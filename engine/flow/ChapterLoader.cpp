@@ -5,18 +5,19 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "engine/flow/JsonExcerpt.h"
-
 #include "engine/flow/CommandRegistry.h"
 #include "engine/flow/ConditionalCommand.h"
 #include "engine/flow/FieldReader.h"
 #include "engine/flow/Flowchart.h"
 #include "engine/flow/TextTags.h"
+#include "engine/json/JsonValue.h"
 
 namespace engine::flow {
 namespace {
 
 using Json = nlohmann::json;
+using json::Excerpt;
+using json::NestsDeeperThan;
 
 constexpr int ChapterFormat = 1;
 // Far more than any chapter needs; configured fields included.

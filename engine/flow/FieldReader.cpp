@@ -3,18 +3,17 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "engine/flow/JsonExcerpt.h"
-
 #include "engine/flow/Flowchart.h"
 #include "engine/flow/TextTags.h"
 
 namespace engine::flow {
 
 using Json = nlohmann::json;
+using json::Excerpt;
 
 FieldReader::FieldReader(const Json& fields, Flowchart& flowchart, LoadReport& report,
                          Diagnostic place)
-    : _fields(fields), _flowchart(&flowchart), _report(&report), _place(std::move(place)) {}
+    : _flowchart(&flowchart), _report(&report), _place(std::move(place)), _fields(fields, *this) {}
 
 void FieldReader::Problem(std::string message) {
     Diagnostic d = _place;
@@ -22,47 +21,33 @@ void FieldReader::Problem(std::string message) {
     _report->problems.push_back(std::move(d));
 }
 
-bool FieldReader::Has(std::string_view name) const {
-    return _fields.contains(name);
+void FieldReader::WrongType(std::string_view field, std::string_view expected, const Json& found) {
+    Problem(fmt::format("field \"{}\" should be {}, not {}", field, expected, Excerpt(found)));
 }
 
-const Json* FieldReader::Find(std::string_view name) {
-    _read.emplace(name);
-    auto it = _fields.find(name);
-    if (it == _fields.end() || it->is_null()) {
-        return nullptr;
-    }
-    return &*it;
+void FieldReader::WrongItem(std::string_view field, std::size_t /*index*/,
+                            std::string_view expected, const Json& found) {
+    Problem(fmt::format("field \"{}\" holds {}, which is not {}", field, Excerpt(found), expected));
+}
+
+bool FieldReader::Has(std::string_view name) const {
+    return _fields.Has(name);
 }
 
 const Json& FieldReader::Raw() {
-    _readAll = true;
-    return _fields;
+    _fields.MarkAllRead();
+    return _fields.Object();
 }
 
 std::vector<std::string> FieldReader::UnreadFields() const {
-    std::vector<std::string> unread;
-    if (_readAll) {
-        return unread;
-    }
-    for (auto it = _fields.begin(); it != _fields.end(); ++it) {
-        if (it.key() != "type" && _read.find(it.key()) == _read.end()) {
-            unread.push_back(it.key());
-        }
-    }
+    std::vector<std::string> unread = _fields.UnreadFields();
+    std::erase(unread, "type");
     return unread;
 }
 
 std::string FieldReader::Text(std::string_view name, std::string_view defaultValue) {
-    const Json* field = Find(name);
-    if (field == nullptr) {
-        return std::string(defaultValue);
-    }
-    if (!field->is_string()) {
-        Problem(fmt::format("field \"{}\" should be a text, not {}", name, Excerpt(*field)));
-        return std::string(defaultValue);
-    }
-    return field->get<std::string>();
+    auto text = _fields.Text(name);
+    return text ? std::move(*text) : std::string(defaultValue);
 }
 
 void FieldReader::CheckStoryText(std::string_view name, const std::string& text) {
@@ -84,60 +69,27 @@ std::string FieldReader::StoryText(std::string_view name, std::string_view defau
 }
 
 int FieldReader::Int(std::string_view name, int defaultValue) {
-    const Json* field = Find(name);
-    if (field == nullptr) {
-        return defaultValue;
-    }
-    if (!field->is_number_integer()) {
-        Problem(
-            fmt::format("field \"{}\" should be a whole number, not {}", name, Excerpt(*field)));
-        return defaultValue;
-    }
-    return field->get<int>();
+    return _fields.Int(name).value_or(defaultValue);
 }
 
 float FieldReader::Float(std::string_view name, float defaultValue) {
-    const Json* field = Find(name);
-    if (field == nullptr) {
-        return defaultValue;
-    }
-    if (!field->is_number()) {
-        Problem(fmt::format("field \"{}\" should be a number, not {}", name, Excerpt(*field)));
-        return defaultValue;
-    }
-    return field->get<float>();
+    return _fields.Float(name).value_or(defaultValue);
 }
 
 bool FieldReader::Bool(std::string_view name, bool defaultValue) {
-    const Json* field = Find(name);
-    if (field == nullptr) {
-        return defaultValue;
-    }
-    if (!field->is_boolean()) {
-        Problem(fmt::format("field \"{}\" should be true or false, not {}", name, Excerpt(*field)));
-        return defaultValue;
-    }
-    return field->get<bool>();
+    return _fields.Bool(name).value_or(defaultValue);
 }
 
 std::vector<std::string> FieldReader::TextList(std::string_view name) {
-    std::vector<std::string> list;
-    const Json* field = Find(name);
+    const Json* field = _fields.Find(name);
     if (field == nullptr) {
-        return list;
+        return {};
     }
     if (!field->is_array()) {
         Problem(fmt::format("field \"{}\" should be a list of texts", name));
-        return list;
+        return {};
     }
-    for (const auto& item : *field) {
-        if (item.is_string()) {
-            list.push_back(item.get<std::string>());
-        } else {
-            Problem(fmt::format("field \"{}\" holds {}, which is not a text", name, Excerpt(item)));
-        }
-    }
-    return list;
+    return _fields.TextList(name).value_or(std::vector<std::string>{});
 }
 
 namespace {
@@ -173,7 +125,7 @@ VariableValue Read(const Json& json, VariableType type) {
 }  // namespace
 
 ValueOperand FieldReader::Value(std::string_view name, VariableType type) {
-    const Json* field = Find(name);
+    const Json* field = _fields.Find(name);
     if (field == nullptr) {
         return ValueOperand(DefaultValue(type));
     }
@@ -221,7 +173,7 @@ Operand<T> ToOperand(const ValueOperand& value, T fallback) {
 
 IntegerOperand FieldReader::IntegerOp(std::string_view name, int defaultValue) {
     if (!Has(name)) {
-        _read.emplace(name);
+        _fields.MarkRead(name);
         return IntegerOperand(defaultValue);
     }
     return ToOperand<int>(Value(name, VariableType::Integer), defaultValue);
@@ -229,7 +181,7 @@ IntegerOperand FieldReader::IntegerOp(std::string_view name, int defaultValue) {
 
 FloatOperand FieldReader::FloatOp(std::string_view name, float defaultValue) {
     if (!Has(name)) {
-        _read.emplace(name);
+        _fields.MarkRead(name);
         return FloatOperand(defaultValue);
     }
     return ToOperand<float>(Value(name, VariableType::Float), defaultValue);
@@ -237,7 +189,7 @@ FloatOperand FieldReader::FloatOp(std::string_view name, float defaultValue) {
 
 TextOperand FieldReader::TextOp(std::string_view name, std::string_view defaultValue) {
     if (!Has(name)) {
-        _read.emplace(name);
+        _fields.MarkRead(name);
         return TextOperand(std::string(defaultValue));
     }
     return ToOperand<std::string>(Value(name, VariableType::Text), std::string(defaultValue));
@@ -245,7 +197,7 @@ TextOperand FieldReader::TextOp(std::string_view name, std::string_view defaultV
 
 BoolOperand FieldReader::BoolOp(std::string_view name, bool defaultValue) {
     if (!Has(name)) {
-        _read.emplace(name);
+        _fields.MarkRead(name);
         return BoolOperand(defaultValue);
     }
     return ToOperand<bool>(Value(name, VariableType::Bool), defaultValue);
@@ -253,7 +205,7 @@ BoolOperand FieldReader::BoolOp(std::string_view name, bool defaultValue) {
 
 Variable* FieldReader::VariableRef(std::string_view name,
                                    std::initializer_list<VariableType> allowed, bool required) {
-    const Json* field = Find(name);
+    const Json* field = _fields.Find(name);
     if (field == nullptr) {
         if (required) {
             Problem(fmt::format("field \"{}\" must name a variable", name));
@@ -288,7 +240,7 @@ Variable* FieldReader::VariableRef(std::string_view name,
 }
 
 Block* FieldReader::BlockRef(std::string_view name, bool required) {
-    const Json* field = Find(name);
+    const Json* field = _fields.Find(name);
     if (field == nullptr || (field->is_string() && field->get<std::string>().empty())) {
         if (required) {
             Problem(fmt::format("field \"{}\" must name a target block", name));
@@ -307,7 +259,7 @@ Block* FieldReader::BlockRef(std::string_view name, bool required) {
 }
 
 Character* FieldReader::CharacterRef(std::string_view name, bool required) {
-    const Json* field = Find(name);
+    const Json* field = _fields.Find(name);
     if (field == nullptr) {
         if (required) {
             Problem(fmt::format("field \"{}\" must name a character", name));

@@ -1,15 +1,13 @@
 #pragma once
 
 #include <initializer_list>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "engine/flow/LoadReport.h"
 #include "engine/flow/Operand.h"
+#include "engine/json/ObjectReader.h"
 
 namespace engine::flow {
 
@@ -22,7 +20,7 @@ class Flowchart;
 // load report with the command's place; the read then gives the default.
 //
 // An operand field holds either a literal ("value": 3) or a variable ({"variable": "courage"}).
-class FieldReader {
+class FieldReader : private json::FieldProblems {
 public:
     FieldReader(const nlohmann::json& fields, Flowchart& flowchart, LoadReport& report,
                 Diagnostic place);
@@ -58,15 +56,16 @@ public:
     std::vector<std::string> UnreadFields() const;
 
 private:
-    const nlohmann::json* Find(std::string_view name);
+    void WrongType(std::string_view field, std::string_view expected,
+                   const nlohmann::json& found) override;
+    void WrongItem(std::string_view field, std::size_t index, std::string_view expected,
+                   const nlohmann::json& found) override;
     void CheckStoryText(std::string_view name, const std::string& text);
 
-    const nlohmann::json& _fields;
     Flowchart* _flowchart;
     LoadReport* _report;
     Diagnostic _place;
-    std::set<std::string, std::less<>> _read;
-    bool _readAll = false;
+    json::ObjectReader _fields;
 };
 
 }  // namespace engine::flow

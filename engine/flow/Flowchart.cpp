@@ -11,6 +11,7 @@
 #include "engine/flow/MenuDialog.h"
 #include "engine/flow/Stage.h"
 #include "engine/flow/TextTags.h"
+#include "engine/json/JsonValue.h"
 
 namespace engine::flow {
 namespace {
@@ -86,14 +87,11 @@ LoadReport Flowchart::LoadText(std::string_view text, std::string_view sourceNam
         return report;
     }
     Clear();
-    nlohmann::json json;
-    try {
-        json = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-        report.fatal = fmt::format("not a JSON text: {}", e.what());
-    }
-    if (report.fatal.empty()) {
-        ChapterLoader(*this, report).Load(json, sourceName);
+    auto json = json::Parse(text);
+    if (json.Ok()) {
+        ChapterLoader(*this, report).Load(*json, sourceName);
+    } else {
+        report.fatal = fmt::format("not a JSON text: {}", json.Message());
     }
     for (const auto& line : report.Lines(std::string(sourceName))) {
         Log::Warning(line);

@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "engine/json/ObjectReader.h"
+
+namespace {
+
+using engine::json::Json;
+using engine::json::NullField;
+using engine::json::ObjectReader;
+
+// Writes each problem as "field: expected / found" so a case can compare one line.
+struct ProblemLog : engine::json::FieldProblems {
+    void WrongType(std::string_view field, std::string_view expected, const Json& found) override {
+        lines.push_back(fmt::format("{}: {} / {}", field, expected, found.dump()));
+    }
+    void WrongItem(std::string_view field, std::size_t index, std::string_view expected,
+                   const Json& found) override {
+        lines.push_back(fmt::format("{}[{}]: {} / {}", field, index, expected, found.dump()));
+    }
+    std::vector<std::string> lines;
+};
+
+// Reads field "f" of the object with one reader and says what came back, as text.
+std::string ReadAs(const std::string& kind, ObjectReader& reader) {
+    auto show = [](const auto& value) -> std::string {
+        return value ? fmt::format("{}", *value) : std::string("none");
+    };
+    if (kind == "text") {
+        return show(reader.Text("f"));
+    }
+    if (kind == "int") {
+        return show(reader.Int("f"));
+    }
+    if (kind == "float") {
+        return show(reader.Float("f"));
+    }
+    if (kind == "bool") {
+        return show(reader.Bool("f"));
+    }
+    if (kind == "texts") {
+        auto list = reader.TextList("f");
+        return list ? fmt::format("[{}]", fmt::join(*list, ",")) : std::string("none");
+    }
+    auto numbers = reader.Numbers("f", 2, 3, "[x, y]");
+    return numbers ? fmt::format("[{}]", fmt::join(*numbers, ",")) : std::string("none");
+}
+
+TEST(ObjectReaderTest, TypedReadsGiveTheValueOrReportWhatWasExpected) {
+    struct Case {
+        const char* object;
+        const char* kind;
+        const char* value;
+        const char* problem;  // empty when none
+    };
+    const Case cases[] = {
+        {R"({"f": "hello"})", "text", "hello", ""},
+        {R"({"f": 3})", "text", "none", "f: a text / 3"},
+        {R"({})", "text", "none", ""},
+        {R"({"f": 7})", "int", "7", ""},
+        {R"({"f": 7.5})", "int", "none", "f: a whole number / 7.5"},
+        {R"({"f": 2})", "float", "2", ""},
+        {R"({"f": 0.25})", "float", "0.25", ""},
+        {R"({"f": "x"})", "float", "none", "f: a number / \"x\""},
+        {R"({"f": true})", "bool", "true", ""},
+        {R"({"f": 1})", "bool", "none", "f: true or false / 1"},
+        {R"({"f": ["a", "b"]})", "texts", "[a,b]", ""},
+        {R"({"f": ["a", 2, "c"]})", "texts", "[a,c]", "f[1]: a text / 2"},
+        {R"({"f": "a"})", "texts", "none", "f: a list of texts / \"a\""},
+        {R"({"f": [1, 2.5]})", "numbers", "[1,2.5]", ""},
+        {R"({"f": [1]})", "numbers", "none", "f: [x, y] / [1]"},
+        {R"({"f": [1, "2"]})", "numbers", "none", "f: [x, y] / [1,\"2\"]"},
+        // A field written as null reads as absent by default.
+        {R"({"f": null})", "int", "none", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(fmt::format("{} as {}", c.object, c.kind));
+        Json object = Json::parse(c.object);
+        ProblemLog problems;
+        ObjectReader reader(object, problems);
+        EXPECT_EQ(ReadAs(c.kind, reader), c.value);
+        std::vector<std::string> expected;
+        if (*c.problem != '\0') {
+            expected.emplace_back(c.problem);
+        }
+        EXPECT_EQ(problems.lines, expected);
+        EXPECT_TRUE(reader.UnreadFields().empty());
+    }
+}
+
+TEST(ObjectReaderTest, NullIsAValueOfTheWrongTypeWhenAsked) {
+    Json object = Json::parse(R"({"f": null})");
+    ProblemLog problems;
+    ObjectReader reader(object, problems, NullField::IsValue);
+    EXPECT_FALSE(reader.Int("f"));
+    EXPECT_EQ(problems.lines, std::vector<std::string>{"f: a whole number / null"});
+}
+
+TEST(ObjectReaderTest, FieldsNobodyAskedForAreListedInTheObjectsOrder) {
+    // Past 64 fields too, where the reader's read marks leave their fixed-size store.
+    Json object = Json::object();
+    for (int i = 0; i < 70; ++i) {
+        object[fmt::format("k{:02}", i)] = i;
+    }
+    ProblemLog problems;
+    ObjectReader reader(object, problems);
+    for (int i = 0; i < 70; ++i) {
+        if (i != 3 && i != 66) {
+            EXPECT_EQ(reader.Int(fmt::format("k{:02}", i)), i);
+        }
+    }
+    EXPECT_TRUE(reader.Has("k03"));
+    EXPECT_EQ(reader.UnreadFields(), (std::vector<std::string>{"k03", "k66"}));
+    reader.MarkRead("k66");
+    EXPECT_EQ(reader.UnreadFields(), std::vector<std::string>{"k03"});
+    reader.MarkAllRead();
+    EXPECT_TRUE(reader.UnreadFields().empty());
+    EXPECT_TRUE(problems.lines.empty());
+}
+
+TEST(ObjectReaderTest, ANonObjectHasNoFields) {
+    Json list = Json::parse("[1, 2]");
+    ProblemLog problems;
+    ObjectReader reader(list, problems);
+    EXPECT_FALSE(reader.Has("f"));
+    EXPECT_FALSE(reader.Text("f"));
+    EXPECT_TRUE(reader.UnreadFields().empty());
+}
+
+TEST(JsonValueTest, ParseErrorsSayWhereTheTextStopsBeingJson) {
+    auto parsed = engine::json::Parse("{\n  \"a\": 1,\n  \"b\": }");
+    ASSERT_FALSE(parsed.Ok());
+    EXPECT_NE(parsed.Message().find("line 3"), std::string::npos) << parsed.Message();
+    EXPECT_TRUE(engine::json::Parse(R"({"a": [1, {"b": null}]})").Ok());
+}
+
+TEST(JsonValueTest, DescribeExcerptAndNesting) {
+    EXPECT_EQ(engine::json::Describe(Json::parse("[]")), "a list");
+    EXPECT_EQ(engine::json::Describe(Json::parse("\"x\"")), "a text");
+    EXPECT_EQ(engine::json::Describe(Json::parse("2")), "a number");
+    EXPECT_EQ(engine::json::Excerpt(Json(std::string(100, 'a')), 10), "\"aaaaaa...");
+    std::string deep(40, '[');
+    deep += std::string(40, ']');
+    EXPECT_TRUE(engine::json::NestsDeeperThan(Json::parse(deep), 39));
+    EXPECT_FALSE(engine::json::NestsDeeperThan(Json::parse(deep), 40));
+}
+
+}  // namespace
