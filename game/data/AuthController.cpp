@@ -13,7 +13,6 @@ using services::AuthErrorCode;
 AuthController::AuthController(engine::Component& owner,
                                std::shared_ptr<services::AuthService> service)
     : _service(std::move(service)),
-      _owner(&owner),
       _signInRoutine(owner,
                      [this](services::Task<services::SignInResult> request, AuthCallback callback) {
                          return SignInRoutine(std::move(request), std::move(callback));

@@ -8,9 +8,9 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
+#include "game/core/CoroutineObject.h"
 #include "game/data/AuthMessageData.h"
 #include "game/data/AuthUserData.h"
-#include "game/ui/CoroutineObject.h"
 #include "services/auth/AuthService.h"
 
 namespace talebound {
@@ -76,7 +76,6 @@ private:
 
     std::shared_ptr<services::AuthService> _service;
     std::shared_ptr<services::AuthUser> _user;
-    engine::Component* _owner;
     // Lets work posted to the main thread see whether this controller still exists.
     std::shared_ptr<int> _alive = std::make_shared<int>(0);
     engine::Subscription _stateSubscription;

@@ -158,7 +158,10 @@ void DBController::SaveStringResource(const std::string& name, const std::string
 void DBController::LoadIntResource(const std::string& name, std::function<void(int)> callback,
                                    int defaultValue) {
     LoadInt(
-        name, [callback = std::move(callback)](LoadedValue<int> loaded) { callback(loaded.value); },
+        name,
+        [callback = std::move(callback)](const LoadedValue<int>& loaded) {
+            callback(loaded.value);
+        },
         defaultValue);
 }
 
@@ -167,7 +170,7 @@ void DBController::LoadStringResource(const std::string& name,
                                       const std::string& defaultValue) {
     LoadString(
         name,
-        [callback = std::move(callback)](LoadedValue<std::string> loaded) {
+        [callback = std::move(callback)](const LoadedValue<std::string>& loaded) {
             callback(loaded.value);
         },
         defaultValue);
@@ -300,12 +303,12 @@ void DBController::RetryFailedReads() {
         std::weak_ptr<int> alive = _alive;
         using Loaded = std::remove_cvref_t<decltype(handler.Value())>;
         auto deliver = [this, alive, &handler,
-                        generation = _retryGeneration](LoadedValue<Loaded> loaded) {
+                        generation = _retryGeneration](const LoadedValue<Loaded>& loaded) {
             if (alive.expired() || generation != _retryGeneration) {
                 return;
             }
             --_retriesInFlight;
-            handler.OnValueLoaded(std::move(loaded));
+            handler.OnValueLoaded(loaded);
             if (_retriesInFlight == 0) {
                 ScheduleRetry();
             }

@@ -7,11 +7,11 @@
 
 #include "engine/core/Component.h"
 #include "engine/prefs/PreferenceStore.h"
+#include "game/core/CoroutineObject.h"
 #include "game/data/AuthController.h"
 #include "game/data/IntegerHandler.h"
 #include "game/data/StoryProgress.h"
 #include "game/data/StringHandler.h"
-#include "game/ui/CoroutineObject.h"
 #include "services/clouddb/RealtimeDatabase.h"
 
 namespace talebound {

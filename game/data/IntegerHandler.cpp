@@ -44,11 +44,12 @@ void IntegerHandler::Load() {
     _isLoaded = false;
     if (_load) {
         _load(
-            _name, [this](LoadedValue<int> loaded) { OnValueLoaded(loaded); }, _defaultValue);
+            _name, [this](const LoadedValue<int>& loaded) { OnValueLoaded(loaded); },
+            _defaultValue);
     }
 }
 
-void IntegerHandler::OnValueLoaded(LoadedValue<int> loaded) {
+void IntegerHandler::OnValueLoaded(const LoadedValue<int>& loaded) {
     int value = loaded.value;
     if (_placeholder && loaded.source != _placeholderSource) {
         _placeholder = false;

@@ -45,7 +45,7 @@ public:
     void Save();
     // A value that arrived from the store: replaces the cached one (raising OnChangeValue only)
     // and marks the resource loaded.
-    void OnValueLoaded(LoadedValue<int> loaded);
+    void OnValueLoaded(const LoadedValue<int>& loaded);
 
     engine::Event<int> OnChangeValue;
     engine::Event<int, int> OnChangeValueDirection;  // new value, new minus old

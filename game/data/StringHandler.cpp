@@ -37,12 +37,12 @@ void StringHandler::Load() {
     _isLoaded = false;
     if (_load) {
         _load(
-            _name, [this](LoadedValue<std::string> loaded) { OnValueLoaded(std::move(loaded)); },
+            _name, [this](const LoadedValue<std::string>& loaded) { OnValueLoaded(loaded); },
             _defaultValue);
     }
 }
 
-void StringHandler::OnValueLoaded(LoadedValue<std::string> loaded) {
+void StringHandler::OnValueLoaded(const LoadedValue<std::string>& loaded) {
     if (_placeholder && loaded.source != _placeholderSource) {
         _placeholder = false;
         _changedOnPlaceholder = false;

@@ -33,7 +33,7 @@ public:
 
     void Load();
     void Save();
-    void OnValueLoaded(LoadedValue<std::string> loaded);
+    void OnValueLoaded(const LoadedValue<std::string>& loaded);
 
     engine::Event<const std::string&> OnChangeValue;
 

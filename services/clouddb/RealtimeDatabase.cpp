@@ -14,7 +14,8 @@ DatabaseReference RealtimeDatabase::GetReference(std::string_view path) {
     return DatabaseReference(weak_from_this(), DbPath::Normal(path));
 }
 
-DatabaseReference::DatabaseReference(std::weak_ptr<RealtimeDatabase> database, std::string path)
+DatabaseReference::DatabaseReference(std::weak_ptr<RealtimeDatabase> database,
+                                     std::string_view path)
     : _database(std::move(database)), _path(DbPath::Normal(path)) {}
 
 std::string DatabaseReference::Key() const {

@@ -54,7 +54,7 @@ public:
 class DatabaseReference {
 public:
     DatabaseReference() = default;
-    DatabaseReference(std::weak_ptr<RealtimeDatabase> database, std::string path);
+    DatabaseReference(std::weak_ptr<RealtimeDatabase> database, std::string_view path);
 
     const std::string& Path() const { return _path; }
     std::string Key() const;

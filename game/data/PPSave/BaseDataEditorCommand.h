@@ -7,17 +7,18 @@ class BaseDataEditorCommand {
 public:
     virtual ~BaseDataEditorCommand() = default;
 
-    // Saves the state now, unless saving is switched off class-wide.
+    // Saves the state now, unless saving is switched off for this kind of state.
     void Save() {
-        if (CanSaveData) {
+        if (CanSaveData()) {
             BaseOnSaveData();
         }
     }
 
     virtual void BaseOnSaveData() = 0;
 
-    // Gates Save() only; values that save themselves on every change do not pass through it.
-    inline static bool CanSaveData = true;
+protected:
+    // Whether Save() may save; values that save themselves on every change do not pass through it.
+    virtual bool CanSaveData() const { return true; }
 };
 
 }  // namespace Nivrel::GameData

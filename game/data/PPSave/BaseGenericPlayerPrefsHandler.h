@@ -6,9 +6,9 @@
 
 #include "engine/core/Event.h"
 #include "engine/prefs/PreferenceStore.h"
+#include "game/core/DebugX.h"
 #include "game/data/PPSave/BasePlayerPrefsHandler.h"
 #include "game/data/PPSave/PPSaveLog.h"
-#include "game/ui/DebugX.h"
 
 namespace Nivrel::GameData::PPSave {
 
@@ -47,7 +47,7 @@ public:
         if (AutoSave) {
             SetValue(_lastValue);
         }
-        OnCheckUpdateValue().Raise(PlayerPrefName(), _lastValue);
+        Context().template OnCheckUpdateValue<T>().Raise(PlayerPrefName(), _lastValue);
         talebound::DebugX::ColorMessage(
             fmt::format("{} save value {}!", PlayerPrefName(), ShownValue(_lastValue)),
             engine::Color{1.0f, 0.92156863f, 0.015686275f, 1.0f});
@@ -70,15 +70,15 @@ public:
     // Raised after Clear.
     engine::Event<> OnClear;
 
-    // Raised on every change of a value of exactly this type, with its key and new value.
-    static engine::Event<const std::string&, const T&>& OnCheckUpdateValue() {
-        static engine::Event<const std::string&, const T&> event;
-        return event;
+    // Raised on every change of a value of exactly this type in `engine`, with its key and new
+    // value.
+    static engine::Event<const std::string&, const T&>& OnCheckUpdateValue(engine::Engine& engine) {
+        return PlayerPrefsContext::Of(engine).OnCheckUpdateValue<T>();
     }
 
 protected:
-    BaseGenericPlayerPrefsHandler(std::string key, T defaultValue)
-        : BasePlayerPrefsHandler(std::move(key)),
+    BaseGenericPlayerPrefsHandler(engine::Engine& engine, std::string key, T defaultValue)
+        : BasePlayerPrefsHandler(engine, std::move(key)),
           _defaultValue(defaultValue),
           _lastValue(std::move(defaultValue)) {}
 
@@ -93,10 +93,11 @@ protected:
                                             " is wrong type for PlayerPrefs! Если так задумано и "
                                             "нет конфликтов - все нормально, забей");
         }
-        _isFirstInit = _dontLoadOldData || !Store().HasKey(PlayerPrefName());
-        _lastValue = _dontLoadOldData ? _defaultValue : GetValue();
+        bool dontLoadOldData = Context().dontLoadOldData;
+        _isFirstInit = dontLoadOldData || !Store().HasKey(PlayerPrefName());
+        _lastValue = dontLoadOldData ? _defaultValue : GetValue();
         SetValue(_lastValue);
-        _checkUpdateSubscription = OnCheckUpdateValue().Subscribe(
+        _checkUpdateSubscription = Context().template OnCheckUpdateValue<T>().Subscribe(
             [this](const std::string& key, const T& value) { CheckUpdateValue(key, value); });
     }
 

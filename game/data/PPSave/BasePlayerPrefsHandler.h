@@ -4,15 +4,18 @@
 
 #include "engine/core/Event.h"
 #include "game/data/PPSave/BaseDataEditorCommand.h"
+#include "game/data/PPSave/PlayerPrefsContext.h"
 
 namespace engine {
+class Engine;
 class PreferenceStore;
-}
+}  // namespace engine
 
 namespace Nivrel::GameData::PPSave {
 
-// A value bound to one key of the preference store. Values live on the main thread only, and can
-// be neither copied nor moved: the class-wide events hold them by address until they die.
+// A value bound to one key of the preference store of one engine. Values live on the main
+// thread only, and can be neither copied nor moved: the engine's events hold them by address
+// until they die.
 class BasePlayerPrefsHandler : public BaseDataEditorCommand {
 public:
     ~BasePlayerPrefsHandler() override = default;
@@ -30,25 +33,23 @@ public:
     // Resets the value to its default and removes its key.
     virtual void Clear() = 0;
 
-    // Every value subscribes its Clear here while it lives.
-    static engine::Event<>& OnClearAll();
+    // Every value of the engine subscribes its Clear here while it lives.
+    static engine::Event<>& OnClearAll(engine::Engine& engine);
 
-    // When set, values ignore what the store holds and start from their defaults.
-    inline static bool _dontLoadOldData = false;
-
-    // The store the values read and write: the one given here, else the running engine's.
-    // Passing nullptr returns to the engine's. A value with no store at all is a wiring error and
-    // stops the program with a message.
-    static void UseStore(engine::PreferenceStore* store);
-    static engine::PreferenceStore& Store();
+    // What this value shares with the other values of its engine.
+    PlayerPrefsContext& Context() const { return *_context; }
 
 protected:
-    explicit BasePlayerPrefsHandler(std::string key) : _playerPrefName(std::move(key)) {}
+    BasePlayerPrefsHandler(engine::Engine& engine, std::string key);
+
+    bool CanSaveData() const override { return _context->canSaveData; }
+    engine::PreferenceStore& Store() const { return _context->Store(); }
 
     // Subscribes this value's Clear to OnClearAll until the value dies.
     void SubscribeToClearAll();
 
 private:
+    PlayerPrefsContext* _context;
     std::string _playerPrefName;
     int _typeCode = -1;
     engine::Subscription _clearAllSubscription;

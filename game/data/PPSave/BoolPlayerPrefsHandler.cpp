@@ -1,9 +1,16 @@
 #include "game/data/PPSave/BoolPlayerPrefsHandler.h"
 
+#include "engine/core/Engine.h"
+#include "engine/prefs/PreferenceStore.h"
+
 namespace Nivrel::GameData::PPSave {
 
 BoolPlayerPrefsHandler::BoolPlayerPrefsHandler(std::string key, bool defaultValue)
-    : BaseGenericPlayerPrefsHandler<bool>(std::move(key), defaultValue) {
+    : BoolPlayerPrefsHandler(engine::Engine::Current(), std::move(key), defaultValue) {}
+
+BoolPlayerPrefsHandler::BoolPlayerPrefsHandler(engine::Engine& engine, std::string key,
+                                               bool defaultValue)
+    : BaseGenericPlayerPrefsHandler<bool>(engine, std::move(key), defaultValue) {
     Initialize();
 }
 

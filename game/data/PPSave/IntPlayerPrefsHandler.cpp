@@ -1,9 +1,16 @@
 #include "game/data/PPSave/IntPlayerPrefsHandler.h"
 
+#include "engine/core/Engine.h"
+#include "engine/prefs/PreferenceStore.h"
+
 namespace Nivrel::GameData::PPSave {
 
 IntPlayerPrefsHandler::IntPlayerPrefsHandler(std::string key, int defaultValue)
-    : BaseGenericPlayerPrefsHandler<int>(std::move(key), defaultValue) {
+    : IntPlayerPrefsHandler(engine::Engine::Current(), std::move(key), defaultValue) {}
+
+IntPlayerPrefsHandler::IntPlayerPrefsHandler(engine::Engine& engine, std::string key,
+                                             int defaultValue)
+    : BaseGenericPlayerPrefsHandler<int>(engine, std::move(key), defaultValue) {
     Initialize();
 }
 

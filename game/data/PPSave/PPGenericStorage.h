@@ -4,7 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/prefs/PreferenceStore.h"
 #include "game/data/PPSave/BaseGenericPlayerPrefsHandler.h"
 
 // Gives a record the JSON form PPGenericStorage keeps: one object with the listed public fields
@@ -37,8 +39,11 @@ class PPGenericStorage final : public BaseGenericPlayerPrefsHandler<T> {
     using Base = BaseGenericPlayerPrefsHandler<T>;
 
 public:
+    // Bound to the running engine's store.
     PPGenericStorage(std::string key, T defaultValue)
-        : Base(std::move(key), std::move(defaultValue)) {
+        : PPGenericStorage(engine::Engine::Current(), std::move(key), std::move(defaultValue)) {}
+    PPGenericStorage(engine::Engine& engine, std::string key, T defaultValue)
+        : Base(engine, std::move(key), std::move(defaultValue)) {
         Base::Initialize();
     }
 

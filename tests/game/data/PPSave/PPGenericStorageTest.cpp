@@ -29,7 +29,6 @@ NIVREL_PPSAVE_RECORD(Versioned, version, note)
 
 namespace {
 
-using Nivrel::GameData::BaseDataEditorCommand;
 using Nivrel::GameData::PPSave::BaseGenericPlayerPrefsHandler;
 using Nivrel::GameData::PPSave::PPGenericStorage;
 using ppsave_test::PPSaveTest;
@@ -81,13 +80,13 @@ TEST_F(PPGenericStorageTest, SaveWritesARecordChangedInPlace) {
 
     // Through a value the owner keeps in step, as an owner of a record does after editing it.
     PPGenericStorage<Versioned> owner("notes", Versioned{});
-    BaseGenericPlayerPrefsHandler<Versioned>::OnCheckUpdateValue().Raise("notes",
-                                                                         Versioned{1, "edited"});
+    BaseGenericPlayerPrefsHandler<Versioned>::OnCheckUpdateValue(Engine()).Raise(
+        "notes", Versioned{1, "edited"});
     EXPECT_EQ(owner.Value().note, "edited");
-    BaseDataEditorCommand::CanSaveData = false;
+    Context().canSaveData = false;
     owner.Save();
     EXPECT_EQ(_store->GetString("notes"), R"({"version":1,"note":"first"})");
-    BaseDataEditorCommand::CanSaveData = true;
+    Context().canSaveData = true;
     owner.Save();
     EXPECT_EQ(_store->GetString("notes"), R"({"version":1,"note":"edited"})");
 }
@@ -147,9 +146,9 @@ TEST_F(PPGenericStorageTest, OnCheckUpdateValueIsPerType) {
     PPGenericStorage<PlayTime> b("k2", PlayTime{});
     int versioned = 0;
     int playTimes = 0;
-    auto s1 = BaseGenericPlayerPrefsHandler<Versioned>::OnCheckUpdateValue().Subscribe(
+    auto s1 = BaseGenericPlayerPrefsHandler<Versioned>::OnCheckUpdateValue(Engine()).Subscribe(
         [&](const std::string&, const Versioned&) { ++versioned; });
-    auto s2 = BaseGenericPlayerPrefsHandler<PlayTime>::OnCheckUpdateValue().Subscribe(
+    auto s2 = BaseGenericPlayerPrefsHandler<PlayTime>::OnCheckUpdateValue(Engine()).Subscribe(
         [&](const std::string&, const PlayTime&) { ++playTimes; });
     a.Value(Versioned{2, "b"});
     EXPECT_EQ(versioned, 1);

@@ -8,27 +8,26 @@
 #include "engine/core/Log.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "game/data/PPSave/BasePlayerPrefsHandler.h"
+#include "game/data/PPSave/PlayerPrefsContext.h"
+#include "tests/support/EngineHarness.h"
 #include "tests/support/TempDir.h"
 
 namespace ppsave_test {
 
-// A real store in a temporary folder, handed to the values, with the log captured.
+// An engine with a real store in a temporary folder, which the values find through it, and the
+// log captured.
 class PPSaveTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine::Log::SetTerminalOutput(false);
         auto opened = engine::PreferenceStore::Open(_dir.Path());
         ASSERT_TRUE(opened) << opened.Message();
-        _store = std::move(opened.Value());
-        Nivrel::GameData::PPSave::BasePlayerPrefsHandler::UseStore(_store.get());
+        _store = &Engine().Provide(std::move(opened.Value()));
         engine::Log::StartCapture();
     }
 
-    void TearDown() override {
-        engine::Log::StopCapture();
-        Nivrel::GameData::PPSave::BasePlayerPrefsHandler::UseStore(nullptr);
-        Nivrel::GameData::BaseDataEditorCommand::CanSaveData = true;
-        Nivrel::GameData::PPSave::BasePlayerPrefsHandler::_dontLoadOldData = false;
+    engine::Engine& Engine() { return _harness.Engine(); }
+    Nivrel::GameData::PPSave::PlayerPrefsContext& Context() {
+        return Nivrel::GameData::PPSave::PlayerPrefsContext::Of(Engine());
     }
 
     // What was logged since the last call.
@@ -38,8 +37,9 @@ protected:
         return text;
     }
 
+    testing_support::EngineHarness _harness;
     testing_support::TempDir _dir;
-    std::unique_ptr<engine::PreferenceStore> _store;
+    engine::PreferenceStore* _store = nullptr;
 };
 
 inline std::string SaveLine(const std::string& key, const std::string& value) {

@@ -10,7 +10,6 @@
 
 namespace {
 
-using Nivrel::GameData::BaseDataEditorCommand;
 using Nivrel::GameData::PPSave::BaseGenericPlayerPrefsHandler;
 using Nivrel::GameData::PPSave::BasePlayerPrefsHandler;
 using Nivrel::GameData::PPSave::BoolPlayerPrefsHandler;
@@ -91,7 +90,7 @@ TEST_F(PlayerPrefsHandler, AChangeIsWrittenAnnouncedAndLogged) {
     IntPlayerPrefsHandler count("Analityc.Event_1", 0);
     BoolPlayerPrefsHandler flag("EnableAds", true);
     std::vector<std::pair<std::string, int>> seen;
-    auto subscription = BaseGenericPlayerPrefsHandler<int>::OnCheckUpdateValue().Subscribe(
+    auto subscription = BaseGenericPlayerPrefsHandler<int>::OnCheckUpdateValue(Engine()).Subscribe(
         [&](const std::string& key, const int& value) { seen.emplace_back(key, value); });
     TakeLog();
 
@@ -109,9 +108,9 @@ TEST_F(PlayerPrefsHandler, SettingTheSameValueDoesNothing) {
     IntPlayerPrefsHandler count("c", 3);
     BoolPlayerPrefsHandler flag("f", true);
     int raised = 0;
-    auto ints = BaseGenericPlayerPrefsHandler<int>::OnCheckUpdateValue().Subscribe(
+    auto ints = BaseGenericPlayerPrefsHandler<int>::OnCheckUpdateValue(Engine()).Subscribe(
         [&](const std::string&, const int&) { ++raised; });
-    auto bools = BaseGenericPlayerPrefsHandler<bool>::OnCheckUpdateValue().Subscribe(
+    auto bools = BaseGenericPlayerPrefsHandler<bool>::OnCheckUpdateValue(Engine()).Subscribe(
         [&](const std::string&, const bool&) { ++raised; });
     // Changed behind the values' backs, so that any write would show.
     ASSERT_TRUE(_store->SetInt("c", 99));
@@ -187,14 +186,14 @@ TEST_F(PlayerPrefsHandler, SaveObeysCanSaveDataButAChangeAlwaysWrites) {
     IntPlayerPrefsHandler value("v", 10);
     ASSERT_TRUE(_store->SetInt("v", 55));
 
-    BaseDataEditorCommand::CanSaveData = false;
+    Context().canSaveData = false;
     value.Save();
     EXPECT_EQ(_store->GetInt("v"), 55);
     value.Value(11);
     EXPECT_EQ(_store->GetInt("v"), 11);
 
     ASSERT_TRUE(_store->SetInt("v", 55));
-    BaseDataEditorCommand::CanSaveData = true;
+    Context().canSaveData = true;
     value.Save();
     EXPECT_EQ(_store->GetInt("v"), 11);
 }
@@ -210,7 +209,7 @@ TEST_F(PlayerPrefsHandler, ClearAllClearsEveryLivingValue) {
     flag.Value(true);
     ASSERT_TRUE(_store->SetInt("unbound", 9));
 
-    BasePlayerPrefsHandler::OnClearAll().Raise();
+    BasePlayerPrefsHandler::OnClearAll(Engine()).Raise();
     EXPECT_EQ(count.Value(), 3);
     EXPECT_FALSE(flag.Value());
     EXPECT_FALSE(_store->HasKey("count"));
@@ -222,7 +221,7 @@ TEST_F(PlayerPrefsHandler, ClearAllClearsEveryLivingValue) {
 TEST_F(PlayerPrefsHandler, IgnoringOldDataStartsFromTheDefault) {
     ASSERT_TRUE(_store->SetInt("old", 70));
     ASSERT_TRUE(_store->SetInt("oldFlag", 1));
-    BasePlayerPrefsHandler::_dontLoadOldData = true;
+    Context().dontLoadOldData = true;
     IntPlayerPrefsHandler value("old", 5);
     BoolPlayerPrefsHandler flag("oldFlag", false);
     EXPECT_TRUE(value.IsFirstInit());
@@ -249,17 +248,38 @@ TEST_F(PlayerPrefsHandler, AValueOnAKeyOfAnotherKindStartsFromItsDefault) {
     EXPECT_EQ(_store->GetInt("mixed"), 3) << "the default replaced the text";
 }
 
-// Without a store of their own, values use the running engine's.
-TEST(PlayerPrefsHandlerInEngine, ValuesUseTheEnginesStore) {
-    testing_support::EngineHarness harness;
-    harness.InstallStandardServices();
-    BasePlayerPrefsHandler::UseStore(nullptr);
-    auto& store = harness.Engine().Service<engine::PreferenceStore>();
+// The values find their store, events and flags through their engine: what one engine's values
+// did leaves nothing behind for the next engine of the process.
+TEST(PlayerPrefsHandlerInEngine, EachEngineHasItsOwnStoreEventsAndFlags) {
+    int seenByFirst = 0;
+    engine::Subscription firstListener;
+    {
+        testing_support::EngineHarness first;
+        first.InstallStandardServices();
+        auto& context = Nivrel::GameData::PPSave::PlayerPrefsContext::Of(first.Engine());
+        context.canSaveData = false;
+        context.dontLoadOldData = true;
+        firstListener = BaseGenericPlayerPrefsHandler<int>::OnCheckUpdateValue(first.Engine())
+                            .Subscribe([&](const std::string&, const int&) { ++seenByFirst; });
+        IntPlayerPrefsHandler value("Analityc.Event_5", 0);
+        value.Value(4);
+        EXPECT_EQ(first.Engine().Service<engine::PreferenceStore>().GetInt("Analityc.Event_5"), 4);
+        EXPECT_EQ(seenByFirst, 1);
+    }
+    testing_support::EngineHarness second;
+    second.InstallStandardServices();
+    auto& store = second.Engine().Service<engine::PreferenceStore>();
     ASSERT_TRUE(store.SetInt("Analityc.Event_5", 2));
-    IntPlayerPrefsHandler value("Analityc.Event_5", 0);
-    EXPECT_EQ(value.Value(), 2);
+    IntPlayerPrefsHandler value(second.Engine(), "Analityc.Event_5", 0);
+    EXPECT_EQ(value.Value(), 2) << "old data is loaded: the first engine's flag stayed there";
     value.Value(3);
     EXPECT_EQ(store.GetInt("Analityc.Event_5"), 3);
+    EXPECT_EQ(seenByFirst, 1) << "the first engine's listeners hear nothing of the second";
+    ASSERT_TRUE(store.SetInt("Analityc.Event_5", 9));
+    value.Save();
+    EXPECT_EQ(store.GetInt("Analityc.Event_5"), 3) << "Save is allowed in the second engine";
+    BasePlayerPrefsHandler::OnClearAll(second.Engine()).Raise();
+    EXPECT_FALSE(store.HasKey("Analityc.Event_5"));
 }
 
 }  // namespace

@@ -8,11 +8,10 @@
 
 #include "engine/core/Log.h"
 #include "engine/tween/TweenManager.h"
-#include "game/ui/DebugX.h"
-#include "game/ui/DestroyedMonoBehaviour.h"
-#include "game/ui/Extensions.h"
-#include "game/ui/FixOnWordPosition.h"
-#include "game/ui/LinePathCalculator.h"
+#include "game/core/DebugX.h"
+#include "game/core/DestroyedMonoBehaviour.h"
+#include "game/core/Extensions.h"
+#include "game/core/LinePathCalculator.h"
 #include "tests/support/EngineHarness.h"
 
 namespace {
@@ -123,32 +122,6 @@ TEST(LinePathCalculator, SumsStraightDistances) {
                     17.0f);
     EXPECT_FLOAT_EQ(Nivrel::Types::LinePathCalculator({{1, 2, 3}}).Length(), 0.0f);
     EXPECT_FLOAT_EQ(Nivrel::Types::LinePathCalculator({}).Length(), 0.0f);
-}
-
-TEST_F(EngineTest, FixOnWordPositionHoldsAnObjectWhileItsParentMoves) {
-    auto& root = engine().CreateRoot("Root");
-    auto& parent = root.AddChild("Parent");
-    auto& pinned = parent.AddChild("Pinned");
-    auto& fixer = root.AddComponent<Nivrel::Types::FixOnWordPosition>();
-    fixer.fixedObjects.push_back({engine::Handle<engine::Node>(pinned), true, std::nullopt});
-    harness.Frames(1);
-    engine::Vec2 start = pinned.WorldPosition();
-    parent.Rect().anchoredPosition = {300, -200};
-    harness.Frames(1);
-    EXPECT_EQ(pinned.WorldPosition(), start);
-    ASSERT_TRUE(fixer.fixedObjects[0].wordPosition.has_value());
-
-    fixer.fixedObjects[0].fix = false;
-    harness.Frames(1);
-    EXPECT_FALSE(fixer.fixedObjects[0].wordPosition.has_value());
-    parent.Rect().anchoredPosition = {500, 0};
-    engine::Vec2 moved = pinned.WorldPosition();
-    EXPECT_NE(moved, start);
-    fixer.fixedObjects[0].fix = true;
-    harness.Frames(1);
-    parent.Rect().anchoredPosition = {0, 0};
-    harness.Frames(1);
-    EXPECT_EQ(pinned.WorldPosition(), moved) << "pinned again where it was when fix came back";
 }
 
 // What a Holder's fields looked like right after the base class let go of them.

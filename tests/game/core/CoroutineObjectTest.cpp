@@ -1,4 +1,4 @@
-#include "game/ui/CoroutineObject.h"
+#include "game/core/CoroutineObject.h"
 
 #include <string>
 #include <vector>

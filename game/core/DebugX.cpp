@@ -1,4 +1,4 @@
-#include "game/ui/DebugX.h"
+#include "game/core/DebugX.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "game/ui/Extensions.h"
+#include "game/core/Extensions.h"
 
 namespace talebound {
 
