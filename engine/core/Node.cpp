@@ -1,12 +1,14 @@
 #include "engine/core/Node.h"
 
 #include <algorithm>
-#include <cassert>
 
 #include <fmt/format.h>
 
 #include "engine/core/Component.h"
+#include "engine/core/Demangle.h"
 #include "engine/core/Engine.h"
+#include "engine/core/NodeGeometry.h"
+#include "engine/core/Verify.h"
 
 namespace engine {
 
@@ -129,9 +131,10 @@ std::unique_ptr<Node> Node::DetachChild(Node& child) {
 }
 
 void Node::SetParent(Node& parent) {
-    assert(_parent != nullptr && "SetParent moves children; roots are owned by the engine");
+    TB_VERIFY(_parent != nullptr,
+              fmt::format("SetParent moves children; root '{}' is owned by the engine", _name));
     for (Node* p = &parent; p != nullptr; p = p->_parent) {
-        assert(p != this && "a node cannot become its own descendant");
+        TB_VERIFY(p != this, fmt::format("'{}' cannot become its own descendant", Path()));
     }
     if (_parent == &parent) {
         return;
@@ -190,37 +193,16 @@ SpaceMap Node::ParentSpace() const {
     return _parent == nullptr ? SpaceMap{} : _parent->OwnSpace();
 }
 
-namespace {
-engine::Rect ParentLocalRect(const Node& node) {
-    // Roots are laid out against the reference canvas.
-    constexpr engine::Rect canvas{0, 0, 1080, 1920};
-    engine::Rect parent = node.Parent() == nullptr ? canvas : ParentLocalRect(*node.Parent());
-    return node.Rect().LocalRect(parent);
-}
-}  // namespace
-
 SpaceMap Node::OwnSpace() const {
-    SpaceMap parent = ParentSpace();
-    engine::Rect local = ParentLocalRect(*this);
-    Vec2 pivot{local.x + local.width * _rect.pivot.x, local.y + local.height * _rect.pivot.y};
-    Vec2 s{_rect.localScale.x, _rect.localScale.y};
-    // local → pivot + s * (local - pivot), then the parent's mapping.
-    Vec2 origin = pivot - s * pivot;
-    return {parent.origin + parent.scale * origin, parent.scale * s};
+    return NodeGeometry::Of(*this).own;
 }
 
 engine::Rect Node::WorldRect() const {
-    SpaceMap own = OwnSpace();
-    engine::Rect local = ParentLocalRect(*this);
-    Vec2 a = own.Apply({local.x, local.y});
-    Vec2 b = own.Apply({local.x + local.width, local.y + local.height});
-    return {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
+    return NodeGeometry::Of(*this).world;
 }
 
 Vec2 Node::WorldPosition() const {
-    engine::Rect local = ParentLocalRect(*this);
-    Vec2 pivot{local.x + local.width * _rect.pivot.x, local.y + local.height * _rect.pivot.y};
-    return ParentSpace().Apply(pivot);
+    return ParentSpace().Apply(NodeGeometry::Of(*this).Pivot(_rect));
 }
 
 void Node::SetWorldPosition(Vec2 position) {
@@ -242,8 +224,9 @@ std::string Node::PrintTree(int depth) const {
     if (!_active) {
         line += " (inactive)";
     }
-    for (auto& c : _components) {
-        line += fmt::format(" [{}]", typeid(*c).name());
+    for (const auto& c : _components) {
+        const Component& component = *c;
+        line += fmt::format(" [{}]", TypeName(typeid(component)));
     }
     line += '\n';
     for (auto& child : _children) {
