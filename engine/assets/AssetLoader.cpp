@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <thread>
 
 #include <fmt/format.h>
 
@@ -32,31 +33,19 @@ bool IsSafeAddress(const std::string& address) {
 }  // namespace
 
 AssetLoader::AssetLoader(std::filesystem::path contentRoot, MainThreadQueue& mainQueue, int workers)
-    : _root(std::move(contentRoot)), _mainQueue(mainQueue) {
-    for (int i = 0; i < std::max(1, workers); ++i) {
-        _workers.emplace_back([this] { WorkerLoop(); });
-    }
-}
+    : _root(std::move(contentRoot)),
+      _mainQueue(mainQueue),
+      _workers([this](std::shared_ptr<AssetRequest>& request) { Load(request); },
+               {.threads = workers, .onStop = OnClose::Discard}) {}
 
 AssetLoader::~AssetLoader() {
-    {
-        std::lock_guard lock(_mutex);
-        _stopping = true;
-        _queue.clear();
-    }
-    _wake.notify_all();
-    for (auto& worker : _workers) {
-        worker.join();
-    }
+    _workers.Stop();
 }
 
 std::shared_ptr<AssetRequest> AssetLoader::Request(const std::string& address) {
     auto request = std::make_shared<AssetRequest>(address);
-    {
-        std::lock_guard lock(_mutex);
-        _queue.push_back(request);
-    }
-    _wake.notify_one();
+    // Refused only while the loader is being destroyed; the request then never completes.
+    (void)_workers.Post(request);
     return request;
 }
 
@@ -80,22 +69,6 @@ bool AssetLoader::ShouldFail(const std::string& address) {
         --it->second;
     }
     return true;
-}
-
-void AssetLoader::WorkerLoop() {
-    while (true) {
-        std::shared_ptr<AssetRequest> request;
-        {
-            std::unique_lock lock(_mutex);
-            _wake.wait(lock, [this] { return _stopping || !_queue.empty(); });
-            if (_stopping) {
-                return;
-            }
-            request = std::move(_queue.front());
-            _queue.pop_front();
-        }
-        Load(request);
-    }
 }
 
 bool AssetLoader::ReadNow(const std::filesystem::path& root, const std::string& address,
@@ -146,7 +119,7 @@ void AssetLoader::Load(const std::shared_ptr<AssetRequest>& request) {
                         started + std::chrono::duration<double>(static_cast<double>(read) / rate);
                     std::this_thread::sleep_until(due);
                 }
-                if (_stopping) {
+                if (_workers.Stopping()) {
                     return;
                 }
             }

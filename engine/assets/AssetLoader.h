@@ -1,18 +1,17 @@
 #pragma once
 
-#include <condition_variable>
-#include <deque>
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/assets/AssetRequest.h"
 #include "engine/core/MainThreadQueue.h"
+#include "engine/core/WorkerQueue.h"
 
 namespace engine {
 
@@ -40,19 +39,17 @@ public:
     const std::filesystem::path& ContentRoot() const { return _root; }
 
 private:
-    void WorkerLoop();
     void Load(const std::shared_ptr<AssetRequest>& request);
     bool ShouldFail(const std::string& address);
 
     std::filesystem::path _root;
     MainThreadQueue& _mainQueue;
-    std::mutex _mutex;
-    std::condition_variable _wake;
-    std::deque<std::shared_ptr<AssetRequest>> _queue;
+    std::mutex _mutex;  // guards _failures
     std::unordered_map<std::string, int> _failures;
     std::atomic<double> _bytesPerSecond{0};
-    std::atomic<bool> _stopping{false};
-    std::vector<std::thread> _workers;
+    // Last, so that its workers stop before the members they use go away. Requests still queued
+    // when the loader goes away never complete.
+    WorkerQueue<std::shared_ptr<AssetRequest>> _workers;
 };
 
 // A configured reference to an asset, loaded on demand and released when no longer needed.

@@ -1,6 +1,7 @@
 #include "tests/support/EngineHarness.h"
 
 #include <cmath>
+#include <thread>
 
 #include "engine/core/Log.h"
 #include "engine/runtime/StandardServices.h"
@@ -59,6 +60,20 @@ bool EngineHarness::AdvanceUntil(const std::function<bool()>& condition, double 
         StepOneFrame();
     }
     return condition();
+}
+
+bool EngineHarness::WaitUntil(const std::function<bool()>& condition,
+                              std::chrono::milliseconds realLimit) {
+    auto deadline = std::chrono::steady_clock::now() + realLimit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return condition();
+        }
+        StepOneFrame();
+        // Gives the worker the processor instead of spinning through game time.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 std::string EngineHarness::LogText() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -29,8 +30,14 @@ public:
     // Runs round(seconds × 30) frames of 1/30 s (at least one).
     void Advance(double seconds);
     void Frames(int count);
-    // Runs frames until the condition holds; false if it still does not after maxSeconds.
+    // Runs frames until the condition holds; false if it still does not after maxSeconds of game
+    // time. Only for conditions that game time alone brings about.
     bool AdvanceUntil(const std::function<bool()>& condition, double maxSeconds = 10.0);
+    // Runs frames, pausing briefly in real time between them, until the condition holds; false if
+    // it still does not when realLimit has passed on the real clock. For conditions that wait on
+    // work of a real thread (a file load), which takes real time however fast frames run.
+    bool WaitUntil(const std::function<bool()>& condition,
+                   std::chrono::milliseconds realLimit = std::chrono::seconds(20));
     std::string LogText() const;
 
 private:

@@ -27,7 +27,7 @@ protected:
 TEST_F(AssetLoaderTest, LoadsOnAWorkerAndCompletesOnTheMainThread) {
     auto request = loader.Request("stories/a.json");
     EXPECT_FALSE(request->Done());
-    ASSERT_TRUE(harness.AdvanceUntil([&] { return request->Done(); }));
+    ASSERT_TRUE(harness.WaitUntil([&] { return request->Done(); }));
     EXPECT_TRUE(request->Succeeded());
     EXPECT_EQ(request->Text(), R"({"id":"a"})");
     EXPECT_FLOAT_EQ(request->Progress(), 1.0f);
@@ -50,7 +50,7 @@ TEST_F(AssetLoaderTest, BadAddressesFailWithAClearErrorAndALogLine) {
     };
     for (auto& c : cases) {
         auto request = loader.Request(c.address);
-        ASSERT_TRUE(harness.AdvanceUntil([&] { return request->Done(); })) << c.address;
+        ASSERT_TRUE(harness.WaitUntil([&] { return request->Done(); })) << c.address;
         EXPECT_TRUE(request->Failed()) << c.address;
         EXPECT_NE(request->Error().find(c.expected), std::string::npos)
             << c.address << ": " << request->Error();
@@ -64,7 +64,7 @@ TEST_F(AssetLoaderTest, TestSwitchFailsAChosenAddressAGivenNumberOfTimes) {
     std::vector<bool> outcomes;
     for (int i = 0; i < 3; ++i) {
         auto request = loader.Request("stories/a.json");
-        ASSERT_TRUE(harness.AdvanceUntil([&] { return request->Done(); }));
+        ASSERT_TRUE(harness.WaitUntil([&] { return request->Done(); }));
         outcomes.push_back(request->Succeeded());
     }
     EXPECT_EQ(outcomes, (std::vector<bool>{false, false, true}));
