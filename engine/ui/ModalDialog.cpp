@@ -44,7 +44,7 @@ Handle<Node> ModalDialog::Show(std::string_view templateId, const ModalDialogDat
             templateId));
         return {};
     }
-    auto built = PrefabLoader::Default().Instantiate(found->second, GetNode());
+    auto built = PrefabLoader::Of(GetEngine()).Instantiate(found->second, GetNode());
     if (!built) {
         Log::Error(fmt::format("[ModalDialog]: the template \"{}\" cannot be built: {}", templateId,
                                built.Message()));

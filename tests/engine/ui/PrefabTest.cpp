@@ -196,5 +196,31 @@ TEST_F(PrefabTest, ScrollersAndLayoutsReadTheirFields) {
     EXPECT_TRUE((*built)->Find("Pages")->GetComponent<HorizontalScrollSnap>()->loop);
 }
 
+// Component types registered in one engine are the business of that engine alone: a second
+// engine in the same process (a test after another, a game rebuilt after a language change)
+// starts from the engine's own widgets.
+TEST(PrefabLoaderScopeTest, EachEngineHasItsOwnComponentTypes) {
+    const std::string probePrefab = R"({"name": "P", "components": [{"type": "Probe"}]})";
+    {
+        testing_support::EngineHarness first;
+        PrefabLoader& loader = PrefabLoader::Of(first.Engine());
+        loader.Register<Probe>("Probe");
+        EXPECT_EQ(&PrefabLoader::Default(), &loader);
+        Node& root = first.Engine().CreateRoot("Canvas");
+        auto built = loader.InstantiateText(probePrefab, "probe.json", root);
+        ASSERT_TRUE(built.Ok()) << built.Message();
+        EXPECT_NE((*built)->GetComponent<Probe>(), nullptr);
+    }
+    testing_support::EngineHarness second;
+    PrefabLoader& loader = PrefabLoader::Of(second.Engine());
+    EXPECT_FALSE(loader.IsRegistered("Probe"));
+    EXPECT_TRUE(loader.IsRegistered("Image"));
+    Node& root = second.Engine().CreateRoot("Canvas");
+    auto built = loader.InstantiateText(probePrefab, "probe.json", root);
+    ASSERT_FALSE(built.Ok());
+    EXPECT_NE(built.Message().find("unknown component type \"Probe\""), std::string::npos)
+        << built.Message();
+}
+
 }  // namespace
 }  // namespace ui_test

@@ -1,0 +1,60 @@
+#include "engine/ui/PrefabFile.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Engine.h"
+
+namespace engine::ui {
+
+namespace {
+
+// A content-relative path that cannot leave the content root.
+bool IsSafeRelativePath(std::string_view path) {
+    if (path.empty() || path.front() == '/' || path.find('\\') != std::string_view::npos) {
+        return false;
+    }
+    std::filesystem::path p{std::string(path)};
+    for (const auto& part : p) {
+        if (part == "..")
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+Result<std::string> PrefabFile::ReadText(std::string_view path) {
+    if (!IsSafeRelativePath(path)) {
+        return Error{fmt::format(
+            "{}: a prefab path must be relative to the content root, without \"..\"", path)};
+    }
+    auto* engine = Engine::CurrentOrNull();
+    std::filesystem::path root =
+        engine != nullptr ? engine->ContentDir() : std::filesystem::path(".");
+    std::ifstream in(root / std::string(path), std::ios::binary);
+    if (!in) {
+        return Error{fmt::format("{}: cannot open the prefab file", path)};
+    }
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    return buffer.str();
+}
+
+Result<nlohmann::json> PrefabFile::ReadJson(std::string_view path) {
+    auto text = ReadText(path);
+    if (!text.Ok()) {
+        return Error{text.Message()};
+    }
+    nlohmann::json j = nlohmann::json::parse(text.Value(), nullptr, false);
+    if (j.is_discarded()) {
+        return Error{fmt::format("{}: not valid JSON", path)};
+    }
+    return j;
+}
+
+}  // namespace engine::ui
