@@ -12,6 +12,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/flow/Block.h"
+#include "engine/flow/FlowInstances.h"
 #include "engine/flow/Flowchart.h"
 #include "engine/flow/MenuDialog.h"
 #include "engine/flow/SaveManager.h"
@@ -66,8 +67,8 @@ struct Rig {
         say = &root.AddChild("say").AddComponent<SayDialog>();
         say->writingSpeed = 0;
         menu = &root.AddChild("menu").AddComponent<MenuDialog>();
-        SayDialog::SetActiveSayDialog(say);
-        MenuDialog::SetActiveMenuDialog(menu);
+        FlowInstances::For(*engine).SetActiveSayDialog(say);
+        FlowInstances::For(*engine).SetActiveMenuDialog(menu);
         flowchart->LoadText(chapter, "generated.json");
         engine->Step();
     }

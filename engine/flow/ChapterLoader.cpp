@@ -281,7 +281,7 @@ void ChapterLoader::LoadBlocks(const Json& blocks) {
         bodies.push_back(&entry);
     }
     int nextItemId = 1;
-    auto& registry = CommandRegistry::Instance();
+    const auto& registry = _registry;
     for (size_t b = 0; b < bodies.size(); ++b) {
         Block& block = *_flowchart._blocks[b];
         auto commands = bodies[b]->find("commands");

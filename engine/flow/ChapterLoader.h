@@ -8,13 +8,14 @@
 
 namespace engine::flow {
 
+class CommandRegistry;
 class Flowchart;
 
 // Builds a flowchart from a parsed chapter; internal to the runtime.
 class ChapterLoader {
 public:
-    ChapterLoader(Flowchart& flowchart, LoadReport& report)
-        : _flowchart(flowchart), _report(report) {}
+    ChapterLoader(Flowchart& flowchart, const CommandRegistry& registry, LoadReport& report)
+        : _flowchart(flowchart), _registry(registry), _report(report) {}
     void Load(const nlohmann::json& chapter, std::string_view sourceName);
 
 private:
@@ -27,6 +28,7 @@ private:
     void LinkConditionals();
 
     Flowchart& _flowchart;
+    const CommandRegistry& _registry;
     LoadReport& _report;
 };
 

@@ -3,6 +3,7 @@
 #include "engine/flow/Block.h"
 #include "engine/flow/FieldReader.h"
 #include "engine/flow/Flowchart.h"
+#include "engine/flow/FlowInstances.h"
 
 namespace engine::flow {
 
@@ -10,6 +11,10 @@ Command::~Command() = default;
 
 Flowchart& Command::GetFlowchart() const {
     return _block->GetFlowchart();
+}
+
+FlowInstances& Command::Instances() const {
+    return FlowInstances::For(GetFlowchart().GetEngine());
 }
 
 void Command::Load(FieldReader&) {}

@@ -11,6 +11,7 @@ namespace engine::flow {
 class Block;
 class FieldReader;
 class Flowchart;
+class FlowInstances;
 struct Variable;
 
 // What the authoring view shows of a command class: its place in the command menu and its help.
@@ -41,6 +42,8 @@ public:
     const std::string& TypeName() const { return _info->typeName; }
     Block& ParentBlock() const { return *_block; }
     Flowchart& GetFlowchart() const;
+    // The dialogs and stages of the flowchart's engine.
+    FlowInstances& Instances() const;
     // Position in the block, and an identifier unique within the chapter.
     int CommandIndex() const { return _index; }
     int ItemId() const { return _itemId; }

@@ -2,11 +2,20 @@
 
 #include <algorithm>
 
+#include "engine/core/Engine.h"
+
 namespace engine::flow {
 
-CommandRegistry& CommandRegistry::Instance() {
-    static CommandRegistry registry;
-    return registry;
+const CommandRegistry& CommandRegistry::Builtins() {
+    static const CommandRegistry builtins;
+    return builtins;
+}
+
+CommandRegistry& CommandRegistry::For(Engine& engine) {
+    if (auto* registry = engine.Find<CommandRegistry>()) {
+        return *registry;
+    }
+    return engine.Provide(std::make_unique<CommandRegistry>());
 }
 
 CommandRegistry::CommandRegistry() {

@@ -9,18 +9,28 @@
 
 #include "engine/flow/Command.h"
 
+namespace engine {
+class Engine;
+}
+
 namespace engine::flow {
 
 // Makes commands by type name. The runtime's own commands are registered from the start; the
-// game registers its own the same way, so a chapter can use them by name:
+// game registers its own in its engine's registry the same way, so its chapters can use them by
+// name:
 //
-//   CommandRegistry::Instance().Register<WaitForLoadedCommand>({"WaitForLoadedCommand", "Команды",
-//       "Начало загрузки", "Ждет загрузки данных истории", {0, 1, 1, 1}});
+//   CommandRegistry::For(engine).Register<WaitForLoadedCommand>({"WaitForLoadedCommand",
+//       "Команды", "Начало загрузки", "Ждет загрузки данных истории", {0, 1, 1, 1}});
 class CommandRegistry {
 public:
     using Factory = std::function<std::unique_ptr<Command>()>;
 
-    static CommandRegistry& Instance();
+    // With the runtime's own commands.
+    CommandRegistry();
+    // The engine's registry, made on first use; chapters loaded in that engine use it.
+    static CommandRegistry& For(Engine& engine);
+    // The runtime's own commands alone, for chapters read outside any engine. Never changes.
+    static const CommandRegistry& Builtins();
 
     // Registers or replaces a type. Info's typeName is the name chapters use.
     void Register(CommandInfo info, Factory factory);
@@ -39,7 +49,6 @@ public:
     bool IsBuiltin(std::string_view typeName) const;
 
 private:
-    CommandRegistry();
     struct Entry {
         std::unique_ptr<CommandInfo> info;
         Factory factory;
@@ -49,7 +58,7 @@ private:
     std::map<std::string, Entry, std::less<>> _entries;
 };
 
-// Registers the runtime's own commands; CommandRegistry::Instance does it once by itself.
+// Registers the runtime's own commands; every new registry does it by itself.
 void RegisterBuiltinCommands(CommandRegistry& registry);
 
 }  // namespace engine::flow

@@ -6,58 +6,41 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/flow/ChapterLoader.h"
+#include "engine/flow/CommandRegistry.h"
+#include "engine/flow/FlowInstances.h"
 #include "engine/flow/MenuDialog.h"
 #include "engine/flow/Stage.h"
 #include "engine/flow/TextTags.h"
 #include "engine/json/JsonValue.h"
 
 namespace engine::flow {
-namespace {
-// Flowcharts add themselves when made and remove themselves when destroyed.
-std::vector<Flowchart*>& LiveFlowcharts() {
-    static std::vector<Flowchart*> all;
-    return all;
-}
-}  // namespace
-
-Flowchart::Flowchart() {
-    LiveFlowcharts().push_back(this);
-}
+Flowchart::Flowchart() = default;
 
 Flowchart::~Flowchart() {
     Clear();
-    std::erase(LiveFlowcharts(), this);
-}
-
-std::vector<Flowchart*> Flowchart::All() {
-    return LiveFlowcharts();
-}
-
-Flowchart* Flowchart::FindByName(std::string_view name) {
-    // The newest wins, and one whose node is on its way out never does: after a scene change the
-    // old chapter may live until the end of the frame.
-    const auto& all = LiveFlowcharts();
-    for (auto it = all.rbegin(); it != all.rend(); ++it) {
-        Flowchart* flowchart = *it;
-        bool leaving = false;
-        for (Node* node = flowchart->NodePtr(); node != nullptr; node = node->Parent()) {
-            leaving = leaving || node->DestroyPending();
-        }
-        if (flowchart->Name() == name && !leaving) {
-            return flowchart;
-        }
+    if (_instances != nullptr) {
+        _instances->Remove(*this);
     }
-    return nullptr;
+}
+
+void Flowchart::Awake() {
+    _instances = &FlowInstances::For(GetEngine());
+    _instances->Add(*this);
 }
 
 void Flowchart::Clear() {
     StopAllBlocks();
     // Menus may still offer this chapter's blocks.
-    MenuDialog::ForgetFlowchart(*this);
+    if (_instances != nullptr) {
+        MenuDialog::ForgetFlowchart(*_instances, *this);
+    }
     for (const auto& character : _characters) {
-        Stage::ForgetEverywhere(*character);
+        if (_instances != nullptr) {
+            Stage::ForgetEverywhere(*_instances, *character);
+        }
     }
     CustomTags::RemoveOwner(this);
     _ready.clear();
@@ -89,7 +72,11 @@ LoadReport Flowchart::LoadText(std::string_view text, std::string_view sourceNam
     Clear();
     auto json = json::Parse(text);
     if (json.Ok()) {
-        ChapterLoader(*this, report).Load(*json, sourceName);
+        // A flowchart outside any engine (a tool reading a chapter) knows the runtime's commands.
+        Engine* engine = NodePtr() != nullptr ? GetNode().GetEngine() : nullptr;
+        const CommandRegistry& registry =
+            engine != nullptr ? CommandRegistry::For(*engine) : CommandRegistry::Builtins();
+        ChapterLoader(*this, registry, report).Load(*json, sourceName);
     } else {
         report.fatal = fmt::format("not a JSON text: {}", json.Message());
     }

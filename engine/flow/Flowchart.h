@@ -18,6 +18,8 @@
 
 namespace engine::flow {
 
+class FlowInstances;
+
 // A chapter's flowchart: its typed variables, its blocks of commands, its characters and its
 // configured fields, loaded from one JSON chapter (docs/chapter-format.md). As a component it
 // hosts the routines of its commands; when it starts it executes the start block, unless
@@ -96,14 +98,11 @@ public:
         _trace = std::move(trace);
     }
 
-    // Live flowcharts, oldest first.
-    static std::vector<Flowchart*> All();
-    // The newest live flowchart of that name whose node is not being destroyed.
-    static Flowchart* FindByName(std::string_view name);
-
     std::string DebugDescription() const override;
 
 protected:
+    // Joins the engine's flowcharts (FlowInstances); a derived flowchart's Awake calls it.
+    void Awake() override;
     void Start() override;
     void OnDestroy() override;
 
@@ -130,6 +129,7 @@ private:
     template <typename T>
     using NameMap = std::unordered_map<std::string, T*, NameHash, std::equal_to<>>;
 
+    FlowInstances* _instances = nullptr;
     std::string _name;
     std::string _localizationId;
     NameMap<Variable> _variableIndex;

@@ -6,6 +6,7 @@
 #include "engine/flow/FieldReader.h"
 #include "engine/flow/Flowchart.h"
 #include "engine/flow/MusicPlayer.h"
+#include "engine/flow/FlowInstances.h"
 
 namespace engine::flow {
 
@@ -119,7 +120,7 @@ Routine PortraitCommand::WaitForStage(Stage* stage) {
 }
 
 void PortraitCommand::OnEnter() {
-    Stage* stage = Stage::ActiveStage();
+    Stage* stage = Instances().ActiveStage();
     if (stage == nullptr || _character == nullptr) {
         if (stage == nullptr) {
             Log::Warning(fmt::format("portrait in block {} skipped: there is no stage",
@@ -175,7 +176,7 @@ void SetBackgroundCommand::Load(FieldReader& fields) {
 }
 
 void SetBackgroundCommand::OnEnter() {
-    if (Stage* stage = Stage::ActiveStage()) {
+    if (Stage* stage = Instances().ActiveStage()) {
         stage->SetBackground(_image, _fadeDuration);
     } else {
         Log::Warning(

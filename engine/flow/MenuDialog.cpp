@@ -5,46 +5,25 @@
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/flow/Block.h"
+#include "engine/flow/FlowInstances.h"
 #include "engine/flow/Flowchart.h"
 #include "engine/flow/SayDialog.h"
 
 namespace engine::flow {
-namespace {
-MenuDialog*& Active() {
-    static MenuDialog* active = nullptr;
-    return active;
-}
-// Menu dialogs add themselves when made and remove themselves when destroyed.
-std::vector<MenuDialog*>& All() {
-    static std::vector<MenuDialog*> all;
-    return all;
-}
-}  // namespace
-
-MenuDialog::MenuDialog() {
-    All().push_back(this);
-}
-
 MenuDialog::~MenuDialog() {
-    std::erase(All(), this);
-    if (Active() == this) {
-        Active() = nullptr;
+    if (_instances != nullptr) {
+        _instances->Remove(*this);
     }
 }
 
-MenuDialog* MenuDialog::ActiveMenuDialog() {
-    return Active();
-}
-void MenuDialog::SetActiveMenuDialog(MenuDialog* dialog) {
-    Active() = dialog;
-}
-
 void MenuDialog::Awake() {
+    _instances = &FlowInstances::For(GetEngine());
+    _instances->Add(*this);
     EnsureButtons();
 }
 
-void MenuDialog::ForgetFlowchart(const Flowchart& flowchart) {
-    for (MenuDialog* menu : All()) {
+void MenuDialog::ForgetFlowchart(FlowInstances& instances, const Flowchart& flowchart) {
+    for (MenuDialog* menu : instances.MenuDialogs()) {
         for (const auto& option : menu->_options) {
             if (option.targetBlock != nullptr &&
                 &option.targetBlock->GetFlowchart() == &flowchart) {
@@ -56,8 +35,8 @@ void MenuDialog::ForgetFlowchart(const Flowchart& flowchart) {
 }
 
 void MenuDialog::OnDestroy() {
-    if (Active() == this) {
-        Active() = nullptr;
+    if (_instances != nullptr && _instances->ActiveMenuDialog() == this) {
+        _instances->SetActiveMenuDialog(nullptr);
     }
 }
 
@@ -132,7 +111,7 @@ void MenuDialog::Clear() {
 }
 
 void MenuDialog::HideSayDialog() {
-    if (auto* say = SayDialog::ActiveSayDialog()) {
+    if (auto* say = FlowInstances::For(GetEngine()).ActiveSayDialog()) {
         say->SetVisible(false);
     }
 }

@@ -10,6 +10,7 @@ namespace engine::flow {
 
 class Block;
 class Flowchart;
+class FlowInstances;
 
 // One cached option button of a menu dialog.
 struct MenuOption {
@@ -37,13 +38,12 @@ class MenuDialog : public Component {
 public:
     int optionButtonCount = 6;  // configured: the cached option buttons
 
-    MenuDialog();
+    MenuDialog() = default;
     ~MenuDialog() override;
 
-    static MenuDialog* ActiveMenuDialog();
-    static void SetActiveMenuDialog(MenuDialog* dialog);
-    // Clears every menu dialog that offers a block of the flowchart, as when it goes away.
-    static void ForgetFlowchart(const Flowchart& flowchart);
+    // Clears every menu dialog of the engine that offers a block of the flowchart, as when it
+    // goes away.
+    static void ForgetFlowchart(FlowInstances& instances, const Flowchart& flowchart);
 
     void SetView(MenuDialogView* view) { _view = view; }
 
@@ -72,6 +72,7 @@ public:
     std::string DebugDescription() const override;
 
 protected:
+    // Joins the engine's menu dialogs (FlowInstances); a derived dialog's Awake calls it.
     void Awake() override;
     void OnDestroy() override;
 
@@ -79,6 +80,7 @@ private:
     void EnsureButtons();
     void Notify();
 
+    FlowInstances* _instances = nullptr;
     MenuDialogView* _view = nullptr;
     std::vector<MenuOption> _options;
     int _count = 0;

@@ -6,10 +6,6 @@
 
 namespace engine::flow {
 
-MusicPlayer& MusicPlayer::Instance() {
-    return For(Engine::Current());
-}
-
 MusicPlayer& MusicPlayer::For(Engine& engine) {
     if (auto* player = engine.Find<MusicPlayer>()) {
         return *player;

@@ -26,8 +26,7 @@ class MusicPlayer {
 public:
     MusicPlayer() = default;
 
-    // The running engine's player, made on first use.
-    static MusicPlayer& Instance();
+    // The engine's player, made on first use.
     static MusicPlayer& For(Engine& engine);
 
     void SetOutput(MusicOutput* output);

@@ -9,6 +9,7 @@
 #include "engine/flow/SaveManager.h"
 #include "engine/flow/SayDialog.h"
 #include "engine/flow/TextTags.h"
+#include "engine/flow/FlowInstances.h"
 
 namespace engine::flow {
 namespace {
@@ -48,7 +49,7 @@ void SayCommand::OnEnter() {
         return;
     }
     ++_executionCount;
-    SayDialog* dialog = SayDialog::GetSayDialog();
+    SayDialog* dialog = Instances().GetSayDialog();
     if (dialog == nullptr) {
         Log::Warning(
             fmt::format("say in block {} skipped: there is no say dialog", ParentBlock().Name()));
@@ -57,7 +58,7 @@ void SayCommand::OnEnter() {
     }
     dialog->SetCharacter(_character);
     if (_character != nullptr && !_portrait.empty() && _character->state.onScreen) {
-        if (Stage* stage = Stage::ActiveStage()) {
+        if (Stage* stage = Instances().ActiveStage()) {
             _character->state.portrait = _portrait;
             stage->ApplyPortrait(*_character);
         }
@@ -102,7 +103,7 @@ void MenuCommand::Load(FieldReader& fields) {
 }
 
 void MenuCommand::OnEnter() {
-    MenuDialog* menu = MenuDialog::ActiveMenuDialog();
+    MenuDialog* menu = Instances().ActiveMenuDialog();
     if (menu != nullptr) {
         bool hide = (_hideIfVisited && _target != nullptr && _target->ExecutionCount() > 0) ||
                     _hideThisOption.Get();

@@ -8,6 +8,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/flow/Block.h"
+#include "engine/flow/FlowInstances.h"
 #include "engine/flow/Flowchart.h"
 #include "engine/flow/JsonCursor.h"
 #include "engine/flow/MenuDialog.h"
@@ -15,22 +16,6 @@
 #include "engine/prefs/PreferenceStore.h"
 
 namespace engine::flow {
-namespace {}  // namespace
-
-Event<std::string, std::string>& SaveManager::OnSavePointAdded() {
-    static Event<std::string, std::string> event;
-    return event;
-}
-
-Event<std::string>& SaveManager::OnSavePointLoaded() {
-    static Event<std::string> event;
-    return event;
-}
-
-SaveManager& SaveManager::Instance() {
-    return For(Engine::Current());
-}
-
 SaveManager& SaveManager::For(Engine& engine) {
     if (auto* manager = engine.Find<SaveManager>()) {
         return *manager;
@@ -81,7 +66,7 @@ void SaveManager::AddSavePoint(Flowchart& flowchart, const Block& block, int com
     while (historyLimit > 0 && static_cast<int>(_history.size()) > historyLimit) {
         _history.pop_front();
     }
-    OnSavePointAdded().Raise(addedKey, addedDescription);
+    OnSavePointAdded.Raise(addedKey, addedDescription);
 }
 
 namespace {
@@ -392,7 +377,7 @@ void SaveManager::RunLoad(const std::string& key, const std::function<void(bool)
 bool SaveManager::Restore(const SavePointData& restoring) {
     // A copy: the chapter's start block may pass a save point of its own while this runs.
     const SavePointData point = restoring;
-    Flowchart* flowchart = Flowchart::FindByName(point.flowchart);
+    Flowchart* flowchart = FlowInstances::For(*_engine).FindFlowchart(point.flowchart);
     if (flowchart == nullptr) {
         Log::Error(fmt::format("save point \"{}\" not restored: no flowchart \"{}\" is loaded",
                                point.key, point.flowchart));
@@ -407,10 +392,10 @@ bool SaveManager::Restore(const SavePointData& restoring) {
     // A restore is a fresh start of the chapter from the save point: nothing of the run before
     // it may go on.
     flowchart->Reset(Flowchart::ResetVariables::ToDeclared);
-    if (auto* menu = MenuDialog::ActiveMenuDialog()) {
+    if (auto* menu = FlowInstances::For(*_engine).ActiveMenuDialog()) {
         menu->Clear();
     }
-    if (auto* say = SayDialog::ActiveSayDialog()) {
+    if (auto* say = FlowInstances::For(*_engine).ActiveSayDialog()) {
         say->Stop();
     }
     for (const auto& saved : point.variables) {
@@ -429,7 +414,7 @@ bool SaveManager::Restore(const SavePointData& restoring) {
         }
     }
     flowchart->SetRestoredFromSavePoint(true);
-    OnSavePointLoaded().Raise(point.key);
+    OnSavePointLoaded.Raise(point.key);
     // The start block runs again, as in a reloaded scene, so that a chapter's set-up happens;
     // a chapter guards what must not repeat with StopIfRestored.
     if (Block* start = flowchart->StartBlock(); start != nullptr && start != block) {

@@ -42,12 +42,11 @@ class SaveManager {
 public:
     static constexpr int FormatVersion = 1;
 
-    // Class-wide signals: a save point was added (key, description); one was restored (key).
-    static Event<std::string, std::string>& OnSavePointAdded();
-    static Event<std::string>& OnSavePointLoaded();
+    // A save point was added (key, description); one was restored (key).
+    Event<std::string, std::string> OnSavePointAdded;
+    Event<std::string> OnSavePointLoaded;
 
-    // The running engine's manager, made on first use.
-    static SaveManager& Instance();
+    // The engine's manager, made on first use.
     static SaveManager& For(Engine& engine);
     explicit SaveManager(Engine& engine) : _engine(&engine) {}
 

@@ -7,71 +7,26 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Node.h"
 #include "engine/flow/Character.h"
+#include "engine/flow/FlowInstances.h"
 
 namespace engine::flow {
-namespace {
-
-// Dialogs add themselves when made and remove themselves when destroyed.
-struct Registry {
-    std::vector<SayDialog*> cached;
-    SayDialog* active = nullptr;
-};
-Registry& Dialogs() {
-    static Registry registry;
-    return registry;
-}
-
-}  // namespace
-
-SayDialog::SayDialog() {
-    Dialogs().cached.push_back(this);
-}
-
 SayDialog::~SayDialog() {
-    std::erase(Dialogs().cached, this);
-    if (Dialogs().active == this) {
-        Dialogs().active = nullptr;
+    if (_instances != nullptr) {
+        _instances->Remove(*this);
     }
-}
-
-SayDialog* SayDialog::ActiveSayDialog() {
-    return Dialogs().active;
-}
-
-void SayDialog::SetActiveSayDialog(SayDialog* dialog) {
-    Dialogs().active = dialog;
-}
-
-SayDialog* SayDialog::GetSayDialog() {
-    if (auto* active = ActiveSayDialog()) {
-        return active;
-    }
-    if (Dialogs().cached.empty()) {
-        return nullptr;
-    }
-    SayDialog* first = Dialogs().cached.front();
-    SetActiveSayDialog(first);
-    return first;
-}
-
-std::vector<SayDialog*> SayDialog::CachedDialogs() {
-    return Dialogs().cached;
-}
-
-void SayDialog::ClearCachedDialogs() {
-    Dialogs().cached.clear();
-    Dialogs().active = nullptr;
 }
 
 void SayDialog::Awake() {
+    _instances = &FlowInstances::For(GetEngine());
+    _instances->Add(*this);
     // A dialog starts hidden until something is said in it.
     _alpha = 0;
 }
 
 void SayDialog::OnDestroy() {
     _onComplete = nullptr;
-    if (Dialogs().active == this) {
-        Dialogs().active = nullptr;
+    if (_instances != nullptr && _instances->ActiveSayDialog() == this) {
+        _instances->SetActiveSayDialog(nullptr);
     }
 }
 

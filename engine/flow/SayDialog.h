@@ -9,6 +9,8 @@
 
 namespace engine::flow {
 
+class FlowInstances;
+
 struct Character;
 
 // What a say dialog shows, for whoever draws it (widgets, a terminal, a test). Every call is a
@@ -38,18 +40,8 @@ public:
     double writingSpeed = 60;    // characters per second; 0 types at once
     double fadeDuration = 0.25;  // seconds of the fade in and out
 
-    SayDialog();
+    SayDialog() = default;
     ~SayDialog() override;
-
-    // The runtime's active say dialog (empty when none or destroyed).
-    static SayDialog* ActiveSayDialog();
-    static void SetActiveSayDialog(SayDialog* dialog);
-    // The active dialog, or else the first cached one, made active.
-    static SayDialog* GetSayDialog();
-    // Dialogs that exist, in the order they were created, while not cleared.
-    static std::vector<SayDialog*> CachedDialogs();
-    // Forgets every cached dialog and the active one (the dialogs themselves stay).
-    static void ClearCachedDialogs();
 
     void SetView(SayDialogView* view) { _view = view; }
     SayDialogView* View() const { return _view; }
@@ -85,6 +77,7 @@ public:
 protected:
     // The end of a text: notifies the view and goes on. Derived dialogs may add to it.
     virtual void OnCompleteText();
+    // Joins the engine's say dialogs (FlowInstances); a derived dialog's Awake calls it.
     void Awake() override;
     void Update() override;
     void OnDestroy() override;
@@ -95,6 +88,7 @@ private:
     void Finish();
     void NotifyText();
 
+    FlowInstances* _instances = nullptr;
     SayDialogView* _view = nullptr;
     Typewriter _writer;
     std::vector<TextSpan> _previous;  // text kept from earlier says when not cleared

@@ -2,7 +2,9 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Node.h"
+#include "engine/flow/FlowInstances.h"
 #include "engine/flow/Flowchart.h"
 #include "engine/flow/SaveManager.h"
 #include "engine/flow/Stage.h"
@@ -23,9 +25,10 @@ ScriptedPlayer::ScriptedPlayer(Node& root, double writingSpeed) {
     _menu = &menuNode.AddComponent<MenuDialog>();
     _menu->SetView(this);
     _menuHandle = Handle<MenuDialog>(_menu);
-    SayDialog::SetActiveSayDialog(_say);
-    MenuDialog::SetActiveMenuDialog(_menu);
-    _saved = SaveManager::OnSavePointAdded().Subscribe(
+    Engine& engine = _flowchart->GetEngine();
+    FlowInstances::For(engine).SetActiveSayDialog(_say);
+    FlowInstances::For(engine).SetActiveMenuDialog(_menu);
+    _saved = SaveManager::For(engine).OnSavePointAdded.Subscribe(
         [this](const std::string& key, const std::string& description) {
             Write(description.empty() ? fmt::format("[saved: {}]", key)
                                       : fmt::format("[saved: {} — {}]", key, description));

@@ -7,30 +7,22 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
+#include "engine/flow/FlowInstances.h"
 
 namespace engine::flow {
-namespace {
-// Stages add themselves when made and remove themselves when destroyed.
-std::vector<Stage*>& Stages() {
-    static std::vector<Stage*> stages;
-    return stages;
-}
-}  // namespace
-
 std::string PortraitObject::DebugDescription() const {
     return fmt::format("PortraitObject({}, {})", image, alpha);
 }
 
-Stage::Stage() {
-    Stages().push_back(this);
-}
-
 Stage::~Stage() {
-    std::erase(Stages(), this);
+    if (_instances != nullptr) {
+        _instances->Remove(*this);
+    }
 }
 
-Stage* Stage::ActiveStage() {
-    return Stages().empty() ? nullptr : Stages().front();
+void Stage::Awake() {
+    _instances = &FlowInstances::For(GetEngine());
+    _instances->Add(*this);
 }
 
 void Stage::OnDestroy() {
@@ -43,8 +35,8 @@ void Stage::Forget(const Character& character) {
     std::erase(_onStage, &character);
 }
 
-void Stage::ForgetEverywhere(const Character& character) {
-    for (Stage* stage : Stages()) {
+void Stage::ForgetEverywhere(FlowInstances& instances, const Character& character) {
+    for (Stage* stage : instances.Stages()) {
         stage->Forget(character);
     }
 }

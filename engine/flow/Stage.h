@@ -8,6 +8,8 @@
 
 namespace engine::flow {
 
+class FlowInstances;
+
 // The state a portrait object mirrors; the default portrait object of a stage.
 class PortraitObject : public Component {
 public:
@@ -40,11 +42,8 @@ public:
     std::vector<std::pair<std::string, Vec2>> positions = {
         {"left", {-300, 0}}, {"center", {0, 0}}, {"right", {300, 0}}};
 
-    Stage();
+    Stage() = default;
     ~Stage() override;
-
-    // The first stage that exists, or nullptr.
-    static Stage* ActiveStage();
 
     // Makes the node that holds a character's portrait, under this stage's node, with a
     // PortraitObject. Called the first time a character is shown.
@@ -63,8 +62,8 @@ public:
     std::vector<Character*> CharactersOnStage() const;
     // Drops every reference to the character, as when its chapter goes away.
     void Forget(const Character& character);
-    // Forget on every stage that exists.
-    static void ForgetEverywhere(const Character& character);
+    // Forget on every stage of the engine.
+    static void ForgetEverywhere(FlowInstances& instances, const Character& character);
 
     void SetBackground(std::string image, double fadeDuration);
     const std::string& Background() const { return _background; }
@@ -73,6 +72,8 @@ public:
     bool FindPosition(const std::string& name, Vec2& position) const;
 
 protected:
+    // Joins the engine's stages (FlowInstances); a derived stage's Awake calls it.
+    void Awake() override;
     void Update() override;
     void OnDestroy() override;
 
@@ -89,6 +90,7 @@ private:
     void Start(Character& character, const PortraitChange& change, bool hideAtEnd, float toAlpha);
     void Step(double seconds);
 
+    FlowInstances* _instances = nullptr;
     std::vector<Animation> _animations;
     std::vector<Character*> _onStage;
     std::string _background;

@@ -44,17 +44,37 @@ std::vector<std::string> ChapterFiles(const std::vector<std::string>& paths, std
     return files;
 }
 
+// An engine of the tool's own for reading chapters: its command registry is the one chapters
+// load with.
+struct ChapterEngine {
+    ChapterEngine() : engine(std::make_unique<engine::VirtualClock>(), {}) {}
+
+    // A flowchart that does not start by itself, on a root of its own.
+    Flowchart& NewFlowchart() {
+        auto& flowchart = engine.CreateRoot("Chapter").AddComponent<Flowchart>();
+        flowchart.autoStart = false;
+        return flowchart;
+    }
+    // Destroys a chapter no longer needed; one frame runs for it.
+    void Discard(Flowchart& flowchart) {
+        engine.Destroy(flowchart.GetNode());
+        engine.Step();
+    }
+
+    engine::Engine engine;
+};
+
 // Loads a chapter for printing; prints its fatal problem and gives nullptr when it does not load.
-std::unique_ptr<Flowchart> LoadForPrinting(const std::string& path, std::ostream& out) {
-    auto flowchart = std::make_unique<Flowchart>();
-    auto report = flowchart->LoadFile(path);
+Flowchart* LoadForPrinting(ChapterEngine& chapters, const std::string& path, std::ostream& out) {
+    Flowchart& flowchart = chapters.NewFlowchart();
+    auto report = flowchart.LoadFile(path);
     if (!report.Loaded()) {
         for (const auto& line : report.Lines(path)) {
             out << line << '\n';
         }
         return nullptr;
     }
-    return flowchart;
+    return &flowchart;
 }
 
 std::string DotQuote(const std::string& text) {
@@ -72,8 +92,9 @@ std::string DotQuote(const std::string& text) {
 
 int Lint(const std::vector<std::string>& paths, std::ostream& out) {
     bool failed = false;
+    ChapterEngine chapters;
     for (const auto& file : ChapterFiles(paths, out, failed)) {
-        Flowchart flowchart;
+        Flowchart& flowchart = chapters.NewFlowchart();
         auto report = flowchart.LoadFile(file);
         auto lines = report.Lines(file);
         if (report.Loaded()) {
@@ -88,12 +109,14 @@ int Lint(const std::vector<std::string>& paths, std::ostream& out) {
             out << line << '\n';
         }
         failed = failed || !lines.empty();
+        chapters.Discard(flowchart);
     }
     return failed ? 1 : 0;
 }
 
 int Summary(const std::string& path, std::ostream& out) {
-    auto flowchart = LoadForPrinting(path, out);
+    ChapterEngine chapters;
+    auto* flowchart = LoadForPrinting(chapters, path, out);
     if (!flowchart) {
         return 1;
     }
@@ -141,7 +164,8 @@ int Summary(const std::string& path, std::ostream& out) {
 }
 
 int Graph(const std::string& path, std::ostream& out) {
-    auto flowchart = LoadForPrinting(path, out);
+    ChapterEngine chapters;
+    auto* flowchart = LoadForPrinting(chapters, path, out);
     if (!flowchart) {
         return 1;
     }

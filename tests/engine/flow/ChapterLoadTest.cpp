@@ -6,6 +6,7 @@
 #include "engine/flow/FieldReader.h"
 #include "engine/flow/Flowchart.h"
 #include "tests/engine/flow/FlowTestChapters.h"
+#include "tests/support/EngineHarness.h"
 
 namespace engine::flow {
 namespace {
@@ -142,9 +143,12 @@ private:
 };
 
 TEST(ChapterLoad, RegisteredCommandsAreMadeByNameWithTheirAuthoringInfo) {
-    CommandRegistry::Instance().Register<GreetCommand>(
-        {"GreetCommand", "Команды", "Greet", "Writes hello", {0, 1, 1, 1}});
-    Flowchart flowchart;
+    testing_support::EngineHarness harness;
+    CommandRegistry::For(harness.Engine())
+        .Register<GreetCommand>(
+            {"GreetCommand", "Команды", "Greet", "Writes hello", {0, 1, 1, 1}});
+    Flowchart& flowchart = harness.Engine().CreateRoot("chapter").AddComponent<Flowchart>();
+    flowchart.autoStart = false;
     auto report = flowchart.LoadText(
         Chapter(
             R"({"name": "Start", "commands": [{"type": "GreetCommand", "into": "s"}, {"type": "GreetCommand", "into": "n"}]})"),
@@ -159,7 +163,7 @@ TEST(ChapterLoad, RegisteredCommandsAreMadeByNameWithTheirAuthoringInfo) {
     EXPECT_EQ(command.GetButtonColor(), (Color{0, 1, 1, 1}));
     EXPECT_EQ(command.GetSummary(), "greets");
     bool listed = false;
-    for (const CommandInfo* info : CommandRegistry::Instance().List()) {
+    for (const CommandInfo* info : CommandRegistry::For(harness.Engine()).List()) {
         listed = listed || info->typeName == "GreetCommand";
     }
     EXPECT_TRUE(listed);
@@ -187,8 +191,9 @@ TEST(ChapterSchema, ListsEveryRuntimeCommand) {
         inSchema.insert(rule["if"]["properties"]["type"]["const"].get<std::string>());
     }
     std::set<std::string> builtin;
-    for (const CommandInfo* info : CommandRegistry::Instance().List()) {
-        if (CommandRegistry::Instance().IsBuiltin(info->typeName)) {
+    const CommandRegistry& registry = CommandRegistry::Builtins();
+    for (const CommandInfo* info : registry.List()) {
+        if (registry.IsBuiltin(info->typeName)) {
             builtin.insert(info->typeName);
         }
     }

@@ -3,6 +3,7 @@
 #include "engine/core/Node.h"
 #include "engine/flow/Block.h"
 #include "engine/flow/CommandRegistry.h"
+#include "engine/flow/FlowInstances.h"
 #include "engine/flow/Flowchart.h"
 #include "engine/flow/MenuDialog.h"
 #include "engine/flow/SayDialog.h"
@@ -37,7 +38,7 @@ protected:
     Dialogs() {
         say = &engine().CreateRoot("say").AddComponent<SayDialog>();
         say->SetView(&view);
-        SayDialog::SetActiveSayDialog(say);
+        FlowInstances::For(engine()).SetActiveSayDialog(say);
     }
     SayDialog* say;
     RecordingView view;
@@ -128,15 +129,16 @@ TEST_F(Dialogs, StopDropsTheCompletion) {
 
 TEST_F(Dialogs, TheCacheKnowsLiveDialogsUntilCleared) {
     auto& second = engine().CreateRoot("say2").AddComponent<SayDialog>();
-    auto cached = SayDialog::CachedDialogs();
+    FlowInstances& instances = FlowInstances::For(engine());
+    const auto& cached = instances.SayDialogs();
     EXPECT_NE(std::find(cached.begin(), cached.end(), &second), cached.end());
-    SayDialog::ClearCachedDialogs();
-    EXPECT_EQ(SayDialog::ActiveSayDialog(), nullptr);
-    EXPECT_EQ(SayDialog::GetSayDialog(), nullptr);
-    SayDialog::SetActiveSayDialog(&second);
+    instances.ClearSayDialogs();
+    EXPECT_EQ(instances.ActiveSayDialog(), nullptr);
+    EXPECT_EQ(instances.GetSayDialog(), nullptr);
+    instances.SetActiveSayDialog(&second);
     engine().Destroy(second.GetNode());
     Advance(0.04);
-    EXPECT_EQ(SayDialog::ActiveSayDialog(), nullptr);
+    EXPECT_EQ(instances.ActiveSayDialog(), nullptr);
 }
 
 class Menus : public Dialogs {
@@ -144,7 +146,7 @@ protected:
     Menus() {
         menu = &engine().CreateRoot("menu").AddComponent<MenuDialog>();
         menu->optionButtonCount = 2;
-        MenuDialog::SetActiveMenuDialog(menu);
+        FlowInstances::For(engine()).SetActiveMenuDialog(menu);
         flowchart = &engine().CreateRoot("chapter").AddComponent<Flowchart>();
         flowchart->autoStart = false;
         flowchart->LoadText(flow_test::Chapter(R"({"name": "Start"},
@@ -256,8 +258,8 @@ TEST_F(Menus, ADestroyedChapterLeavesNothingBehindInItsDialogs) {
     ASSERT_EQ(menu->DisplayedOptionsCount(), 1);
     // Another dialog becomes the active one before the chapter goes away.
     auto& other = engine().CreateRoot("other").AddComponent<SayDialog>();
-    SayDialog::SetActiveSayDialog(&other);
-    MenuDialog::SetActiveMenuDialog(nullptr);
+    FlowInstances::For(engine()).SetActiveSayDialog(&other);
+    FlowInstances::For(engine()).SetActiveMenuDialog(nullptr);
     engine().Destroy(flowchart->GetNode());
     Advance(0.04);
     EXPECT_FALSE(say->IsWaitingForInput());
@@ -275,7 +277,7 @@ TEST_F(Menus, AChapterCannotBeReplacedByItsOwnCommands) {
         }
         LoadReport report;
     };
-    CommandRegistry::Instance().Register<Reloading>(
+    CommandRegistry::For(engine()).Register<Reloading>(
         {"ReloadingCommand", "Test", "Reload", "", Color::White()});
     flowchart->LoadText(
         flow_test::Chapter(R"({"name": "Start", "commands": [{"type": "ReloadingCommand"},

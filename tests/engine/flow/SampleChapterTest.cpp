@@ -132,7 +132,7 @@ TEST(SampleChapter, ASaveMidChapterRestoresIntoAFreshRuntimeAndReachesTheSameEnd
     ASSERT_TRUE(harness.Engine().Service<PreferenceStore>().SetString("locsample_0", history).Ok());
     SamplePlay play(harness);
     std::vector<std::string> restoredKeys;
-    auto loaded = SaveManager::OnSavePointLoaded().Subscribe(
+    auto loaded = SaveManager::For(harness.Engine()).OnSavePointLoaded.Subscribe(
         [&](const std::string& key) { restoredKeys.push_back(key); });
     bool calledBack = false;
     SaveManager::For(harness.Engine()).Load("locsample_0", [&](bool) { calledBack = true; });
@@ -177,8 +177,9 @@ TEST(SampleChapter, UsesEveryCommandOfTheRuntime) {
         }
     }
     int builtins = 0;
-    for (const CommandInfo* info : CommandRegistry::Instance().List()) {
-        if (CommandRegistry::Instance().IsBuiltin(info->typeName)) {
+    const CommandRegistry& registry = CommandRegistry::Builtins();
+    for (const CommandInfo* info : registry.List()) {
+        if (registry.IsBuiltin(info->typeName)) {
             ++builtins;
             EXPECT_TRUE(used.count(info->typeName))
                 << info->typeName << " is not used by the sample chapter";

@@ -4,6 +4,7 @@
 
 #include "engine/core/Node.h"
 #include "engine/flow/Block.h"
+#include "engine/flow/FlowInstances.h"
 #include "engine/flow/Flowchart.h"
 #include "engine/flow/SaveManager.h"
 #include "engine/prefs/PreferenceStore.h"
@@ -31,11 +32,11 @@ protected:
     SaveTest() {
         harness.InstallStandardServices();
         manager = &SaveManager::For(engine());
-        added = SaveManager::OnSavePointAdded().Subscribe(
+        added = manager->OnSavePointAdded.Subscribe(
             [this](const std::string& key, const std::string& description) {
                 addedLog.push_back(key + "|" + description);
             });
-        loaded = SaveManager::OnSavePointLoaded().Subscribe(
+        loaded = manager->OnSavePointLoaded.Subscribe(
             [this](const std::string& key) { loadedLog.push_back(key); });
     }
     Flowchart& NewChapter() {
@@ -259,7 +260,7 @@ TEST_F(SaveTest, ARestoreRightAfterASceneChangeGoesToTheNewChapter) {
     // The old chapter is on its way out when the new one asks for the restore.
     engine().Destroy(old.GetNode());
     Flowchart& fresh = NewChapter();
-    EXPECT_EQ(Flowchart::FindByName("test"), &fresh);
+    EXPECT_EQ(FlowInstances::For(engine()).FindFlowchart("test"), &fresh);
     EXPECT_EQ(LoadAndRun("slot"), std::nullopt);
     EXPECT_TRUE(fresh.RestoredFromSavePoint());
     EXPECT_TRUE(fresh.FindBlock("Middle")->IsExecuting());

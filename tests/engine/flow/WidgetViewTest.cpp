@@ -2,6 +2,7 @@
 
 #include "engine/core/Node.h"
 #include "engine/flow/Block.h"
+#include "engine/flow/FlowInstances.h"
 #include "engine/flow/Flowchart.h"
 #include "engine/flow/widgets/SayDialogWidgets.h"
 #include "tests/engine/flow/FlowTestChapters.h"
@@ -24,7 +25,7 @@ protected:
             Handle<ui::Button>(sayNode.AddChild("ClickArea").AddComponent<ui::Button>());
         widgets.Bind(*say);
         sayWidgets = &widgets;
-        SayDialog::SetActiveSayDialog(say);
+        FlowInstances::For(engine()).SetActiveSayDialog(say);
 
         Node& menuNode = engine().CreateRoot("menu");
         menu = &menuNode.AddComponent<MenuDialog>();
@@ -37,7 +38,7 @@ protected:
         }
         menuWidgets.Bind(*menu);
         menuView = &menuWidgets;
-        MenuDialog::SetActiveMenuDialog(menu);
+        FlowInstances::For(engine()).SetActiveMenuDialog(menu);
 
         chart = &engine().CreateRoot("chapter").AddComponent<Flowchart>();
         chart->autoStart = false;
