@@ -66,7 +66,7 @@ Result<std::unique_ptr<AudioPlayer>> AudioPlayer::Create(std::filesystem::path c
 }
 
 AudioPlayer::~AudioPlayer() {
-    if (_engine != nullptr && _hook != 0 && Engine::CurrentOrNull() == _engine) {
+    if (_engine != nullptr && _hook != 0 && !_engineAlive.expired()) {
         _engine->RemoveFrameHook(_hook);
     }
     if (!_open) {
@@ -248,11 +248,12 @@ void AudioPlayer::Update(double seconds) {
 }
 
 void AudioPlayer::AttachTo(Engine& engine) {
-    if (_engine != nullptr && _hook != 0)
+    if (_engine != nullptr && _hook != 0 && !_engineAlive.expired())
         _engine->RemoveFrameHook(_hook);
     _engine = &engine;
+    _engineAlive = engine.Alive();
     _hook = engine.AddFrameHook(FramePhase::Tweens, [this] {
-        Update(static_cast<double>(Engine::Current().Time().unscaledDelta) / 1e6);
+        Update(static_cast<double>(_engine->Time().unscaledDelta) / 1e6);
     });
 }
 

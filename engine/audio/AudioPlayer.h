@@ -89,6 +89,7 @@ private:
     Mix_Chunk* _voice = nullptr;
     std::string _voicePath;
     Engine* _engine = nullptr;
+    std::weak_ptr<const void> _engineAlive;
     int _hook = 0;
 };
 

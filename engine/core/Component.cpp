@@ -32,10 +32,17 @@ bool Component::IsActiveAndEnabled() const {
 }
 
 Engine& Component::GetEngine() const {
-    if (_node != nullptr && _node->GetEngine() != nullptr) {
-        return *_node->GetEngine();
+    if (Engine* engine = EngineOrNull()) {
+        return *engine;
     }
     return Engine::Current();
+}
+
+Engine* Component::EngineOrNull() const {
+    if (_node != nullptr && _node->GetEngine() != nullptr) {
+        return _node->GetEngine();
+    }
+    return Engine::CurrentOrNull();
 }
 
 RoutineHandle Component::StartRoutine(Routine routine) {
@@ -62,7 +69,7 @@ void Component::StopRoutine(RoutineHandle handle) {
         return;
     }
     std::erase(_routines, handle);
-    if (auto* engine = Engine::CurrentOrNull()) {
+    if (auto* engine = EngineOrNull()) {
         engine->Routines().Stop(handle);
     }
 }
@@ -70,7 +77,7 @@ void Component::StopRoutine(RoutineHandle handle) {
 void Component::StopAllRoutines() {
     auto routines = std::move(_routines);
     _routines.clear();
-    if (auto* engine = Engine::CurrentOrNull()) {
+    if (auto* engine = EngineOrNull()) {
         for (auto handle : routines) {
             engine->Routines().Stop(handle);
         }
@@ -78,7 +85,7 @@ void Component::StopAllRoutines() {
 }
 
 bool Component::IsRoutineRunning(RoutineHandle handle) const {
-    auto* engine = Engine::CurrentOrNull();
+    auto* engine = EngineOrNull();
     return engine != nullptr && engine->Routines().IsRunning(handle);
 }
 
@@ -87,13 +94,13 @@ void Component::Invoke(const std::string& name, double seconds, std::function<vo
 }
 
 void Component::CancelInvoke(const std::string& name) {
-    if (auto* engine = Engine::CurrentOrNull()) {
+    if (auto* engine = EngineOrNull()) {
         engine->CancelInvoke(Life().get(), name);
     }
 }
 
 bool Component::IsInvoking(const std::string& name) const {
-    auto* engine = Engine::CurrentOrNull();
+    auto* engine = EngineOrNull();
     return engine != nullptr && engine->IsInvoking(Life().get(), name);
 }
 

@@ -53,6 +53,8 @@ protected:
     virtual void OnDestroy() {}
 
 private:
+    // The engine of the node this sits on; the current one for a component on a detached node.
+    Engine* EngineOrNull() const;
     friend class Node;
     friend class Engine;
     void RunAwakeAndEnable();

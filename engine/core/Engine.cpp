@@ -1,24 +1,40 @@
 #include "engine/core/Engine.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cmath>
 #include <thread>
+#include <utility>
 
 #include <fmt/format.h>
 
 #include "engine/core/Component.h"
 #include "engine/core/Log.h"
+#include "engine/core/Verify.h"
 
 namespace engine {
 namespace {
-Engine* currentEngine = nullptr;
-}
+// Engines alive on this thread, oldest first, and the one whose frame runs now. Engines share
+// nothing else: these only answer Current() for code that has no engine at hand.
+thread_local std::vector<Engine*> liveEngines;
+thread_local Engine* steppingEngine = nullptr;
+
+// Makes an engine the stepping one for a frame; a frame of one engine run from inside another's
+// restores the outer one.
+class SteppingScope {
+public:
+    explicit SteppingScope(Engine& engine) : _previous(std::exchange(steppingEngine, &engine)) {}
+    ~SteppingScope() { steppingEngine = _previous; }
+    SteppingScope(const SteppingScope&) = delete;
+    SteppingScope& operator=(const SteppingScope&) = delete;
+
+private:
+    Engine* _previous;
+};
+}  // namespace
 
 Engine::Engine(std::unique_ptr<Clock> clock, Options options)
     : _clock(std::move(clock)), _options(std::move(options)) {
-    assert(currentEngine == nullptr && "only one Engine exists at a time");
-    currentEngine = this;
+    liveEngines.push_back(this);
     _lastReal = _clock->RealSinceStart();
     _time.realTime = _lastReal;
     _time.utcNow = _clock->UtcNow();
@@ -39,16 +55,24 @@ Engine::~Engine() {
     while (!_serviceOrder.empty()) {
         _serviceOrder.pop_back();
     }
-    currentEngine = nullptr;
+    _alive.reset();
+    std::erase(liveEngines, this);
+    if (steppingEngine == this) {
+        steppingEngine = nullptr;
+    }
 }
 
 Engine& Engine::Current() {
-    assert(currentEngine != nullptr && "no Engine is running");
-    return *currentEngine;
+    Engine* engine = CurrentOrNull();
+    TB_VERIFY(engine != nullptr, "Engine::Current() was called with no engine on this thread");
+    return *engine;
 }
 
 Engine* Engine::CurrentOrNull() {
-    return currentEngine;
+    if (steppingEngine != nullptr) {
+        return steppingEngine;
+    }
+    return liveEngines.empty() ? nullptr : liveEngines.back();
 }
 
 void Engine::FailMissingService(const char* name) {
@@ -289,6 +313,7 @@ void Engine::ProcessDestroyQueue() {
 }
 
 void Engine::Step() {
+    SteppingScope stepping(*this);
     AdvanceClocks();
     _mainQueue.Drain();
     RunHooks(FramePhase::Input);

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -36,8 +37,11 @@ enum class FramePhase { Input, Tweens, Draw };
 //   drain the main-thread queue → Input hooks → Start then Update of every active component →
 //   resume routines whose waits are over → delayed calls that are due → Tweens hooks →
 //   LateUpdate → destroy what was destroyed this frame → load a requested scene → Draw hooks.
-// One Engine exists at a time and is reachable through Current(). Everything runs on the thread
-// that calls Step; other threads talk to it only through MainQueue().
+// Engines share nothing: each has its own tree, clocks, routines and services, so several can
+// live side by side (tests, a restart that rebuilds the game). Code with a node or component at
+// hand reaches its engine through it; Current() is for code that has none: the engine whose frame
+// runs on this thread, otherwise the newest one alive on it. Everything runs on the thread that
+// calls Step; other threads talk to it only through MainQueue().
 class Engine {
 public:
     struct Options {
@@ -53,8 +57,13 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
+    // The engine stepping on this thread, else the newest alive on it; Current() aborts if none.
     static Engine& Current();
     static Engine* CurrentOrNull();
+
+    // Empty from the end of this engine's destructor: holders that may outlive the engine check
+    // it before touching the engine.
+    std::weak_ptr<const void> Alive() const { return _alive; }
 
     Clock& GetClock() { return *_clock; }
     const FrameTime& Time() const { return _time; }
@@ -105,6 +114,19 @@ public:
     T* Find() const {
         auto it = _services.find(std::type_index(typeid(T)));
         return it == _services.end() ? nullptr : static_cast<T*>(it->second.get());
+    }
+    // The engine's own instance of T, made on first use (from the engine when T takes an
+    // Engine&, else default-constructed): how layers above keep registries per engine.
+    template <typename T>
+    T& Get() {
+        if (T* existing = Find<T>()) {
+            return *existing;
+        }
+        if constexpr (std::is_constructible_v<T, Engine&>) {
+            return Provide(std::make_unique<T>(*this));
+        } else {
+            return Provide(std::make_unique<T>());
+        }
     }
     template <typename T>
     T& Service() const {
@@ -173,6 +195,7 @@ private:
     std::unordered_map<std::type_index, std::shared_ptr<void>> _services;
     std::vector<std::shared_ptr<void>> _serviceOrder;
     bool _quit = false;
+    std::shared_ptr<const bool> _alive = std::make_shared<const bool>(true);
 };
 
 }  // namespace engine

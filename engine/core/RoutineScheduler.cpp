@@ -1,26 +1,41 @@
 #include "engine/core/RoutineScheduler.h"
 
+#include <utility>
+
 #include <fmt/format.h>
 
 #include "engine/core/Log.h"
 
 namespace engine {
 namespace {
-RoutineScheduler* activeScheduler = nullptr;
-std::uint64_t activeFrame = 0;
-Micros activeGameTime = 0;
-Micros activeRealTime = 0;
+// The scheduler resuming a routine on this thread: a routine's waits read the clocks of the
+// scheduler that runs it, so engines side by side keep their own times.
+thread_local const RoutineScheduler* resumingScheduler = nullptr;
+
+// Makes a scheduler the resuming one for a scope; nested drives (a routine started by a routine)
+// restore the outer one.
+class ResumingScope {
+public:
+    explicit ResumingScope(const RoutineScheduler& scheduler)
+        : _previous(std::exchange(resumingScheduler, &scheduler)) {}
+    ~ResumingScope() { resumingScheduler = _previous; }
+    ResumingScope(const ResumingScope&) = delete;
+    ResumingScope& operator=(const ResumingScope&) = delete;
+
+private:
+    const RoutineScheduler* _previous;
+};
 }  // namespace
 
 namespace detail {
 std::uint64_t CurrentFrame() {
-    return activeFrame;
+    return resumingScheduler != nullptr ? resumingScheduler->Frame() : 0;
 }
 Micros CurrentGameTime() {
-    return activeGameTime;
+    return resumingScheduler != nullptr ? resumingScheduler->GameTime() : 0;
 }
 Micros CurrentRealTime() {
-    return activeRealTime;
+    return resumingScheduler != nullptr ? resumingScheduler->RealTime() : 0;
 }
 }  // namespace detail
 
@@ -36,9 +51,6 @@ void Routine::promise_type::unhandled_exception() {
 
 RoutineScheduler::~RoutineScheduler() {
     StopAll();
-    if (activeScheduler == this) {
-        activeScheduler = nullptr;
-    }
 }
 
 RoutineHandle RoutineScheduler::Start(Routine routine, std::shared_ptr<ObjectLife> host) {
@@ -73,10 +85,9 @@ bool RoutineScheduler::IsRunning(RoutineHandle handle) const {
 }
 
 void RoutineScheduler::SetNow(std::uint64_t frame, Micros gameTime, Micros realTime) {
-    _frame = activeFrame = frame;
-    _gameTime = activeGameTime = gameTime;
-    _realTime = activeRealTime = realTime;
-    activeScheduler = this;
+    _frame = frame;
+    _gameTime = gameTime;
+    _realTime = realTime;
 }
 
 void RoutineScheduler::Step(std::uint64_t frame, Micros gameTime, Micros realTime) {
@@ -100,16 +111,16 @@ bool RoutineScheduler::WaitIsOver(const RoutineWait& wait) const {
     if (wait.kind == Kind::None) {
         return true;
     }
-    if (wait.setInFrame >= activeFrame) {
+    if (wait.setInFrame >= _frame) {
         return false;
     }
     switch (wait.kind) {
         case Kind::NextFrame:
             return true;
         case Kind::GameTime:
-            return activeGameTime >= wait.until;
+            return _gameTime >= wait.until;
         case Kind::RealTime:
-            return activeRealTime >= wait.until;
+            return _realTime >= wait.until;
         case Kind::Predicate:
             return wait.predicate();
         case Kind::None:
@@ -119,6 +130,7 @@ bool RoutineScheduler::WaitIsOver(const RoutineWait& wait) const {
 }
 
 bool RoutineScheduler::Drive(Running& running) {
+    ResumingScope resuming(*this);
     running.executing = true;
     bool alive = true;
     while (true) {

@@ -30,6 +30,10 @@ public:
 
     // Sets the frame and clocks that waits started from now on measure from.
     void SetNow(std::uint64_t frame, Micros gameTime, Micros realTime);
+    // The frame and clocks set by the last SetNow or Step.
+    std::uint64_t Frame() const { return _frame; }
+    Micros GameTime() const { return _gameTime; }
+    Micros RealTime() const { return _realTime; }
     // One pass of the frame: resumes every routine whose wait is over.
     void Step(std::uint64_t frame, Micros gameTime, Micros realTime);
     void StopAll();

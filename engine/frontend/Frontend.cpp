@@ -50,7 +50,7 @@ Result<std::unique_ptr<Frontend>> Frontend::Install(Engine& engine,
 }
 
 Frontend::Frontend(Engine& engine, std::unique_ptr<Renderer> renderer)
-    : _engine(engine), _renderer(std::move(renderer)) {
+    : _engine(engine), _engineAlive(engine.Alive()), _renderer(std::move(renderer)) {
     // Music and voice-overs; without a sound device the player runs on SDL's dummy driver.
     auto audio = AudioPlayer::Create(engine.ContentDir());
     if (audio.Ok()) {
@@ -82,7 +82,7 @@ Frontend::Frontend(Engine& engine, std::unique_ptr<Renderer> renderer)
 
 Frontend::~Frontend() {
     // The engine may already be gone; its hooks went with it.
-    if (Engine::CurrentOrNull() == &_engine) {
+    if (!_engineAlive.expired()) {
         for (int id : _hooks) {
             _engine.RemoveFrameHook(id);
         }

@@ -40,6 +40,7 @@ private:
     Frontend(Engine& engine, std::unique_ptr<Renderer> renderer);
 
     Engine& _engine;
+    std::weak_ptr<const void> _engineAlive;
     std::unique_ptr<Renderer> _renderer;
     std::vector<int> _hooks;
 };
