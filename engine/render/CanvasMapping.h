@@ -2,13 +2,10 @@
 
 #include <algorithm>
 
+#include "engine/core/Canvas.h"
 #include "engine/core/Math.h"
 
 namespace engine {
-
-// The reference canvas every draw list is written in: 1080 × 1920, y up, origin lower-left.
-inline constexpr float CanvasWidth = 1080;
-inline constexpr float CanvasHeight = 1920;
 
 // How the canvas sits in an output of some pixel size: scaled uniformly and centred, with the
 // left-over sides as bars. Pixels count from the output's top-left corner, y down.

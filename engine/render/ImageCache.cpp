@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "engine/core/Log.h"
+#include "engine/core/Verify.h"
 
 namespace engine {
 
@@ -140,13 +141,7 @@ ImageCache::ImageCache(SDL_Renderer* renderer, std::filesystem::path contentRoot
 }
 
 ImageCache::~ImageCache() {
-    {
-        std::lock_guard lock(_mutex);
-        _stopping = true;
-    }
-    _wake.notify_all();
-    if (_worker.joinable())
-        _worker.join();
+    _decoder.reset();
     for (auto& d : _decoded) {
         if (d.surface != nullptr)
             SDL_FreeSurface(d.surface);
@@ -312,13 +307,15 @@ void ImageCache::Prefetch(const std::string& path, int pixelWidth, int pixelHeig
         Fail(path, "the path must stay inside the content folder");
         return;
     }
-    _pending.insert(key.text);
-    std::lock_guard lock(_mutex);
-    _jobs.push_back({path, *full, key});
-    if (!_worker.joinable()) {
-        _worker = std::thread([this] { DecodeLoop(); });
+    if (!_decoder) {
+        _decoder = std::make_unique<WorkerQueue<Job>>(
+            [this](const Job& job) { DecodeJob(job); },
+            WorkerQueue<Job>::Options{.onStop = OnClose::Discard});
     }
-    _wake.notify_one();
+    // The queue only refuses once stopped, which happens in the destructor alone.
+    bool posted = _decoder->Post({path, *full, key});
+    TB_VERIFY(posted, "the image decoder was stopped while in use");
+    _pending.insert(key.text);
 }
 
 bool ImageCache::IsReady(const std::string& path, int pixelWidth, int pixelHeight) {
@@ -327,28 +324,19 @@ bool ImageCache::IsReady(const std::string& path, int pixelWidth, int pixelHeigh
     return !_pending.contains(key.text);
 }
 
-void ImageCache::DecodeLoop() {
-    std::unique_lock lock(_mutex);
-    while (true) {
-        _wake.wait(lock, [this] { return _stopping || !_jobs.empty(); });
-        if (_stopping)
-            return;
-        Job job = std::move(_jobs.front());
-        _jobs.pop_front();
-        lock.unlock();
-        Decoded done{job.path, job.key, nullptr, {}};
-        std::ifstream in(job.file, std::ios::binary);
-        if (!in) {
-            done.error = fmt::format("not found ({})", job.file.string());
-        } else {
-            std::ostringstream bytes;
-            bytes << in.rdbuf();
-            done.surface = Decode(std::move(bytes).str(), job.key, done.error);
-            _loads.fetch_add(1);
-        }
-        lock.lock();
-        _decoded.push_back(std::move(done));
+void ImageCache::DecodeJob(const Job& job) {
+    Decoded done{job.path, job.key, nullptr, {}};
+    std::ifstream in(job.file, std::ios::binary);
+    if (!in) {
+        done.error = fmt::format("not found ({})", job.file.string());
+    } else {
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        done.surface = Decode(std::move(bytes).str(), job.key, done.error);
+        _loads.fetch_add(1);
     }
+    std::lock_guard lock(_mutex);
+    _decoded.push_back(std::move(done));
 }
 
 void ImageCache::CollectDecoded() {

@@ -1,19 +1,18 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <string>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/core/WorkerQueue.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -87,7 +86,8 @@ private:
     static Key KeyFor(const std::string& path, int pixelWidth, int pixelHeight);
     static SDL_Surface* Decode(const std::string& bytes, const Key& key, std::string& error);
     SDL_Texture* Upload(const std::string& path, const Key& key, SDL_Surface* surface);
-    void DecodeLoop();
+    // Runs on the decoding worker.
+    void DecodeJob(const Job& job);
     void CollectDecoded();
 
     SDL_Renderer* _renderer;
@@ -98,12 +98,10 @@ private:
     std::uint64_t _frame = 0;
     std::atomic<std::size_t> _loads{0};
     std::set<std::string> _pending;  // keys a worker is decoding (main thread only)
-    std::mutex _mutex;               // guards the three below
-    std::condition_variable _wake;
-    std::deque<Job> _jobs;
+    std::mutex _mutex;               // guards _decoded
     std::vector<Decoded> _decoded;
-    bool _stopping = false;
-    std::thread _worker;
+    // Started by the first prefetch; stops (dropping what is still queued) before the rest goes.
+    std::unique_ptr<WorkerQueue<Job>> _decoder;
 };
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/core/Utf8.h"
 #include "engine/render/ImageCache.h"
 #include "engine/render/LayerStack.h"
 #include "engine/render/SdlColor.h"
@@ -16,31 +17,6 @@
 #include "engine/render/TextTextureCache.h"
 
 namespace engine {
-
-namespace {
-
-// How many code points a UTF-8 text has (counting lead bytes).
-std::size_t CodePoints(std::string_view text) {
-    std::size_t n = 0;
-    for (unsigned char c : text)
-        n += (c & 0xC0) != 0x80 ? 1 : 0;
-    return n;
-}
-
-// The first `count` code points of a UTF-8 text.
-std::string FirstCodePoints(std::string_view text, std::size_t count) {
-    std::size_t i = 0;
-    for (; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-            if (count == 0)
-                break;
-            --count;
-        }
-    }
-    return std::string(text.substr(0, i));
-}
-
-}  // namespace
 
 int PrimitivePainter::PixelWidth(const Rect& r) const {
     return static_cast<int>(std::ceil(r.width * _mapping.scale));
@@ -202,10 +178,10 @@ void PrimitivePainter::DrawText(const DrawCommand& c) {
             if (typed) {
                 if (remaining == 0)
                     return;
-                std::size_t n = CodePoints(whole.text);
+                std::size_t n = utf8::CountCodePoints(whole.text);
                 if (n > remaining) {
                     partial = whole;
-                    partial.text = FirstCodePoints(whole.text, remaining);
+                    partial.text = utf8::FirstCodePoints(whole.text, remaining);
                     shown = &partial;
                     remaining = 0;
                 } else {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "engine/core/HexColour.h"
 #include "engine/core/Utf8.h"
 
 namespace engine {
@@ -44,25 +45,6 @@ std::string_view Unquote(std::string_view v) {
         return v.substr(1, v.size() - 2);
     }
     return v;
-}
-
-bool ParseHexColor(std::string_view v, Color& out) {
-    v = Unquote(v);
-    if (v.empty() || v[0] != '#' || (v.size() != 7 && v.size() != 9)) {
-        return false;
-    }
-    float channels[4] = {1, 1, 1, 1};
-    for (size_t c = 0; c * 2 + 1 < v.size(); ++c) {
-        unsigned value = 0;
-        auto first = v.data() + 1 + c * 2;
-        auto [end, ec] = std::from_chars(first, first + 2, value, 16);
-        if (ec != std::errc{} || end != first + 2) {
-            return false;
-        }
-        channels[c] = static_cast<float>(value) / 255.0f;
-    }
-    out = {channels[0], channels[1], channels[2], channels[3]};
-    return true;
 }
 
 bool ParseSize(std::string_view v, float base, float& out) {
@@ -123,7 +105,8 @@ StyledText ParseRichText(std::string_view text, const TextStyle& style) {
                     // A colour that does not parse keeps the one in force, so that the tag's
                     // closing pops the right entry.
                     Color c = colors.empty() ? style.color : colors.back();
-                    ParseHexColor(tag.substr(6), c);
+                    if (auto parsed = ParseHexColour(Unquote(tag.substr(6))))
+                        c = *parsed;
                     colors.push_back(c);
                 } else if (tag == "/color") {
                     if (!colors.empty())

@@ -6,19 +6,17 @@
 #include <fmt/format.h>
 
 #include "engine/core/Node.h"
+#include "engine/core/NodeGeometry.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Masks.h"
 #include "engine/ui/Text.h"
-#include "engine/ui/TreeGeometry.h"
 #include "engine/ui/UiSystem.h"
 
 namespace engine::ui {
 
 namespace {
-
-constexpr Rect kCanvas{0, 0, 1080, 1920};
 
 Rect Intersect(Rect a, Rect b) {
     float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
@@ -31,7 +29,7 @@ struct Walker {
     std::vector<AccessibleElement> out;
     std::set<const Text*> labels;
 
-    void Visit(const Node& n, const TreeGeometry& geometry, float alpha, Rect clip) {
+    void Visit(const Node& n, const NodeGeometry& geometry, float alpha, Rect clip) {
         if (!n.ActiveSelf() || n.DestroyPending())
             return;
         for (auto& c : n.Components()) {
@@ -105,7 +103,7 @@ struct Walker {
 std::vector<AccessibleElement> Accessibility::Tree(const UiSystem& ui) {
     Walker walker;
     for (Node* root : ui.DrawOrder()) {
-        walker.Visit(*root, TreeGeometry::Root(*root), 1.0f, kCanvas);
+        walker.Visit(*root, NodeGeometry::Root(*root), 1.0f, CanvasRect);
     }
     for (auto& e : ui.Debug().Visible()) {
         walker.out.push_back({"debug/" + e.label, "debug-button", e.label, e.rect, true});

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
+#include "engine/core/Canvas.h"
+
 namespace engine::ui {
 
 Rect DebugGui::ToCanvas(Rect r) {
-    return {r.x, ScreenHeight - r.y - r.height, r.width, r.height};
+    return {r.x, CanvasHeight - r.y - r.height, r.width, r.height};
 }
 
 bool DebugGui::Button(Rect topLeftRect, const std::string& label) {

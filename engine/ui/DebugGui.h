@@ -14,9 +14,6 @@ namespace engine::ui {
 // drawn above everything and take taps before any widget.
 class DebugGui {
 public:
-    static constexpr float ScreenWidth = 1080;
-    static constexpr float ScreenHeight = 1920;
-
     bool Button(Rect topLeftRect, const std::string& label);
 
     struct Entry {

@@ -1,15 +1,13 @@
 #include "engine/ui/FieldReader.h"
 
-#include <cstdlib>
-
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
+#include "engine/core/HexColour.h"
+#include "engine/json/JsonValue.h"
 #include "engine/ui/FieldReaderImpl.h"
-#include "engine/ui/PrefabJson.h"
 
 namespace engine::ui {
-
-using Json = nlohmann::json;
 
 void FieldReader::Impl::Fail(std::string_view field, std::string_view message) {
     if (error.empty()) {
@@ -17,139 +15,106 @@ void FieldReader::Impl::Fail(std::string_view field, std::string_view message) {
     }
 }
 
-bool FieldReader::Has(std::string_view name) const {
-    return _impl.object.contains(std::string(name));
+void FieldReader::Impl::WrongType(std::string_view field, std::string_view expected,
+                                  const json::Json& found) {
+    Fail(field, fmt::format("expected {}, found {}", expected, json::Describe(found)));
 }
+
+void FieldReader::Impl::WrongItem(std::string_view field, std::size_t index,
+                                  std::string_view expected, const json::Json& found) {
+    Fail(field, fmt::format("expected a list whose items are each {}, found item {} that is {}",
+                            expected, index, json::Describe(found)));
+}
+
+bool FieldReader::Has(std::string_view name) const {
+    return _impl.fields.Has(name);
+}
+
 void FieldReader::Fail(std::string_view name, std::string_view message) {
     _impl.Fail(name, message);
 }
 
-namespace {
-// Reads one scalar field: absent leaves `out`, the wrong JSON type is an error naming what was
-// expected.
-template <typename T>
-void ReadScalar(FieldReader::Impl& impl, std::string_view name, T& out,
-                bool (Json::*isType)() const noexcept, const char* expected) {
-    if (auto* j = impl.Get(name)) {
-        if (((*j).*isType)())
-            out = j->get<T>();
-        else
-            impl.Fail(name, std::string("expected ") + expected + ", found " + DescribeJson(*j));
-    }
-}
-}  // namespace
-
 void FieldReader::Float(std::string_view name, float& out) {
-    ReadScalar(_impl, name, out, &Json::is_number, "a number");
+    out = _impl.fields.Float(name).value_or(out);
 }
 void FieldReader::Double(std::string_view name, double& out) {
-    ReadScalar(_impl, name, out, &Json::is_number, "a number");
+    out = _impl.fields.Double(name).value_or(out);
 }
 void FieldReader::Int(std::string_view name, int& out) {
-    ReadScalar(_impl, name, out, &Json::is_number_integer, "a whole number");
+    out = _impl.fields.Int(name).value_or(out);
 }
 void FieldReader::Bool(std::string_view name, bool& out) {
-    ReadScalar(_impl, name, out, &Json::is_boolean, "true or false");
+    out = _impl.fields.Bool(name).value_or(out);
 }
 void FieldReader::String(std::string_view name, std::string& out) {
-    ReadScalar(_impl, name, out, &Json::is_string, "a text");
-}
-void FieldReader::StringList(std::string_view name, std::vector<std::string>& out) {
-    if (auto* j = _impl.Get(name)) {
-        if (!j->is_array()) {
-            _impl.Fail(name, "expected a list of texts, found " + DescribeJson(*j));
-            return;
-        }
-        std::vector<std::string> values;
-        for (auto& item : *j) {
-            if (!item.is_string()) {
-                _impl.Fail(name,
-                           "expected a list of texts, found an item that is " + DescribeJson(item));
-                return;
-            }
-            values.push_back(item.get<std::string>());
-        }
-        out = std::move(values);
-    }
+    if (auto value = _impl.fields.Text(name))
+        out = std::move(*value);
 }
 
-namespace {
-bool ParseHexColor(const std::string& s, Color& out) {
-    if (s.size() != 7 && s.size() != 9)
-        return false;
-    if (s[0] != '#')
-        return false;
-    unsigned values[4] = {0, 0, 0, 255};
-    for (size_t i = 0; i < (s.size() - 1) / 2; ++i) {
-        char* end = nullptr;
-        std::string byte = s.substr(1 + i * 2, 2);
-        values[i] = static_cast<unsigned>(std::strtoul(byte.c_str(), &end, 16));
-        if (end != byte.c_str() + 2)
-            return false;
-    }
-    out = {values[0] / 255.0f, values[1] / 255.0f, values[2] / 255.0f, values[3] / 255.0f};
-    return true;
+void FieldReader::StringList(std::string_view name, std::vector<std::string>& out) {
+    bool failedBefore = !_impl.error.empty();
+    auto values = _impl.fields.TextList(name);
+    // A list with an item that is not a text is an error as a whole, not a shorter list.
+    if (values && (failedBefore || _impl.error.empty()))
+        out = std::move(*values);
 }
-}  // namespace
 
 void FieldReader::Vector2(std::string_view name, Vec2& out) {
-    if (auto* j = _impl.Get(name)) {
-        std::vector<float> v;
-        if (ReadNumbers(*j, 2, 2, v))
-            out = {v[0], v[1]};
-        else
-            _impl.Fail(name, "expected [x, y], found " + DescribeJson(*j));
-    }
+    if (auto v = _impl.fields.Numbers(name, 2, 2, "[x, y]"))
+        out = {(*v)[0], (*v)[1]};
 }
 
 void FieldReader::ColorValue(std::string_view name, Color& out) {
-    if (auto* j = _impl.Get(name)) {
-        std::vector<float> v;
-        if (j->is_string()) {
-            if (!ParseHexColor(j->get<std::string>(), out)) {
-                _impl.Fail(name, "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", found \"" +
-                                     j->get<std::string>() + "\"");
-            }
-        } else if (ReadNumbers(*j, 3, 4, v)) {
-            out = {v[0], v[1], v[2], v.size() == 4 ? v[3] : 1.0f};
-        } else {
-            _impl.Fail(name,
-                       "expected a colour \"#RRGGBB\" or [r, g, b, a], found " + DescribeJson(*j));
-        }
+    const json::Json* j = _impl.fields.Find(name);
+    if (j == nullptr)
+        return;
+    if (j->is_string()) {
+        if (auto colour = ParseHexColour(j->get<std::string>()))
+            out = *colour;
+        else
+            _impl.Fail(name, fmt::format("expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", found "
+                                         "\"{}\"",
+                                         j->get<std::string>()));
+    } else if (auto v = json::NumberList(*j, 3, 4)) {
+        out = {(*v)[0], (*v)[1], (*v)[2], v->size() == 4 ? (*v)[3] : 1.0f};
+    } else {
+        _impl.WrongType(name, "a colour \"#RRGGBB\" or [r, g, b, a]", *j);
     }
 }
 
 void FieldReader::PaddingValue(std::string_view name, Padding& out) {
-    if (auto* j = _impl.Get(name)) {
-        std::vector<float> v;
-        if (ReadNumbers(*j, 4, 4, v)) {
-            out = {v[0], v[1], v[2], v[3]};
-        } else if (j->is_object()) {
-            Padding p = out;
-            for (auto& [key, value] : j->items()) {
-                if (!value.is_number()) {
-                    _impl.Fail(name, "expected numbers for left, right, top, bottom");
-                    return;
-                }
-                float f = value.get<float>();
-                if (key == "left")
-                    p.left = f;
-                else if (key == "right")
-                    p.right = f;
-                else if (key == "top")
-                    p.top = f;
-                else if (key == "bottom")
-                    p.bottom = f;
-                else {
-                    _impl.Fail(name, "unknown side \"" + key + "\"");
-                    return;
-                }
-            }
-            out = p;
+    const json::Json* j = _impl.fields.Find(name);
+    if (j == nullptr)
+        return;
+    if (auto v = json::NumberList(*j, 4, 4)) {
+        out = {(*v)[0], (*v)[1], (*v)[2], (*v)[3]};
+        return;
+    }
+    if (!j->is_object()) {
+        _impl.WrongType(name, "[left, right, top, bottom]", *j);
+        return;
+    }
+    Padding p = out;
+    for (const auto& [key, value] : j->items()) {
+        if (!value.is_number()) {
+            _impl.Fail(name, "expected numbers for left, right, top, bottom");
+            return;
+        }
+        float f = value.get<float>();
+        if (key == "left") {
+            p.left = f;
+        } else if (key == "right") {
+            p.right = f;
+        } else if (key == "top") {
+            p.top = f;
+        } else if (key == "bottom") {
+            p.bottom = f;
         } else {
-            _impl.Fail(name, "expected [left, right, top, bottom], found " + DescribeJson(*j));
+            _impl.Fail(name, fmt::format("unknown side \"{}\"", key));
+            return;
         }
     }
+    out = p;
 }
 
 void FieldReader::Defer(std::string_view name, std::string path,

@@ -1,14 +1,12 @@
 #pragma once
 
 #include <functional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
+#include "engine/json/ObjectReader.h"
 #include "engine/ui/FieldReader.h"
 
 namespace engine::ui {
@@ -21,29 +19,29 @@ struct PendingReference {
     std::function<bool(Node&)> resolve;
 };
 
-// What a FieldReader reads from: one component entry, where it is (for errors), the build's first
-// error and its pending references, and the fields read so far.
-class FieldReader::Impl {
+// What a FieldReader reads from: one component entry through the shared JSON field reader, where
+// it is (for errors), the build's first error and its pending references. A null field is a value
+// of the wrong type, not an absent one.
+class FieldReader::Impl final : public json::FieldProblems {
 public:
-    Impl(const nlohmann::json& object, std::string where, std::string& error,
+    Impl(const json::Json& object, std::string where, std::string& error,
          std::vector<PendingReference>& pending)
-        : object(object), where(std::move(where)), error(error), pending(pending) {}
+        : fields(object, *this, json::NullField::IsValue),
+          where(std::move(where)),
+          error(error),
+          pending(pending) {}
 
-    // The field, marked as read; null when absent.
-    const nlohmann::json* Get(std::string_view name) {
-        auto it = object.find(std::string(name));
-        if (it == object.end())
-            return nullptr;
-        read.insert(std::string(name));
-        return &*it;
-    }
+    // Keeps the first error only: "<where>.<field>: <message>".
     void Fail(std::string_view field, std::string_view message);
+    void WrongType(std::string_view field, std::string_view expected,
+                   const json::Json& found) override;
+    void WrongItem(std::string_view field, std::size_t index, std::string_view expected,
+                   const json::Json& found) override;
 
-    const nlohmann::json& object;
+    json::ObjectReader fields;
     std::string where;
     std::string& error;
     std::vector<PendingReference>& pending;
-    std::set<std::string> read;
 };
 
 }  // namespace engine::ui

@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "engine/core/Node.h"
+#include "engine/core/Utf8.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Platform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
-#include "engine/ui/Utf8.h"
 
 namespace engine::ui {
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/core/Canvas.h"
 #include "engine/core/Node.h"
 #include "engine/ui/Text.h"
 
@@ -48,7 +49,7 @@ T* EnabledComponent(const Node& n) {
 }  // namespace
 
 Vec2 LocalSize(const Node& node) {
-    Vec2 parent = node.Parent() == nullptr ? Vec2{1080, 1920} : LocalSize(*node.Parent());
+    Vec2 parent = node.Parent() == nullptr ? CanvasSize : LocalSize(*node.Parent());
     const auto& r = node.Rect();
     return {parent.x * (r.anchorMax.x - r.anchorMin.x) + r.sizeDelta.x,
             parent.y * (r.anchorMax.y - r.anchorMin.y) + r.sizeDelta.y};
@@ -231,7 +232,7 @@ void ContentSizeFitter::Apply() {
     }
     Node& node = GetNode();
     Vec2 preferred = PreferredSizeOf(node);
-    Vec2 parent = node.Parent() == nullptr ? Vec2{1080, 1920} : LocalSize(*node.Parent());
+    Vec2 parent = node.Parent() == nullptr ? CanvasSize : LocalSize(*node.Parent());
     auto& r = node.Rect();
     if (horizontalFit == Fit::PreferredSize) {
         r.sizeDelta.x = preferred.x - parent.x * (r.anchorMax.x - r.anchorMin.x);

@@ -1,9 +1,5 @@
 #include "engine/ui/PrefabBinder.h"
 
-#include <cxxabi.h>
-
-#include <cstdlib>
-
 #include <fmt/format.h>
 
 namespace engine::ui {
@@ -13,14 +9,6 @@ Node* PrefabBinder::BindNode(std::string_view path) {
     if (node == nullptr)
         Fail(path, "is missing");
     return node;
-}
-
-std::string PrefabBinder::TypeName(const char* mangled) {
-    int status = 0;
-    char* name = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
-    std::string out = status == 0 && name != nullptr ? name : mangled;
-    std::free(name);
-    return out;
 }
 
 void PrefabBinder::Fail(std::string_view path, std::string_view what) {

@@ -2,9 +2,9 @@
 
 #include <string>
 #include <string_view>
-#include <typeinfo>
 #include <utility>
 
+#include "engine/core/Demangle.h"
 #include "engine/core/Node.h"
 #include "engine/core/Result.h"
 
@@ -26,7 +26,7 @@ public:
             return nullptr;
         T* t = node->GetComponent<T>();
         if (t == nullptr)
-            Fail(path, "has no " + TypeName(typeid(T).name()));
+            Fail(path, "has no " + engine::TypeName<T>());
         return t;
     }
     bool Ok() const { return _error.empty(); }
@@ -34,7 +34,6 @@ public:
     Status ToStatus() const { return Ok() ? Status{} : Status{GetError()}; }
 
 private:
-    static std::string TypeName(const char* mangled);
     void Fail(std::string_view path, std::string_view what);
     Node& _root;
     std::string _file;

@@ -5,13 +5,13 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/json/JsonValue.h"
 #include "engine/ui/PrefabFile.h"
-#include "engine/ui/PrefabJson.h"
 #include "engine/ui/RectFields.h"
 
 namespace engine::ui {
 
-using Json = nlohmann::json;
+using json::Json;
 
 namespace {
 
@@ -42,12 +42,12 @@ std::string PrefabBuilder::PathOf(const Node& node) const {
     return _root.Name() + "/" + path;
 }
 
-Status PrefabBuilder::Build(std::string_view json, const std::string& file) {
-    Json j = Json::parse(json, nullptr, false);
-    if (j.is_discarded()) {
-        return Error{fmt::format("{}: not valid JSON", file)};
+Status PrefabBuilder::Build(std::string_view text, const std::string& file) {
+    auto parsed = json::Parse(text);
+    if (!parsed) {
+        return Error{fmt::format("{}: not valid JSON: {}", file, parsed.Message())};
     }
-    BuildNode(j, _root, {file, 0, 0, &_rootActive});
+    BuildNode(*parsed, _root, {file, 0, 0, &_rootActive});
     ResolveReferences();
     if (!_error.empty())
         return Error{_error};
@@ -68,7 +68,7 @@ void PrefabBuilder::BuildNode(const Json& j, Node& node, const EntryPlace& place
     }
     std::string where = fmt::format("{}: {}", place.file, PathOf(node));
     if (!j.is_object()) {
-        Fail(fmt::format("{}: a node must be an object, found {}", where, DescribeJson(j)));
+        Fail(fmt::format("{}: a node must be an object, found {}", where, json::Describe(j)));
         return;
     }
     static const std::set<std::string> keys = {"name",       "active",   "rect",
@@ -100,7 +100,7 @@ bool PrefabBuilder::BuildNestedPrefab(const Json& j, Node& node, const EntryPlac
     if (it == j.end())
         return true;
     if (!it->is_string()) {
-        Fail(fmt::format("{}: prefab: expected a text, found {}", where, DescribeJson(*it)));
+        Fail(fmt::format("{}: prefab: expected a text, found {}", where, json::Describe(*it)));
         return false;
     }
     if (place.prefabDepth > kMaxPrefabDepth) {
@@ -144,7 +144,8 @@ bool PrefabBuilder::ApplyActive(const Json& j, Node& node, const EntryPlace& pla
     if (it == j.end())
         return true;
     if (!it->is_boolean()) {
-        Fail(fmt::format("{}: active: expected true or false, found {}", where, DescribeJson(*it)));
+        Fail(fmt::format("{}: active: expected true or false, found {}", where,
+                         json::Describe(*it)));
         return false;
     }
     // The prefab's root stays inactive until the whole tree is configured.
@@ -157,7 +158,7 @@ bool PrefabBuilder::ApplyActive(const Json& j, Node& node, const EntryPlace& pla
 
 bool PrefabBuilder::AddComponents(const Json& list, Node& node, const std::string& where) {
     if (!list.is_array()) {
-        Fail(fmt::format("{}: components: expected a list, found {}", where, DescribeJson(list)));
+        Fail(fmt::format("{}: components: expected a list, found {}", where, json::Describe(list)));
         return false;
     }
     for (std::size_t i = 0; i < list.size(); ++i) {
@@ -176,16 +177,14 @@ bool PrefabBuilder::AddComponents(const Json& list, Node& node, const std::strin
             return false;
         }
         FieldReader::Impl impl(entry, fmt::format("{}: {}", where, typeName), _error, _pending);
-        impl.read.insert("type");
+        impl.fields.MarkRead("type");
         FieldReader reader(impl);
         found->second(node, reader);
         if (!_error.empty())
             return false;
-        for (const auto& [key, value] : entry.items()) {
-            if (!impl.read.contains(key)) {
-                Fail(fmt::format("{}: {}.{}: unknown field", where, typeName, key));
-                return false;
-            }
+        if (auto unread = impl.fields.UnreadFields(); !unread.empty()) {
+            Fail(fmt::format("{}: {}.{}: unknown field", where, typeName, unread.front()));
+            return false;
         }
     }
     return true;
@@ -194,7 +193,7 @@ bool PrefabBuilder::AddComponents(const Json& list, Node& node, const std::strin
 bool PrefabBuilder::AddChildren(const Json& list, Node& node, const EntryPlace& place,
                                 const std::string& where) {
     if (!list.is_array()) {
-        Fail(fmt::format("{}: children: expected a list, found {}", where, DescribeJson(list)));
+        Fail(fmt::format("{}: children: expected a list, found {}", where, json::Describe(list)));
         return false;
     }
     for (const Json& entry : list) {

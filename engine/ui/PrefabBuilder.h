@@ -25,7 +25,7 @@ public:
     PrefabBuilder(const Types& types, Node& root) : _types(types), _root(root) {}
 
     // Builds the JSON text; `file` names it in errors.
-    Status Build(std::string_view json, const std::string& file);
+    Status Build(std::string_view text, const std::string& file);
     // Whether the prefab asks for its root to be active once built.
     bool RootActive() const { return _rootActive; }
 

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Engine.h"
+#include "engine/json/JsonValue.h"
 
 namespace engine::ui {
 
@@ -50,11 +51,11 @@ Result<nlohmann::json> PrefabFile::ReadJson(std::string_view path) {
     if (!text.Ok()) {
         return Error{text.Message()};
     }
-    nlohmann::json j = nlohmann::json::parse(text.Value(), nullptr, false);
-    if (j.is_discarded()) {
-        return Error{fmt::format("{}: not valid JSON", path)};
+    auto parsed = json::Parse(*text);
+    if (!parsed) {
+        return Error{fmt::format("{}: not valid JSON: {}", path, parsed.Message())};
     }
-    return j;
+    return parsed;
 }
 
 }  // namespace engine::ui

@@ -1,12 +1,11 @@
 #include "engine/ui/RectFields.h"
 
 #include <set>
-#include <vector>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "engine/ui/PrefabJson.h"
+#include "engine/json/JsonValue.h"
 
 namespace engine::ui {
 
@@ -17,7 +16,7 @@ void ApplyRectFields(const nlohmann::json& j, RectTransform& r, const std::strin
             error = fmt::format("{}: rect.{}: {}", where, field, msg);
     };
     if (!j.is_object()) {
-        fail("", "expected an object, found " + DescribeJson(j));
+        fail("", fmt::format("expected an object, found {}", json::Describe(j)));
         return;
     }
     static const std::set<std::string> keys = {"anchorMin",        "anchorMax", "pivot",
@@ -29,17 +28,16 @@ void ApplyRectFields(const nlohmann::json& j, RectTransform& r, const std::strin
     }
     if (auto it = j.find("stretch"); it != j.end()) {
         if (!it->is_boolean())
-            fail("stretch", "expected true or false, found " + DescribeJson(*it));
+            fail("stretch", fmt::format("expected true or false, found {}", json::Describe(*it)));
         else if (it->get<bool>())
             r.Stretch();
     }
     auto vec = [&](const char* key, Vec2& out) {
         if (auto it = j.find(key); it != j.end()) {
-            std::vector<float> v;
-            if (ReadNumbers(*it, 2, 2, v))
-                out = {v[0], v[1]};
+            if (auto v = json::NumberList(*it, 2, 2))
+                out = {(*v)[0], (*v)[1]};
             else
-                fail(key, "expected [x, y], found " + DescribeJson(*it));
+                fail(key, fmt::format("expected [x, y], found {}", json::Describe(*it)));
         }
     };
     vec("anchorMin", r.anchorMin);
@@ -48,11 +46,11 @@ void ApplyRectFields(const nlohmann::json& j, RectTransform& r, const std::strin
     vec("anchoredPosition", r.anchoredPosition);
     vec("sizeDelta", r.sizeDelta);
     if (auto it = j.find("scale"); it != j.end()) {
-        std::vector<float> v;
-        if (ReadNumbers(*it, 2, 3, v))
-            r.localScale = {v[0], v[1], v.size() == 3 ? v[2] : 1.0f};
+        if (auto v = json::NumberList(*it, 2, 3))
+            r.localScale = {(*v)[0], (*v)[1], v->size() == 3 ? (*v)[2] : 1.0f};
         else
-            fail("scale", "expected [x, y] or [x, y, z], found " + DescribeJson(*it));
+            fail("scale",
+                 fmt::format("expected [x, y] or [x, y, z], found {}", json::Describe(*it)));
     }
     if (j.contains("offsetMin") || j.contains("offsetMax")) {
         Vec2 min = r.OffsetMin(), max = r.OffsetMax();

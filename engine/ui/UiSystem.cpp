@@ -4,12 +4,12 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
+#include "engine/core/NodeGeometry.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/Masks.h"
-#include "engine/ui/TreeGeometry.h"
 
 namespace engine::ui {
 
@@ -37,7 +37,7 @@ T* Enabled(const Node& n) {
     return nullptr;
 }
 
-void DrawNode(const Node& n, const TreeGeometry& geometry, DrawState state, DrawList& list) {
+void DrawNode(const Node& n, const NodeGeometry& geometry, DrawState state, DrawList& list) {
     if (!n.ActiveSelf() || n.DestroyPending()) {
         return;
     }
@@ -88,7 +88,7 @@ void DrawNode(const Node& n, const TreeGeometry& geometry, DrawState state, Draw
     }
 }
 
-void RaycastNode(const Node& n, const TreeGeometry& geometry, Vec2 p, bool clipped, Rect clip,
+void RaycastNode(const Node& n, const NodeGeometry& geometry, Vec2 p, bool clipped, Rect clip,
                  const Node*& hit) {
     // A node destroyed this frame is gone for the player already, though it lives to the frame's
     // end.
@@ -188,7 +188,7 @@ const DrawList& UiSystem::BuildFrame() {
     RebuildLayout();
     _frame.Clear();
     for (Node* root : DrawOrder()) {
-        DrawNode(*root, TreeGeometry::Root(*root), DrawState{}, _frame);
+        DrawNode(*root, NodeGeometry::Root(*root), DrawState{}, _frame);
     }
     _debug.EndFrame(_frame);
     return _frame;
@@ -197,7 +197,7 @@ const DrawList& UiSystem::BuildFrame() {
 Node* UiSystem::Raycast(Vec2 point) const {
     const Node* hit = nullptr;
     for (Node* root : DrawOrder()) {
-        RaycastNode(*root, TreeGeometry::Root(*root), point, false, {}, hit);
+        RaycastNode(*root, NodeGeometry::Root(*root), point, false, {}, hit);
     }
     return const_cast<Node*>(hit);
 }

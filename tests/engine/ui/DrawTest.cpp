@@ -1,7 +1,7 @@
+#include "engine/core/NodeGeometry.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Gradient.h"
 #include "engine/ui/Masks.h"
-#include "engine/ui/TreeGeometry.h"
 #include "tests/engine/ui/UiTestSupport.h"
 
 namespace ui_test {
@@ -196,7 +196,7 @@ TEST_F(UiTest, TheWalksGeometryAgreesWithTheNodesOwn) {
         chain.push_back(&child);
         parent = &child;
     }
-    TreeGeometry g = TreeGeometry::Root(root);
+    engine::NodeGeometry g = engine::NodeGeometry::Root(root);
     for (size_t i = 0; i < chain.size(); ++i) {
         if (i > 0)
             g = g.Child(*chain[i]);

@@ -117,6 +117,13 @@ TEST_F(PrefabTest, MalformedPrefabsGiveAnErrorNamingFileNodeAndField) {
          "ui/test.json: Root: rect.sizeDelta: expected [x, y]"},
         {R"({"name": "Root", "components": [{"type": "Probe", "value": 1.5}]})",
          "ui/test.json: Root: Probe.value: expected a whole number"},
+        {R"({"name": "Root", "components": [{"type": "Probe", "value": null}]})",
+         "ui/test.json: Root: Probe.value: expected a whole number, found null"},
+        {R"({"name": "Root", "components": [{"type": "ModalDialogView", "buttonSlots": ["A", 2]}]})",
+         "ui/test.json: Root: ModalDialogView.buttonSlots: expected a list whose items are each a "
+         "text, found item 1 that is a number"},
+        {R"({"name": "Root", "components": [{"type": "VerticalLayoutGroup", "padding": {"middle": 1}}]})",
+         "ui/test.json: Root: VerticalLayoutGroup.padding: unknown side \"middle\""},
         {R"({"name": "Root", "children": [{"prefab": "ui/nope.json"}]})",
          "ui/test.json: Root/Child0: prefab: ui/nope.json: cannot open"},
         {R"({"name": "Root", "children": [{"prefab": "../CMakeLists.txt"}]})", "without \"..\""},
