@@ -108,7 +108,7 @@ bool PrefabBuilder::BuildNestedPrefab(const Json& j, Node& node, const EntryPlac
         return false;
     }
     std::string nestedFile = it->get<std::string>();
-    auto nested = PrefabFile::ReadJson(nestedFile);
+    auto nested = PrefabFile::ReadJson(PrefabFile::ContentRootFor(&_root), nestedFile);
     if (!nested) {
         Fail(fmt::format("{}: prefab: {}", where, nested.Message()));
         return false;

@@ -29,15 +29,20 @@ bool IsSafeRelativePath(std::string_view path) {
 
 }  // namespace
 
-Result<std::string> PrefabFile::ReadText(std::string_view path) {
+std::filesystem::path PrefabFile::ContentRootFor(const Node* node) {
+    Engine* engine = node != nullptr ? node->GetEngine() : nullptr;
+    if (engine == nullptr)
+        engine = Engine::CurrentOrNull();
+    return engine != nullptr ? engine->ContentDir() : std::filesystem::path(".");
+}
+
+Result<std::string> PrefabFile::ReadText(const std::filesystem::path& contentRoot,
+                                         std::string_view path) {
     if (!IsSafeRelativePath(path)) {
         return Error{fmt::format(
             "{}: a prefab path must be relative to the content root, without \"..\"", path)};
     }
-    auto* engine = Engine::CurrentOrNull();
-    std::filesystem::path root =
-        engine != nullptr ? engine->ContentDir() : std::filesystem::path(".");
-    std::ifstream in(root / std::string(path), std::ios::binary);
+    std::ifstream in(contentRoot / std::string(path), std::ios::binary);
     if (!in) {
         return Error{fmt::format("{}: cannot open the prefab file", path)};
     }
@@ -46,8 +51,9 @@ Result<std::string> PrefabFile::ReadText(std::string_view path) {
     return buffer.str();
 }
 
-Result<nlohmann::json> PrefabFile::ReadJson(std::string_view path) {
-    auto text = ReadText(path);
+Result<nlohmann::json> PrefabFile::ReadJson(const std::filesystem::path& contentRoot,
+                                            std::string_view path) {
+    auto text = ReadText(contentRoot, path);
     if (!text.Ok()) {
         return Error{text.Message()};
     }

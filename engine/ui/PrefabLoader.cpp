@@ -14,9 +14,7 @@ PrefabLoader::PrefabLoader() {
 PrefabLoader::~PrefabLoader() = default;
 
 PrefabLoader& PrefabLoader::Of(Engine& engine) {
-    if (auto* loader = engine.Find<PrefabLoader>())
-        return *loader;
-    return engine.Provide(std::make_unique<PrefabLoader>());
+    return engine.Get<PrefabLoader>();
 }
 
 PrefabLoader& PrefabLoader::Default() {
@@ -54,7 +52,7 @@ Result<Node*> PrefabLoader::InstantiateText(std::string_view json, std::string_v
 }
 
 Result<Node*> PrefabLoader::Instantiate(std::string_view path, Node& parent) const {
-    auto text = PrefabFile::ReadText(path);
+    auto text = PrefabFile::ReadText(PrefabFile::ContentRootFor(&parent), path);
     if (!text) {
         return text.GetError();
     }
@@ -62,7 +60,7 @@ Result<Node*> PrefabLoader::Instantiate(std::string_view path, Node& parent) con
 }
 
 Result<Node*> PrefabLoader::InstantiateRoot(std::string_view path, Engine& engine) const {
-    auto text = PrefabFile::ReadText(path);
+    auto text = PrefabFile::ReadText(engine.ContentDir(), path);
     if (!text) {
         return text.GetError();
     }

@@ -203,30 +203,34 @@ TEST_F(PrefabTest, ScrollersAndLayoutsReadTheirFields) {
     EXPECT_TRUE((*built)->Find("Pages")->GetComponent<HorizontalScrollSnap>()->loop);
 }
 
-// Component types registered in one engine are the business of that engine alone: a second
-// engine in the same process (a test after another, a game rebuilt after a language change)
-// starts from the engine's own widgets.
-TEST(PrefabLoaderScopeTest, EachEngineHasItsOwnComponentTypes) {
+// Component types registered in one engine are the business of that engine alone: another engine
+// in the same process (a test beside another, a game rebuilt after a language change) knows the
+// engine's own widgets and nothing else.
+TEST(PrefabLoaderScopeTest, EnginesSideBySideHaveTheirOwnComponentTypes) {
     const std::string probePrefab = R"({"name": "P", "components": [{"type": "Probe"}]})";
-    {
-        testing_support::EngineHarness first;
-        PrefabLoader& loader = PrefabLoader::Of(first.Engine());
-        loader.Register<Probe>("Probe");
-        EXPECT_EQ(&PrefabLoader::Default(), &loader);
-        Node& root = first.Engine().CreateRoot("Canvas");
-        auto built = loader.InstantiateText(probePrefab, "probe.json", root);
-        ASSERT_TRUE(built.Ok()) << built.Message();
-        EXPECT_NE((*built)->GetComponent<Probe>(), nullptr);
-    }
+    testing_support::EngineHarness first;
     testing_support::EngineHarness second;
-    PrefabLoader& loader = PrefabLoader::Of(second.Engine());
-    EXPECT_FALSE(loader.IsRegistered("Probe"));
-    EXPECT_TRUE(loader.IsRegistered("Image"));
-    Node& root = second.Engine().CreateRoot("Canvas");
-    auto built = loader.InstantiateText(probePrefab, "probe.json", root);
-    ASSERT_FALSE(built.Ok());
-    EXPECT_NE(built.Message().find("unknown component type \"Probe\""), std::string::npos)
-        << built.Message();
+    PrefabLoader& firstLoader = PrefabLoader::Of(first.Engine());
+    PrefabLoader& secondLoader = PrefabLoader::Of(second.Engine());
+    ASSERT_NE(&firstLoader, &secondLoader);
+    EXPECT_EQ(&PrefabLoader::Of(first.Engine()), &firstLoader);
+    firstLoader.Register<Probe>("Probe");
+    EXPECT_FALSE(secondLoader.IsRegistered("Probe"));
+    EXPECT_TRUE(secondLoader.IsRegistered("Image"));
+
+    auto inFirst =
+        firstLoader.InstantiateText(probePrefab, "probe.json", first.Engine().CreateRoot("Canvas"));
+    ASSERT_TRUE(inFirst.Ok()) << inFirst.Message();
+    EXPECT_NE((*inFirst)->GetComponent<Probe>(), nullptr);
+    auto inSecond = secondLoader.InstantiateText(probePrefab, "probe.json",
+                                                 second.Engine().CreateRoot("Canvas"));
+    ASSERT_FALSE(inSecond.Ok());
+    EXPECT_NE(inSecond.Message().find("unknown component type \"Probe\""), std::string::npos)
+        << inSecond.Message();
+    // Each builds from files through its own engine.
+    auto dialog = secondLoader.Instantiate("ui/engine/ModalDialog.json",
+                                           second.Engine().CreateRoot("Dialogs"));
+    EXPECT_TRUE(dialog.Ok()) << dialog.Message();
 }
 
 }  // namespace
