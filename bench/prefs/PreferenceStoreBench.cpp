@@ -45,8 +45,11 @@ std::unique_ptr<engine::PreferenceStore> OpenStore(const std::filesystem::path& 
 // A store that already holds what a played-in game keeps: a few hundred keys, some long texts.
 void Fill(engine::PreferenceStore& store) {
     for (int i = 0; i < 300; ++i) {
-        store.SetInt("int" + std::to_string(i), i);
-        store.SetString("text" + std::to_string(i), std::string(i % 10 == 0 ? 4096 : 40, 'x'));
+        if (!store.SetInt("int" + std::to_string(i), i) ||
+            !store.SetString("text" + std::to_string(i),
+                             std::string(i % 10 == 0 ? 4096 : 40, 'x'))) {
+            throw std::runtime_error("filling the store failed");
+        }
     }
 }
 
@@ -71,7 +74,10 @@ void BM_SetIntUnchanged(benchmark::State& state) {
     auto store = OpenStore(dir.Path());
     Fill(*store);
     for (auto _ : state) {
-        store->SetInt("diamonds", 100);
+        if (!store->SetInt("diamonds", 100)) {
+            state.SkipWithError("write failed");
+            break;
+        }
     }
 }
 BENCHMARK(BM_SetIntUnchanged)->UseRealTime();
@@ -133,7 +139,9 @@ void BM_Open(benchmark::State& state) {
     {
         auto store = OpenStore(dir.Path());
         Fill(*store);
-        store->Flush();
+        if (!store->Flush()) {
+            throw std::runtime_error("flushing the store failed");
+        }
     }
     for (auto _ : state) {
         auto store = OpenStore(dir.Path());

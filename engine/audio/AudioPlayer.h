@@ -11,7 +11,8 @@
 #include "engine/core/Event.h"
 #include "engine/core/Result.h"
 
-typedef struct _Mix_Music Mix_Music;
+// SDL_mixer's own spelling of the type, declared here to keep its header out of ours.
+typedef struct _Mix_Music Mix_Music;  // NOLINT(bugprone-reserved-identifier)
 struct Mix_Chunk;
 
 namespace engine {

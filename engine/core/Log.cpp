@@ -9,6 +9,8 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/HexColour.h"
+
 namespace engine {
 namespace {
 
@@ -40,8 +42,7 @@ const char* LevelTag(LogLevel level) {
 }  // namespace
 
 std::string Log::ToTerminal(std::string_view line, bool colour) {
-    static const std::regex open(
-        R"(<color=#([0-9A-Fa-f]{2})([0-9A-Fa-f]{2})([0-9A-Fa-f]{2})(?:[0-9A-Fa-f]{2})?>)");
+    static const std::regex open(R"(<color=(#[0-9A-Fa-f]{6}(?:[0-9A-Fa-f]{2})?)>)");
     static const std::regex close("</color>");
     std::string text(line);
     if (!colour) {
@@ -53,10 +54,9 @@ std::string Log::ToTerminal(std::string_view line, bool colour) {
     for (auto it = begin; it != std::sregex_iterator(); ++it) {
         const auto& m = *it;
         out.append(text, last, m.position() - last);
-        int r = std::stoi(m[1].str(), nullptr, 16);
-        int g = std::stoi(m[2].str(), nullptr, 16);
-        int b = std::stoi(m[3].str(), nullptr, 16);
-        out += fmt::format("\x1b[38;2;{};{};{}m", r, g, b);
+        // The pattern admits only what ParseHexRgba8 reads.
+        Rgba8 c = ParseHexRgba8(m[1].str()).value_or(Rgba8{});
+        out += fmt::format("\x1b[38;2;{};{};{}m", c.r, c.g, c.b);
         last = m.position() + m.length();
     }
     out.append(text, last, std::string::npos);

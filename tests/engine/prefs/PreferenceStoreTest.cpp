@@ -1,7 +1,8 @@
 #include "engine/prefs/PreferenceStore.h"
 
+#include <bit>
 #include <cmath>
-#include <cstring>
+#include <cstdint>
 #include <limits>
 
 #include <gtest/gtest.h>
@@ -63,7 +64,9 @@ TEST_F(PreferenceStoreTest, ValuesOfEachKindSurviveReopening) {
     }
     for (size_t i = 0; i < std::size(floats); ++i) {
         float read = store->GetFloat("float" + std::to_string(i), 7.0f);
-        EXPECT_EQ(std::memcmp(&read, &floats[i], sizeof read), 0) << i << ": " << read;
+        // Bit for bit, so that -0 and 0 are told apart.
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(read), std::bit_cast<std::uint32_t>(floats[i]))
+            << i << ": " << read;
     }
     for (size_t i = 0; i < std::size(texts); ++i) {
         EXPECT_EQ(store->GetString("text" + std::to_string(i), "default"), texts[i]) << i;

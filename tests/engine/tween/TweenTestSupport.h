@@ -38,7 +38,7 @@ struct Probe {
 // The order in which things happened.
 struct Journal {
     std::vector<std::string> lines;
-    std::function<void()> Note(std::string line) {
+    std::function<void()> Note(const std::string& line) {
         return [this, line] { lines.push_back(line); };
     }
 };
