@@ -1,6 +1,15 @@
-#include "engine/flow/BuiltinCommands.h"
-
+#include "engine/flow/CallCommand.h"
 #include "engine/flow/CommandRegistry.h"
+#include "engine/flow/ConditionCommands.h"
+#include "engine/flow/MenuCommand.h"
+#include "engine/flow/MusicCommands.h"
+#include "engine/flow/PortraitCommand.h"
+#include "engine/flow/SavePointCommand.h"
+#include "engine/flow/SayCommand.h"
+#include "engine/flow/SetBackgroundCommand.h"
+#include "engine/flow/SetVariableCommand.h"
+#include "engine/flow/StopCommands.h"
+#include "engine/flow/WaitCommand.h"
 
 namespace engine::flow {
 

@@ -2,8 +2,8 @@
 
 #include "engine/flow/Block.h"
 #include "engine/flow/FieldReader.h"
-#include "engine/flow/Flowchart.h"
 #include "engine/flow/FlowInstances.h"
+#include "engine/flow/Flowchart.h"
 
 namespace engine::flow {
 

@@ -2,9 +2,9 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -66,8 +66,9 @@ public:
     int NumSavePoints() const { return static_cast<int>(_history.size()); }
     const std::deque<SavePointData>& SavePoints() const { return _history; }
     void ClearHistory();
-    // Block execution counts at the latest save point.
-    const std::unordered_map<std::string, int>& ExecutionCounts() const { return _counts; }
+    // Block execution counts at the latest save point, by block name; kept in name order so that
+    // the history's text comes out the same for the same history.
+    const std::map<std::string, int, std::less<>>& ExecutionCounts() const { return _counts; }
 
     // The history as its stored text, and back. A text that does not parse leaves the history
     // empty and is an error.
@@ -91,7 +92,7 @@ private:
     Engine* _engine;
     // A deque: the oldest point leaves the front as each new one arrives past the limit.
     std::deque<SavePointData> _history;
-    std::unordered_map<std::string, int> _counts;
+    std::map<std::string, int, std::less<>> _counts;
 };
 
 }  // namespace engine::flow

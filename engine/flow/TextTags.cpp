@@ -6,15 +6,14 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/HexColour.h"
+#include "engine/core/Utf8.h"
+
 namespace engine::flow {
 namespace {
 
 int CountCodePoints(std::string_view text) {
-    int count = 0;
-    for (unsigned char c : text) {
-        count += (c & 0xC0) != 0x80 ? 1 : 0;
-    }
-    return count;
+    return static_cast<int>(utf8::CountCodePoints(text));
 }
 
 // Reads "0.3", "2", ".5": digits with at most one decimal point, nothing else.
@@ -39,16 +38,6 @@ std::optional<double> ParseSeconds(std::string_view text) {
         return std::nullopt;
     }
     return value;
-}
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 // Walks a text's tags once, for both the parser and the checker.
@@ -273,34 +262,11 @@ std::optional<Color> ParseColorName(std::string_view name) {
             return color;
         }
     }
-    if (name.size() != 7 && name.size() != 9) {
-        return std::nullopt;
-    }
-    if (name[0] != '#') {
-        return std::nullopt;
-    }
-    float channels[4] = {1, 1, 1, 1};
-    for (size_t k = 0; k * 2 + 1 < name.size(); ++k) {
-        int hi = HexDigit(name[1 + k * 2]);
-        int lo = HexDigit(name[2 + k * 2]);
-        if (hi < 0 || lo < 0) {
-            return std::nullopt;
-        }
-        channels[k] = static_cast<float>(hi * 16 + lo) / 255.0f;
-    }
-    return Color{channels[0], channels[1], channels[2], channels[3]};
+    return ParseHexColour(name);
 }
 
 std::string ColorToHex(Color color) {
-    auto channel = [](float v) {
-        return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
-    };
-    if (channel(color.a) == 255) {
-        return fmt::format("#{:02X}{:02X}{:02X}", channel(color.r), channel(color.g),
-                           channel(color.b));
-    }
-    return fmt::format("#{:02X}{:02X}{:02X}{:02X}", channel(color.r), channel(color.g),
-                       channel(color.b), channel(color.a));
+    return FormatHexColour(color);
 }
 
 std::string SpansToRichText(const std::vector<TextSpan>& spans) {

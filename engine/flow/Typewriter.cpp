@@ -2,23 +2,15 @@
 
 #include <cmath>
 
+#include "engine/core/Utf8.h"
+
 namespace engine::flow {
 namespace {
 
 // The first `count` code points of a UTF-8 text.
 std::string_view PrefixCodePoints(const std::string& text, int count) {
-    size_t i = 0;
-    int seen = 0;
-    while (i < text.size()) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-            if (seen == count) {
-                break;
-            }
-            ++seen;
-        }
-        ++i;
-    }
-    return std::string_view(text).substr(0, i);
+    return count < 0 ? std::string_view(text)
+                     : utf8::FirstCodePoints(text, static_cast<size_t>(count));
 }
 
 }  // namespace
