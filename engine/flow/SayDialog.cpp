@@ -45,9 +45,9 @@ void SayDialog::SetCharacterName(std::string name, Color color) {
     }
 }
 
-void SayDialog::Say(std::string text, bool clearPrevious, bool waitForInput, bool fadeWhenDone,
-                    bool stopVoiceover, bool waitForVoiceOver, std::string voiceOverClip,
-                    std::function<void()> onComplete) {
+void SayDialog::Say(const std::string& text, bool clearPrevious, bool waitForInput,
+                    bool fadeWhenDone, bool stopVoiceover, bool waitForVoiceOver,
+                    const std::string& voiceOverClip, std::function<void()> onComplete) {
     if (clearPrevious) {
         _previous.clear();
     } else {

@@ -53,9 +53,9 @@ public:
 
     // Types the text and calls onComplete when it is done (after the tap when waitForInput).
     // Called again before completion, it replaces the text; the earlier onComplete is dropped.
-    virtual void Say(std::string text, bool clearPrevious, bool waitForInput, bool fadeWhenDone,
-                     bool stopVoiceover, bool waitForVoiceOver, std::string voiceOverClip,
-                     std::function<void()> onComplete);
+    virtual void Say(const std::string& text, bool clearPrevious, bool waitForInput,
+                     bool fadeWhenDone, bool stopVoiceover, bool waitForVoiceOver,
+                     const std::string& voiceOverClip, std::function<void()> onComplete);
     // The tap of a player: shows the rest, or goes on when waiting.
     void Tap();
     // Stops typing and waiting; onComplete is not called.

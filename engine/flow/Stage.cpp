@@ -69,8 +69,8 @@ void Stage::ApplyPortrait(Character& character) {
     }
 }
 
-void Stage::Start(Character& character, const PortraitChange& change, bool hideAtEnd,
-                  float toAlpha) {
+void Stage::StartAnimation(Character& character, const PortraitChange& change, bool hideAtEnd,
+                           float toAlpha) {
     auto& state = character.state;
     if (!change.portrait.empty()) {
         if (!character.HasPortrait(change.portrait)) {
@@ -133,25 +133,25 @@ void Stage::Show(Character& character, const PortraitChange& change) {
     if (state.portrait.empty() && !character.portraits.empty() && change.portrait.empty()) {
         state.portrait = character.portraits.front().first;
     }
-    Start(character, change, false, change.alpha);
+    StartAnimation(character, change, false, change.alpha);
 }
 
 void Stage::Hide(Character& character, const PortraitChange& change) {
     if (!character.state.onScreen) {
         return;
     }
-    Start(character, change, true, 0);
+    StartAnimation(character, change, true, 0);
 }
 
 void Stage::Fade(Character& character, const PortraitChange& change) {
-    Start(character, change, false, change.alpha);
+    StartAnimation(character, change, false, change.alpha);
 }
 
 void Stage::Move(Character& character, const PortraitChange& change) {
     PortraitChange moving = change;
     moving.move = true;
     moving.fade = false;
-    Start(character, moving, false, character.state.alpha);
+    StartAnimation(character, moving, false, character.state.alpha);
 }
 
 bool Stage::IsAnimating(const Character& character) const {

@@ -87,7 +87,8 @@ private:
         Vec2 fromPos, toPos;
         bool hideAtEnd = false;
     };
-    void Start(Character& character, const PortraitChange& change, bool hideAtEnd, float toAlpha);
+    void StartAnimation(Character& character, const PortraitChange& change, bool hideAtEnd,
+                        float toAlpha);
     void Step(double seconds);
 
     FlowInstances* _instances = nullptr;

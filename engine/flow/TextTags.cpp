@@ -272,14 +272,20 @@ std::string ColorToHex(Color color) {
 std::string SpansToRichText(const std::vector<TextSpan>& spans) {
     std::string out;
     for (const auto& span : spans) {
-        std::string text = span.text;
-        if (span.italic)
-            text = "<i>" + text + "</i>";
-        if (span.bold)
-            text = "<b>" + text + "</b>";
+        // Colour outside bold outside italic, as the tags nest when written by hand.
         if (span.color)
-            text = "<color=" + ColorToHex(*span.color) + ">" + text + "</color>";
-        out += text;
+            out.append("<color=").append(ColorToHex(*span.color)).append(">");
+        if (span.bold)
+            out += "<b>";
+        if (span.italic)
+            out += "<i>";
+        out += span.text;
+        if (span.italic)
+            out += "</i>";
+        if (span.bold)
+            out += "</b>";
+        if (span.color)
+            out += "</color>";
     }
     return out;
 }

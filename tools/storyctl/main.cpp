@@ -5,7 +5,9 @@
 #include "engine/core/Log.h"
 #include "tools/storyctl/StoryCommands.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int Run(int argc, char** argv) {
     CLI::App app{"storyctl: check, print and play Talebound chapters"};
     app.require_subcommand(1);
 
@@ -43,4 +45,17 @@ int main(int argc, char** argv) {
         return storyctl::Graph(chapter, std::cout);
     }
     return storyctl::Play(chapter, std::cin, std::cout, playOptions);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // A failure nobody expected (out of memory, a stream that throws) ends the run with a line
+    // rather than an abort.
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& error) {
+        std::cerr << "storyctl: " << error.what() << '\n';
+        return 1;
+    }
 }
