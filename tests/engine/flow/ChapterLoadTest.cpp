@@ -145,8 +145,7 @@ private:
 TEST(ChapterLoad, RegisteredCommandsAreMadeByNameWithTheirAuthoringInfo) {
     testing_support::EngineHarness harness;
     CommandRegistry::For(harness.Engine())
-        .Register<GreetCommand>(
-            {"GreetCommand", "Команды", "Greet", "Writes hello", {0, 1, 1, 1}});
+        .Register<GreetCommand>({"GreetCommand", "Команды", "Greet", "Writes hello", {0, 1, 1, 1}});
     Flowchart& flowchart = harness.Engine().CreateRoot("chapter").AddComponent<Flowchart>();
     flowchart.autoStart = false;
     auto report = flowchart.LoadText(

@@ -132,8 +132,10 @@ TEST(SampleChapter, ASaveMidChapterRestoresIntoAFreshRuntimeAndReachesTheSameEnd
     ASSERT_TRUE(harness.Engine().Service<PreferenceStore>().SetString("locsample_0", history).Ok());
     SamplePlay play(harness);
     std::vector<std::string> restoredKeys;
-    auto loaded = SaveManager::For(harness.Engine()).OnSavePointLoaded.Subscribe(
-        [&](const std::string& key) { restoredKeys.push_back(key); });
+    auto loaded =
+        SaveManager::For(harness.Engine()).OnSavePointLoaded.Subscribe([&](const std::string& key) {
+            restoredKeys.push_back(key);
+        });
     bool calledBack = false;
     SaveManager::For(harness.Engine()).Load("locsample_0", [&](bool) { calledBack = true; });
     harness.Frames(1);
