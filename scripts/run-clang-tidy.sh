@@ -7,7 +7,10 @@ cd "$(dirname "$0")/.."
 runner=$(command -v run-clang-tidy-14 || command -v run-clang-tidy)
 tidy=$(command -v clang-tidy-14 || command -v clang-tidy)
 root=$(pwd)
+# The layering check's source includes a header out of reach on purpose, so it is left out; the
+# build's g++-only warning options are unknown to clang.
 "$runner" -quiet -clang-tidy-binary "$tidy" -p "$build" -j "$(nproc)" \
-    "^$root/(app|engine|game|services|cloud|server|tools|tests|bench)/" > "$build/clang-tidy.log" 2>&1 ||
-    { grep -E '(warning|error):' "$build/clang-tidy.log" | sort -u >&2; echo "clang-tidy found the above (full log: $build/clang-tidy.log)" >&2; exit 1; }
+    -extra-arg=-Wno-unknown-warning-option \
+    "^$root/(app|engine|game|services|cloud|server|tools|tests/(?!layering/)|bench)/" > "$build/clang-tidy.log" 2>&1 ||
+    { sed 's/\x1b\[[0-9;]*m//g' "$build/clang-tidy.log" | grep -E '(warning|error):' | sort -u >&2; echo "clang-tidy found the above (full log: $build/clang-tidy.log)" >&2; exit 1; }
 echo "clang-tidy: clean"
