@@ -1,5 +1,6 @@
 #include "cloud/CloudCore.h"
 
+#include "cloud/CloudLog.h"
 #include "cloud/PasswordHasher.h"
 #include "cloud/PathRules.h"
 #include "cloud/SecretKey.h"
@@ -44,6 +45,8 @@ constexpr CodeInfo kCodes[] = {
     {ErrorCode::BadJson, "BAD_JSON", 400},
     {ErrorCode::TooLarge, "TOO_LARGE", 413},
     {ErrorCode::TooManyAttempts, "TOO_MANY_ATTEMPTS", 429},
+    {ErrorCode::QuotaExceeded, "QUOTA_EXCEEDED", 507},
+    {ErrorCode::Unavailable, "UNAVAILABLE", 503},
     {ErrorCode::Internal, "INTERNAL", 500},
 };
 
@@ -111,7 +114,9 @@ public:
           _hasher(options.maxConcurrentHashes > 0
                       ? options.maxConcurrentHashes
                       : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u))),
-          _throttle(options.maxFailedSignIns, options.signInWindowSeconds) {
+          _throttle(SignInThrottle::Limits{
+              options.maxFailedSignIns, options.maxFailedPerNetwork, options.maxFailedPerAccount,
+              options.maxSignUpsPerNetwork, options.signInWindowSeconds}) {
         if (!_options.now)
             _options.now = [] {
                 return std::chrono::duration_cast<std::chrono::seconds>(
@@ -120,17 +125,21 @@ public:
             };
     }
 
-    Outcome<Session> SignUp(std::string_view emailText, std::string_view password) override {
+    Outcome<Session> SignUp(std::string_view emailText, std::string_view password,
+                            const ClientInfo& client) override {
         std::string email = NormaliseEmail(emailText);
         if (auto error = CheckCredentials(email, password))
             return *error;
         if (password.size() < kMinPassword)
             return MakeError(ErrorCode::WeakPassword,
                              "the password must have at least 6 characters");
+        if (auto wait =
+                _throttle.BeginSignUp(SignInThrottle::NetworkOf(client.address), _options.now()))
+            return TooMany("too many sign-ups from this network; try later", *wait);
         // Refuse a taken address before spending a hash on it; the insert below still decides.
         auto existing = _store->FindAccountByEmail(email);
         if (!existing)
-            return existing.Error();
+            return StoreFailure(existing.Error());
         if (existing.Value())
             return EmailInUse();
         auto hash = _hasher.Hash(password);
@@ -146,32 +155,32 @@ public:
                                           return Done{};
                                       }});
         if (!written)
-            return written.Error();
+            return StoreFailure(written.Error());
         return session;
     }
 
-    Outcome<Session> SignIn(std::string_view emailText, std::string_view password) override {
+    Outcome<Session> SignIn(std::string_view emailText, std::string_view password,
+                            const ClientInfo& client) override {
         std::string email = NormaliseEmail(emailText);
         if (auto error = CheckCredentials(email, password))
             return *error;
         int64_t now = _options.now();
-        if (!_throttle.Allowed(email, now))
-            return MakeError(ErrorCode::TooManyAttempts,
-                             "too many failed sign-ins for this address; try later");
+        std::string network = SignInThrottle::NetworkOf(client.address);
+        if (auto wait = _throttle.Begin(email, network, now))
+            return TooMany("too many failed sign-ins for this address; try later", *wait);
+        // Until it is verified the attempt counts as failed, so concurrent guesses are counted.
         auto found = _store->FindAccountByEmail(email);
-        if (!found)
-            return found.Error();
-        if (!found.Value()) {
-            _throttle.RecordFailure(email, now);
+        if (!found) {
+            _throttle.Finish(email, network, true, now);  // the store failed, not the client
+            return StoreFailure(found.Error());
+        }
+        if (!found.Value())
             return MakeError(ErrorCode::UserNotFound,
                              "there is no account with this e-mail address");
-        }
         const Account& account = *found.Value();
-        if (!_hasher.Verify(account.passwordHash, password)) {
-            _throttle.RecordFailure(email, now);
+        if (!_hasher.Verify(account.passwordHash, password))
             return MakeError(ErrorCode::WrongPassword, "the password is wrong");
-        }
-        _throttle.Clear(email);
+        _throttle.Finish(email, network, true, now);
         Session session = NewSession(account);
         Ack written = _writes.Submit({account.uid, [&](StoreWriter& w) -> Ack {
                                           if (!w.AccountExists(account.uid))
@@ -181,7 +190,7 @@ public:
                                           return Done{};
                                       }});
         if (!written)
-            return written.Error();
+            return StoreFailure(written.Error());
         return session;
     }
 
@@ -200,10 +209,10 @@ public:
                  return Done{};
              }});
         if (!rotated)
-            return rotated.Error();
+            return StoreFailure(rotated.Error());
         auto account = _store->FindAccountByUid(uid);
         if (!account)
-            return account.Error();
+            return StoreFailure(account.Error());
         if (!account.Value())
             return NoAccount();
         Session session = NewSession(*account.Value());
@@ -217,7 +226,7 @@ public:
             return uid.Error();
         auto account = _store->FindAccountByUid(uid.Value());
         if (!account)
-            return account.Error();
+            return StoreFailure(account.Error());
         if (!account.Value())
             return NoAccount();
         return UserInfo{account.Value()->uid, account.Value()->email, account.Value()->displayName};
@@ -227,12 +236,12 @@ public:
         auto uid = Verify(idToken);
         if (!uid)
             return uid.Error();
-        return _writes.Submit({uid.Value(), [&](StoreWriter& w) -> Ack {
-                                   if (!w.AccountExists(uid.Value()))
-                                       return NoAccount();
-                                   w.DeleteAccount(uid.Value());
-                                   return Done{};
-                               }});
+        return Checked(_writes.Submit({uid.Value(), [&](StoreWriter& w) -> Ack {
+                                           if (!w.AccountExists(uid.Value()))
+                                               return NoAccount();
+                                           w.DeleteAccount(uid.Value());
+                                           return Done{};
+                                       }}));
     }
 
     Outcome<std::string> Get(std::string_view idToken, std::string_view path) override {
@@ -244,7 +253,7 @@ public:
             return sub.Error();
         auto leaves = _store->ReadSubtree(uid.Value(), sub.Value());
         if (!leaves)
-            return leaves.Error();
+            return StoreFailure(leaves.Error());
         return AssembleJson(sub.Value(), leaves.Value());
     }
 
@@ -262,14 +271,15 @@ public:
         auto leaves = FlattenJson(jsonText, sub.Value(), depth);
         if (!leaves)
             return leaves.Error();
-        return _writes.Submit({uid.Value(), [&](StoreWriter& w) -> Ack {
-                                   // A token outlives a deleted account by up to its lifetime; it
-                                   // must not plant a new tree.
-                                   if (!w.AccountExists(uid.Value()))
-                                       return NoAccount();
-                                   w.ReplaceSubtree(uid.Value(), sub.Value(), leaves.Value());
-                                   return Done{};
-                               }});
+        return Checked(_writes.Submit({uid.Value(), [&](StoreWriter& w) -> Ack {
+                                           // A token outlives a deleted account by up to its
+                                           // lifetime; it must not plant a new tree.
+                                           if (!w.AccountExists(uid.Value()))
+                                               return NoAccount();
+                                           w.ReplaceSubtree(uid.Value(), sub.Value(),
+                                                            leaves.Value());
+                                           return Done{};
+                                       }}));
     }
 
     Ack Remove(std::string_view idToken, std::string_view path) override {
@@ -279,10 +289,10 @@ public:
         auto sub = OwnedSubpath(path, uid.Value());
         if (!sub)
             return sub.Error();
-        return _writes.Submit({uid.Value(), [&](StoreWriter& w) -> Ack {
-                                   w.RemoveSubtree(uid.Value(), sub.Value());
-                                   return Done{};
-                               }});
+        return Checked(_writes.Submit({uid.Value(), [&](StoreWriter& w) -> Ack {
+                                           w.RemoveSubtree(uid.Value(), sub.Value());
+                                           return Done{};
+                                       }}));
     }
 
 private:
@@ -292,6 +302,27 @@ private:
     }
     static ApiError NoAccount() {
         return MakeError(ErrorCode::UserNotFound, "the account no longer exists");
+    }
+    static ApiError TooMany(std::string message, int waitSeconds) {
+        ApiError error = MakeError(ErrorCode::TooManyAttempts, std::move(message));
+        error.retryAfterSeconds = waitSeconds;
+        return error;
+    }
+    // What a client sees of a failed store: a generic 503 with a time to retry. The details
+    // (which may name the database's host) go only to the log.
+    static ApiError StoreFailure(const ApiError& error) {
+        if (error.code != ErrorCode::Internal && error.code != ErrorCode::Unavailable)
+            return error;
+        CloudLog::Error("cloud: " + error.message);
+        ApiError unavailable =
+            MakeError(ErrorCode::Unavailable, "the service is unavailable for a moment; try again");
+        unavailable.retryAfterSeconds = 1;
+        return unavailable;
+    }
+    static Ack Checked(Ack result) {
+        if (result)
+            return result;
+        return StoreFailure(result.Error());
     }
 
     Outcome<std::string> Verify(std::string_view idToken) {

@@ -30,6 +30,10 @@ enum class ErrorCode {
     BadJson,
     TooLarge,
     TooManyAttempts,
+    // The user's tree would grow past its quota of leaves or bytes.
+    QuotaExceeded,
+    // The store cannot be reached or refused the work; the details are only in the log.
+    Unavailable,
     Internal,
 };
 
@@ -37,13 +41,15 @@ enum class ErrorCode {
 // Internal.
 const char* ErrorCodeName(ErrorCode code);
 ErrorCode ErrorCodeFromName(std::string_view name);
-// The HTTP status that goes with a code (400, 401, 403, 404, 409, 413, 429, 500).
+// The HTTP status that goes with a code (400, 401, 403, 404, 409, 413, 429, 500, 503, 507).
 int HttpStatusOf(ErrorCode code);
 
 struct ApiError {
     ErrorCode code = ErrorCode::Internal;
     int httpStatus = 500;
     std::string message;
+    // When to try again (Unavailable, TooManyAttempts); 0: not said.
+    int retryAfterSeconds = 0;
 };
 
 ApiError MakeError(ErrorCode code, std::string message);
@@ -69,6 +75,12 @@ struct Session {
     int expiresIn = 0;  // seconds until idToken expires
 };
 
+// Who is asking: the client's IP address as text, "" when unknown (the embedded mode). Sign-ins
+// and sign-ups are throttled per client network.
+struct ClientInfo {
+    std::string address;
+};
+
 struct UserInfo {
     std::string uid;
     std::string email;
@@ -89,11 +101,24 @@ struct CloudOptions {
     std::size_t maxValueBytes = 1 << 20;
     // Password hashes that may run at once (each takes 64 MiB); 0 picks from the core count.
     int maxConcurrentHashes = 0;
-    // Failed sign-ins for one address within the window before further attempts are refused.
+    // Failed sign-ins within the window before further attempts are refused: of one client
+    // network on one account; of one network on every account; of one account from every network
+    // (after which only networks that have not failed may try it). Sign-ups of one network.
     int maxFailedSignIns = 5;
+    int maxFailedPerNetwork = 50;
+    int maxFailedPerAccount = 50;
+    int maxSignUpsPerNetwork = 30;
     int signInWindowSeconds = 300;
     // Database connections for reads (SQLite readers or PostgreSQL connections).
     int readConnections = 8;
+    // PostgreSQL connections that commit writes; each user's writes go through one of them, in
+    // order. SQLite has a single writer.
+    int writeConnections = 4;
+    // A user's tree holds at most this many leaves and bytes of JSON values (QuotaExceeded past).
+    int maxTreeLeaves = 100000;
+    std::size_t maxTreeBytes = std::size_t{64} << 20;
+    // A read whose answer would be larger is refused (TooLarge): read a part of the subtree.
+    std::size_t maxReadBytes = std::size_t{8} << 20;
     // Unix seconds; tests replace it to move time.
     std::function<int64_t()> now;
 };
@@ -106,8 +131,10 @@ public:
     static Outcome<std::unique_ptr<CloudCore>> Open(const CloudOptions& options);
     virtual ~CloudCore() = default;
 
-    virtual Outcome<Session> SignUp(std::string_view email, std::string_view password) = 0;
-    virtual Outcome<Session> SignIn(std::string_view email, std::string_view password) = 0;
+    virtual Outcome<Session> SignUp(std::string_view email, std::string_view password,
+                                    const ClientInfo& client = {}) = 0;
+    virtual Outcome<Session> SignIn(std::string_view email, std::string_view password,
+                                    const ClientInfo& client = {}) = 0;
     // Trades a refresh token for a new session; the old refresh token stops working.
     virtual Outcome<Session> Refresh(std::string_view refreshToken) = 0;
     virtual Outcome<UserInfo> Me(std::string_view idToken) = 0;

@@ -66,7 +66,11 @@ Outcome<std::vector<Leaf>> FlattenJson(std::string_view jsonText, const std::str
     try {
         value = json::parse(jsonText);
     } catch (const json::parse_error& e) {
-        return MakeError(ErrorCode::BadJson, std::string("malformed JSON: ") + e.what());
+        // The library's text quotes the input, which may not even be UTF-8: say only where.
+        return MakeError(ErrorCode::BadJson,
+                         "malformed JSON near byte " + std::to_string(e.byte) + " (or not UTF-8)");
+    } catch (const json::exception&) {
+        return MakeError(ErrorCode::BadJson, "a number in the JSON is out of range");
     }
     std::vector<Leaf> leaves;
     if (auto error = Flatten(value, path, depth, leaves))

@@ -2,7 +2,9 @@
 #include "cloud/CloudCore.h"
 #include "server/CloudServer.h"
 
-#include <engine/core/Log.h>
+#include "cloud/CloudLog.h"
+
+#include <sys/resource.h>
 
 #include <CLI/CLI.hpp>
 
@@ -46,33 +48,74 @@ bool SplitListen(const std::string& listen, std::string& host, int& port) {
 
 static int Run(int argc, char** argv) {
     CLI::App app{"talebound-cloud: accounts and the per-user JSON tree database of Talebound"};
+    app.option_defaults()->always_capture_default();
     std::string listen = "127.0.0.1:8787";
     cloud::CloudOptions options;
     options.dataDir = DefaultDataDir();
     server::ServerOptions serverOptions;
     app.add_option("--listen", listen, "HOST:PORT to serve on (port 0 picks a free one)");
     app.add_option("--store", options.store,
-                   "sqlite:PATH or postgresql://... (default: SQLite in the data dir)");
-    app.add_option(
-        "--secret-file", options.secretFile,
-        "file with the token signing key (default: generated into the data dir, mode 0600)");
+                   "sqlite:PATH or postgresql://... (empty: SQLite at DATA_DIR/cloud.db)");
+    app.add_option("--secret-file", options.secretFile,
+                   "file with the token signing key (empty: DATA_DIR/token-secret, generated "
+                   "with mode 0600)");
     app.add_option("--data-dir", options.dataDir, "directory for the default store and key");
     app.add_option("--max-body", serverOptions.maxBodyBytes, "largest request body in bytes")
         ->check(CLI::PositiveNumber);
+    app.add_option("--max-header", serverOptions.maxHeaderBytes,
+                   "largest request line and header in bytes")
+        ->check(CLI::Range(1024, 1 << 20));
     app.add_option("--token-ttl", options.tokenTtlSeconds, "id token lifetime in seconds")
         ->check(CLI::NonNegativeNumber);
-    app.add_option("--threads", serverOptions.threads, "worker threads (one per open connection)")
-        ->check(CLI::Range(2, 4096));
+    app.add_option("--threads", serverOptions.threads,
+                   "request threads (they wait for the store and for password hashes)")
+        ->check(CLI::Range(1, 4096));
+    app.add_option("--io-threads", serverOptions.ioThreads, "threads that read and write sockets")
+        ->check(CLI::Range(1, 256));
+    app.add_option("--max-connections", serverOptions.maxConnections, "open connections at most")
+        ->check(CLI::Range(1, 1000000));
+    app.add_option("--max-queued", serverOptions.maxQueuedRequests,
+                   "requests waiting for a thread before more are answered 503")
+        ->check(CLI::Range(1, 1000000));
+    app.add_option("--request-timeout", serverOptions.requestSeconds,
+                   "seconds for a whole request to arrive from its first byte")
+        ->check(CLI::Range(1, 3600));
+    app.add_option("--keep-alive", serverOptions.keepAliveSeconds,
+                   "seconds an idle keep-alive connection stays open")
+        ->check(CLI::Range(1, 3600));
+    app.add_flag("--trust-forwarded-for", serverOptions.trustForwardedFor,
+                 "take the client address from the last X-Forwarded-For entry (only behind "
+                 "your own proxy)");
     app.add_option("--read-connections", options.readConnections, "database connections for reads")
         ->check(CLI::Range(1, 256));
+    app.add_option("--write-connections", options.writeConnections,
+                   "PostgreSQL connections for writes (one user's writes keep their order)")
+        ->check(CLI::Range(1, 64));
     app.add_option("--hash-slots", options.maxConcurrentHashes,
-                   "password hashes run at once, 64 MiB each (default: cores, at most 4)")
-        ->check(CLI::Range(1, 256));
+                   "password hashes run at once, 64 MiB each (0: cores, at most 4)")
+        ->check(CLI::Range(0, 256));
     app.add_option("--max-failed-signins", options.maxFailedSignIns,
-                   "failed sign-ins per address before it is throttled")
+                   "failed sign-ins of one client network on one account per window")
+        ->check(CLI::Range(1, 1000000));
+    app.add_option("--max-failed-per-network", options.maxFailedPerNetwork,
+                   "failed sign-ins of one client network (/24, /64) per window")
+        ->check(CLI::Range(1, 1000000));
+    app.add_option("--max-failed-per-account", options.maxFailedPerAccount,
+                   "failed sign-ins on one account per window before only clients that have "
+                   "not failed may try it")
+        ->check(CLI::Range(1, 1000000));
+    app.add_option("--max-signups-per-network", options.maxSignUpsPerNetwork,
+                   "sign-ups of one client network per window")
         ->check(CLI::Range(1, 1000000));
     app.add_option("--signin-window", options.signInWindowSeconds, "throttling window in seconds")
         ->check(CLI::Range(1, 86400 * 30));
+    app.add_option("--quota-leaves", options.maxTreeLeaves, "leaves one user's tree may hold")
+        ->check(CLI::Range(1, 1 << 30));
+    app.add_option("--quota-bytes", options.maxTreeBytes,
+                   "bytes of JSON values one user's tree may hold")
+        ->check(CLI::PositiveNumber);
+    app.add_option("--max-read", options.maxReadBytes, "largest answer to a read in bytes")
+        ->check(CLI::PositiveNumber);
     CLI11_PARSE(app, argc, argv);
     options.maxValueBytes = serverOptions.maxBodyBytes;
 
@@ -92,9 +135,16 @@ static int Run(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     signal(SIGPIPE, SIG_IGN);
 
+    // Every open connection takes a descriptor: allow as many as the system lets this process.
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
+
     auto core = cloud::CloudCore::Open(options);
     if (!core) {
-        engine::Log::Error("talebound-cloud: " + core.Error().message);
+        cloud::CloudLog::Error("talebound-cloud: " + core.Error().message);
         return 1;
     }
     int exitCode = 0;
@@ -102,14 +152,14 @@ static int Run(int argc, char** argv) {
         server::CloudServer http(*core.Value(), serverOptions);
         int bound = http.Bind(host, port);
         if (bound < 0) {
-            engine::Log::Error("talebound-cloud: cannot listen on " + listen);
+            cloud::CloudLog::Error("talebound-cloud: cannot listen on " + listen);
             return 1;
         }
         std::thread stopper([&] {
             int received = 0;
             sigwait(&stopSignals, &received);
             if (received == SIGTERM || received == SIGINT)
-                engine::Log::Info("talebound-cloud: stopping");
+                cloud::CloudLog::Info("talebound-cloud: stopping");
             http.Stop();
         });
         bool isPostgres = !options.store.empty() && options.store.rfind("sqlite:", 0) != 0;
@@ -123,7 +173,7 @@ static int Run(int argc, char** argv) {
         stopper.join();
     }
     core.Value().reset();  // commits queued writes and closes the store
-    engine::Log::Info("talebound-cloud: stopped");
+    cloud::CloudLog::Info("talebound-cloud: stopped");
     return exitCode;
 }
 

@@ -35,6 +35,8 @@ AuthErrorCode CodeOf(cloud::ErrorCode code) {
         case cloud::ErrorCode::TooManyAttempts:
             return AuthErrorCode::TooManyRequests;
         case cloud::ErrorCode::None:
+        case cloud::ErrorCode::QuotaExceeded:
+        case cloud::ErrorCode::Unavailable:
         case cloud::ErrorCode::Internal:
             break;
     }

@@ -1,14 +1,23 @@
 // Access rules, tokens, sign-in throttling and the key file, on the SQLite store.
 #include "cloud/CloudCore.h"
 #include "cloud/PathRules.h"
+#include "cloud/SecretKey.h"
+#include "cloud/SignInThrottle.h"
 #include "cloud/TokenSigner.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sodium.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <fstream>
+#include <functional>
+#include <thread>
 
 using namespace cloud;
 using testing_support::TempDir;
@@ -119,7 +128,7 @@ TEST(TokenSigner, AcceptsOnlyItsOwnUnexpiredTokens) {
 
 class CoreRules : public testing::Test {
 protected:
-    void Open(int tokenTtl = 3600) {
+    void Open(int tokenTtl = 3600, const std::function<void(CloudOptions&)>& more = nullptr) {
         _core.reset();
         CloudOptions options;
         options.dataDir = _dir.Path().string();
@@ -127,6 +136,8 @@ protected:
         options.maxFailedSignIns = 3;
         options.signInWindowSeconds = 60;
         options.now = [this] { return _now.load(); };
+        if (more)
+            more(options);
         auto core = CloudCore::Open(options);
         ASSERT_TRUE(core.Ok()) << core.Error().message;
         _core = std::move(core.Value());
@@ -220,6 +231,99 @@ TEST_F(CoreRules, RepeatedFailedSignInsAreThrottled) {
     EXPECT_EQ(_core->SignIn("ghost@x.org", "secret1").Code(), ErrorCode::TooManyAttempts);
 }
 
+TEST_F(CoreRules, ThrottlingStopsGuessersWithoutLockingOutTheOwner) {
+    Open(3600, [](CloudOptions& o) {
+        o.maxFailedPerNetwork = 10;
+        o.maxFailedPerAccount = 6;
+        o.maxSignUpsPerNetwork = 5;
+    });
+    const ClientInfo owner{"192.0.2.7"}, attacker{"203.0.113.5"},
+        attackersNeighbour{"203.0.113.77"};
+    ASSERT_TRUE(_core->SignUp("target@x.org", "secret1", owner).Ok());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(_core->SignIn("target@x.org", "wrong-1", attacker).Code(),
+                  ErrorCode::WrongPassword);
+    auto refused = _core->SignIn("target@x.org", "secret1", attacker);
+    EXPECT_EQ(refused.Code(), ErrorCode::TooManyAttempts);
+    EXPECT_GT(refused.Error().retryAfterSeconds, 0);
+    // The owner, on a network that has not failed, is not locked out.
+    EXPECT_TRUE(_core->SignIn("target@x.org", "secret1", owner).Ok());
+
+    // Guesses spread over many addresses from one network stop at the network's limit.
+    int unknown = 0;
+    for (int i = 0; i < 20; ++i)
+        if (_core->SignIn("ghost" + std::to_string(i) + "@x.org", "wrong-1", attackersNeighbour)
+                .Code() == ErrorCode::UserNotFound)
+            ++unknown;
+    EXPECT_EQ(unknown, 10 - 3);
+    EXPECT_EQ(_core->SignIn("other@x.org", "wrong-1", attackersNeighbour).Code(),
+              ErrorCode::TooManyAttempts);
+
+    // Guesses on one account from many networks: once it saw enough, only networks that have
+    // not failed may try it; its owner still signs in.
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(
+            _core->SignIn("target@x.org", "wrong-1", {"10.0." + std::to_string(k) + ".1"}).Code(),
+            ErrorCode::WrongPassword);
+    EXPECT_EQ(_core->SignIn("target@x.org", "secret1", {"10.0.0.9"}).Code(),
+              ErrorCode::TooManyAttempts);
+    EXPECT_TRUE(_core->SignIn("target@x.org", "secret1", owner).Ok());
+    EXPECT_TRUE(_core->SignIn("target@x.org", "secret1", {"2001:db8:1:2::5"}).Ok());
+
+    // Sign-ups are limited per network.
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(
+            _core->SignUp("new" + std::to_string(i) + "@x.org", "secret1", {"198.51.100.9"}).Ok());
+    EXPECT_EQ(_core->SignUp("new5@x.org", "secret1", {"198.51.100.200"}).Code(),
+              ErrorCode::TooManyAttempts);
+    EXPECT_TRUE(_core->SignUp("new5@x.org", "secret1", {"198.51.101.1"}).Ok());
+
+    // A window later the attacker's network may try again.
+    _now += 60;
+    EXPECT_EQ(_core->SignIn("target@x.org", "wrong-1", attacker).Code(), ErrorCode::WrongPassword);
+}
+
+TEST_F(CoreRules, ConcurrentGuessesAreCountedBeforeTheyAreVerified) {
+    Open();
+    ASSERT_TRUE(_core->SignUp("busy@x.org", "secret1").Ok());
+    std::atomic<int> verified{0}, refused{0};
+    std::vector<std::thread> guessers;
+    guessers.reserve(32);
+    for (int i = 0; i < 32; ++i)
+        guessers.emplace_back([&] {
+            auto code = _core->SignIn("busy@x.org", "wrong-1", {"203.0.113.9"}).Code();
+            (code == ErrorCode::WrongPassword ? verified : refused)++;
+        });
+    for (auto& g : guessers)
+        g.join();
+    EXPECT_EQ(verified.load(), 3);
+    EXPECT_EQ(refused.load(), 29);
+}
+
+TEST(SignInThrottleBook, StaysBoundedAndKnowsNetworks) {
+    SignInThrottle::Limits limits;
+    limits.maxEntries = 64;
+    SignInThrottle throttle(limits);
+    for (int i = 0; i < 5000; ++i)
+        (void)throttle.Begin("a" + std::to_string(i) + "@x.org",
+                             "10." + std::to_string(i / 256) + "." + std::to_string(i % 256) + ".0",
+                             1000);  // each is let through; only the bookkeeping matters here
+    EXPECT_LE(throttle.Tracked(), 64u);
+    struct Case {
+        std::string address, network;
+    };
+    const Case cases[] = {
+        {"192.0.2.7", "192.0.2.0/24"},
+        {"::ffff:192.0.2.200", "192.0.2.0/24"},
+        {"2001:db8:1:2::5", "2001:0db8:0001:0002::/64"},
+        {"2001:db8:1:2:ffff::1", "2001:0db8:0001:0002::/64"},
+        {"", ""},
+        {"not-an-address", "not-an-address"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SignInThrottle::NetworkOf(c.address), c.network) << c.address;
+}
+
 TEST_F(CoreRules, ValuesAreChecked) {
     Open();
     auto s = _core->SignUp("values@x.org", "secret1");
@@ -285,6 +389,30 @@ TEST_F(CoreRules, TheKeyFileIsPrivateAndKept) {
     // A token signed with the other key is refused.
     EXPECT_EQ(core.Value()->Me(session->idToken).Code(), ErrorCode::InvalidToken);
     EXPECT_FALSE(std::filesystem::exists(other / "token-secret"));
+}
+
+// A start that cannot write the key (a full disk, here a file size limit) leaves no key file
+// behind, so the next start makes a good one instead of failing on an empty file.
+TEST(SecretKeyFile, IsWrittenWholeOrNotAtAll) {
+    TempDir dir;
+    auto file = dir / "token-secret";
+    pid_t child = ::fork();
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit small{10, 10};
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        ::_exit(LoadSecretKey(file, true).Ok() ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 3);
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path())) << "a temporary file was left";
+    auto key = LoadSecretKey(file, true);
+    ASSERT_TRUE(key.Ok()) << key.Error().message;
+    EXPECT_EQ(key.Value().size(), 64u);
+    EXPECT_EQ(LoadSecretKey(file, true).Value(), key.Value());
 }
 
 }  // namespace

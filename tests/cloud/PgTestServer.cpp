@@ -102,6 +102,16 @@ bool PgTestServer::Start(std::string& error) {
     }
     for (int attempt = 0; attempt < 5 && !_running; ++attempt) {
         _port = FreePort();
+        _running = StartOnPort();
+    }
+    if (!_running)
+        error = "pg_ctl start failed: " + ReadFile(dir + "/server.log");
+    return _running;
+}
+
+bool PgTestServer::StartOnPort() {
+    std::string dir = _dir->Path().string();
+    {
         std::string start = _runAs;
         for (const std::string& part :
              {_bin, std::string("/pg_ctl -D "), dir, std::string("/data -l "), dir,
@@ -110,11 +120,35 @@ bool PgTestServer::Start(std::string& error) {
             start += part;
         start += " -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=200\" start ";
         start += ">/dev/null 2>&1";
-        _running = std::system(start.c_str()) == 0;
+        return std::system(start.c_str()) == 0;
     }
+}
+
+std::unique_ptr<PgTestServer> PgTestServer::StartPrivate(std::string& error) {
+    std::unique_ptr<PgTestServer> s(new PgTestServer());
+    if (!s->Start(error))
+        s.reset();
+    return s;
+}
+
+bool PgTestServer::Stop() {
     if (!_running)
-        error = "pg_ctl start failed: " + ReadFile(dir + "/server.log");
+        return true;
+    std::string stop = _runAs + _bin + "/pg_ctl -D " + _dir->Path().string() +
+                       "/data -m immediate -w stop >/dev/null 2>&1";
+    _running = std::system(stop.c_str()) != 0;
+    return !_running;
+}
+
+bool PgTestServer::Restart() {
+    if (_running)
+        return true;
+    _running = StartOnPort();
     return _running;
+}
+
+std::string PgTestServer::BaseUrl() const {
+    return "postgresql://postgres@127.0.0.1:" + std::to_string(_port) + "/postgres";
 }
 
 PgTestServer::~PgTestServer() {
@@ -126,7 +160,7 @@ PgTestServer::~PgTestServer() {
 }
 
 std::string PgTestServer::FreshSchemaUrl() {
-    std::string base = "postgresql://postgres@127.0.0.1:" + std::to_string(_port) + "/postgres";
+    std::string base = BaseUrl();
     std::string schema = "t" + std::to_string(::getpid()) + "_" + std::to_string(++_schemas);
     pqxx::connection c(base);
     pqxx::work w(c);

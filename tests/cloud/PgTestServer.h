@@ -15,8 +15,18 @@ public:
     // (Error() tells why).
     static PgTestServer* Shared();
     static const std::string& Error();
+    // A server of the caller's own, for tests that stop and restart it; null when it cannot start.
+    static std::unique_ptr<PgTestServer> StartPrivate(std::string& error);
 
     ~PgTestServer();
+    PgTestServer(const PgTestServer&) = delete;
+    PgTestServer& operator=(const PgTestServer&) = delete;
+
+    // Stops the server at once (connections break) and starts it again on the same port.
+    bool Stop();
+    bool Restart();
+    // The superuser's URL of the database.
+    std::string BaseUrl() const;
 
     // A connection URL whose tables live in a new, empty schema of their own.
     std::string FreshSchemaUrl();
@@ -24,6 +34,7 @@ public:
 private:
     PgTestServer() = default;
     bool Start(std::string& error);
+    bool StartOnPort();
 
     std::unique_ptr<TempDir> _dir;
     std::string _bin;
