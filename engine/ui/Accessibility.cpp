@@ -7,6 +7,7 @@
 
 #include "engine/core/Node.h"
 #include "engine/core/NodeGeometry.h"
+#include "engine/render/RichText.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/InputField.h"

@@ -22,17 +22,7 @@ float RenderTextMeasurer::LineHeight(const TextStyle& style) {
 }
 
 TextMetrics RenderTextMeasurer::Layout(std::string_view text, const TextStyle& style, float width) {
-    auto laid = _layout->Layout(text, style, width);
-    TextMetrics m;
-    m.lines.reserve(laid->lines.size());
-    for (auto& line : laid->lines) {
-        m.lines.push_back(line.text);
-    }
-    m.firstLineHeight = laid->firstLineHeight;
-    m.lineHeight = laid->lines.empty() ? _layout->LineHeight(style) : laid->lines.front().height;
-    m.width = laid->width;
-    m.height = laid->height;
-    return m;
+    return TextMetrics::Of(*_layout->Layout(text, style, width), _layout->LineHeight(style));
 }
 
 void UseTextLayout(Engine& engine, std::shared_ptr<TextLayout> layout) {

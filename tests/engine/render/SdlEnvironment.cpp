@@ -20,3 +20,12 @@ public:
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libdbus-1.so\n";
 }
+
+// Up to GCC 13 the sanitizer runtime's __tls_get_addr hook can take a dynamic TLS block (the GL
+// driver's threads make many) for an old glibc layout and hand the leak checker a nonsense range:
+// the checker then crashes at exit, whatever the tests did, depending only on where malloc put the
+// block. Without the hook, dynamic TLS is still scanned through glibc's own bookkeeping.
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the sanitizer's hook has this name
+extern "C" const char* __asan_default_options() {
+    return "intercept_tls_get_addr=0";
+}

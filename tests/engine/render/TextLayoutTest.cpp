@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
+#include "engine/render/RichText.h"
 #include "engine/render/TextLayout.h"
 
 namespace {
@@ -290,6 +291,11 @@ TEST_F(TextLayoutTest, AnUnknownFamilyFallsBackAndSaysSoOnce) {
     size_t at = log.find("Font family \"No Such Family\" is not installed; using \"DejaVu Sans\"");
     ASSERT_NE(at, std::string::npos) << log;
     EXPECT_EQ(log.find("No Such Family", at + 20), std::string::npos) << "reported twice:\n" << log;
+}
+
+TEST(RichTextTest, StripsOnlyTheKnownMarkup) {
+    EXPECT_EQ(engine::StripRichText("<i>a</i><size=50>b</size><color=#00FF00AA>c</color>"), "abc");
+    EXPECT_EQ(engine::StripRichText("1 < 2 and <unknown> stays"), "1 < 2 and <unknown> stays");
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "engine/core/Utf8.h"
 #include "engine/ui/TextMeasure.h"
 #include "tests/engine/ui/UiTestSupport.h"
 
@@ -61,9 +62,30 @@ TEST(TextLayoutTest, WrappingOffKeepsParagraphsWhole) {
     EXPECT_FLOAT_EQ(metrics.width, 16);
 }
 
-TEST(TextLayoutTest, StripsOnlyTheKnownMarkup) {
-    EXPECT_EQ(StripRichText("<i>a</i><size=50>b</size><color=#00FF00AA>c</color>"), "abc");
-    EXPECT_EQ(StripRichText("1 < 2 and <unknown> stays"), "1 < 2 and <unknown> stays");
+// A code point is a tenth of the size wide and a line is as high as the size: widths and heights
+// tell which size a run was measured at.
+class SizedMeasurer final : public TextMeasurer {
+public:
+    float Advance(std::string_view text, const engine::TextStyle& style) override {
+        return static_cast<float>(engine::utf8::CountCodePoints(text)) * style.size / 10;
+    }
+    float LineHeight(const engine::TextStyle& style) override {
+        return style.size * style.lineSpacing;
+    }
+};
+
+TEST(TextLayoutTest, MarkedUpRunsAreMeasuredInTheirOwnSizeAndFace) {
+    SizedMeasurer m;
+    engine::TextStyle style;
+    style.size = 10;
+    auto metrics = LayoutText(m, "<size=20>ab</size> cd\nef", style, 100);
+    EXPECT_EQ(metrics.lines, (std::vector<std::string>{"ab cd", "ef"}));
+    EXPECT_FLOAT_EQ(metrics.width, 4 + 3);
+    EXPECT_FLOAT_EQ(metrics.firstLineHeight, 20);
+    EXPECT_FLOAT_EQ(metrics.height, 20 + 10);
+    // The big run does not fit beside the rest at 6: the line breaks where the drawn one would.
+    EXPECT_EQ(LayoutText(m, "<size=20>ab</size> cd", style, 6).lines,
+              (std::vector<std::string>{"ab", "cd"}));
 }
 
 TEST_F(UiTest, ATextMeasuresItsFirstLineAndLineCountAtItsWidth) {
