@@ -10,7 +10,7 @@ packages=(
   fontconfig libfontconfig-dev fonts-dejavu-core fonts-noto-core
   nlohmann-json3-dev libsqlite3-dev sqlite3
   libpq-dev libpqxx-dev postgresql
-  libsodium-dev libcpp-httplib-dev libssl-dev libfmt-dev libcli11-dev
+  libsodium-dev libcpp-httplib-dev libssl-dev libfmt-dev libcli11-dev libboost-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-format clang-tidy
   curl wrk graphviz
