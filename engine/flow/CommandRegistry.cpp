@@ -12,10 +12,7 @@ const CommandRegistry& CommandRegistry::Builtins() {
 }
 
 CommandRegistry& CommandRegistry::For(Engine& engine) {
-    if (auto* registry = engine.Find<CommandRegistry>()) {
-        return *registry;
-    }
-    return engine.Provide(std::make_unique<CommandRegistry>());
+    return engine.Get<CommandRegistry>();
 }
 
 CommandRegistry::CommandRegistry() {

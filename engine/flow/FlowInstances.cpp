@@ -18,10 +18,7 @@ void AddOnce(std::vector<T*>& list, T& item) {
 }  // namespace
 
 FlowInstances& FlowInstances::For(Engine& engine) {
-    if (auto* instances = engine.Find<FlowInstances>()) {
-        return *instances;
-    }
-    return engine.Provide(std::make_unique<FlowInstances>());
+    return engine.Get<FlowInstances>();
 }
 
 Flowchart* FlowInstances::FindFlowchart(std::string_view name) const {

@@ -14,10 +14,7 @@
 namespace engine::flow {
 
 SaveManager& SaveManager::For(Engine& engine) {
-    if (auto* manager = engine.Find<SaveManager>()) {
-        return *manager;
-    }
-    return engine.Provide(std::make_unique<SaveManager>(engine));
+    return engine.Get<SaveManager>();
 }
 
 PreferenceStore* SaveManager::Store() const {

@@ -35,49 +35,51 @@ struct PlayedEngine {
     Subscription added;
 };
 
-// The engine allows one instance at a time, so the second engine comes after the first, as when
-// a language restart rebuilds the game: nothing of the first may reach it.
-TEST(EngineScope, ANewEngineInheritsNoRegistryListOrSignalFromTheLastOne) {
+TEST(EngineScope, TwoEnginesSideBySideShareNoRegistryListOrSignal) {
+    PlayedEngine a;
+    PlayedEngine b;
+    Engine& engineA = a.harness.Engine();
+    Engine& engineB = b.harness.Engine();
+
+    // A command registered in one engine is unknown to the other.
+    CommandRegistry::For(engineA).Register<MarkCommand>({"Mark", "Test", "Mark", "", {1, 1, 1, 1}});
+    EXPECT_TRUE(CommandRegistry::For(engineA).Has("Mark"));
+    EXPECT_FALSE(CommandRegistry::For(engineB).Has("Mark"));
+    EXPECT_FALSE(CommandRegistry::Builtins().Has("Mark"));
     const std::string chapter = flow_test::Chapter(
         R"({"name": "Start", "commands": [{"type": "Mark"}, {"type": "SavePoint", "key": "k"}]})");
-    std::vector<std::string> savedInFirst;
-    {
-        PlayedEngine a;
-        Engine& engine = a.harness.Engine();
-        CommandRegistry::For(engine).Register<MarkCommand>(
-            {"Mark", "Test", "Mark", "", {1, 1, 1, 1}});
-        EXPECT_FALSE(CommandRegistry::Builtins().Has("Mark"));
-        EXPECT_TRUE(a.player.GetFlowchart().LoadText(chapter, "a.json").Clean());
-        FlowInstances& in = FlowInstances::For(engine);
-        EXPECT_EQ(in.Flowcharts(), std::vector<Flowchart*>{&a.player.GetFlowchart()});
-        EXPECT_EQ(in.SayDialogs(), std::vector<SayDialog*>{&a.player.GetSayDialog()});
-        EXPECT_EQ(in.ActiveSayDialog(), &a.player.GetSayDialog());
-        EXPECT_EQ(in.ActiveMenuDialog(), &a.player.GetMenuDialog());
-        EXPECT_EQ(in.ActiveStage(), &a.player.GetStage());
-        EXPECT_EQ(in.FindFlowchart("test"), &a.player.GetFlowchart());
-        ASSERT_TRUE(a.player.Begin());
-        a.player.Run([&] { a.harness.Advance(0.04); });
-        EXPECT_EQ(a.saved, std::vector<std::string>{"k"});
-        EXPECT_EQ(SaveManager::For(engine).NumSavePoints(), 1);
-        // What goes away leaves the lists.
-        engine.Destroy(a.player.GetStage().GetNode());
-        a.harness.Advance(0.04);
-        EXPECT_EQ(in.ActiveStage(), nullptr);
-    }
-    PlayedEngine b;
-    Engine& engine = b.harness.Engine();
-    EXPECT_FALSE(CommandRegistry::For(engine).Has("Mark"));
-    auto report = b.player.GetFlowchart().LoadText(chapter, "b.json");
-    ASSERT_EQ(report.problems.size(), 1u);
-    EXPECT_EQ(report.problems[0].message, "unknown command type \"Mark\"");
-    FlowInstances& in = FlowInstances::For(engine);
-    EXPECT_EQ(in.Flowcharts(), std::vector<Flowchart*>{&b.player.GetFlowchart()});
-    EXPECT_EQ(in.SayDialogs(), std::vector<SayDialog*>{&b.player.GetSayDialog()});
-    EXPECT_EQ(in.ActiveStage(), &b.player.GetStage());
-    EXPECT_EQ(SaveManager::For(engine).NumSavePoints(), 0);
-    ASSERT_TRUE(b.player.Begin());
-    b.player.Run([&] { b.harness.Advance(0.04); });
-    EXPECT_EQ(b.saved, std::vector<std::string>{"k"});
+    EXPECT_TRUE(a.player.GetFlowchart().LoadText(chapter, "a.json").Clean());
+    auto reportB = b.player.GetFlowchart().LoadText(chapter, "b.json");
+    ASSERT_EQ(reportB.problems.size(), 1u);
+    EXPECT_EQ(reportB.problems[0].message, "unknown command type \"Mark\"");
+
+    // Each engine lists only its own flowcharts, dialogs and stages.
+    FlowInstances& inA = FlowInstances::For(engineA);
+    FlowInstances& inB = FlowInstances::For(engineB);
+    EXPECT_NE(&inA, &inB);
+    EXPECT_EQ(inA.Flowcharts(), std::vector<Flowchart*>{&a.player.GetFlowchart()});
+    EXPECT_EQ(inB.Flowcharts(), std::vector<Flowchart*>{&b.player.GetFlowchart()});
+    EXPECT_EQ(inA.SayDialogs(), std::vector<SayDialog*>{&a.player.GetSayDialog()});
+    EXPECT_EQ(inA.ActiveSayDialog(), &a.player.GetSayDialog());
+    EXPECT_EQ(inB.ActiveSayDialog(), &b.player.GetSayDialog());
+    EXPECT_EQ(inA.ActiveMenuDialog(), &a.player.GetMenuDialog());
+    EXPECT_EQ(inB.ActiveMenuDialog(), &b.player.GetMenuDialog());
+    EXPECT_EQ(inA.ActiveStage(), &a.player.GetStage());
+    EXPECT_EQ(inB.FindFlowchart("test"), &b.player.GetFlowchart());
+
+    // A save point passed in one engine raises that engine's signal and fills its history only.
+    ASSERT_TRUE(a.player.Begin());
+    a.player.Run([&] { a.harness.Advance(0.04); });
+    EXPECT_EQ(a.saved, std::vector<std::string>{"k"});
+    EXPECT_TRUE(b.saved.empty());
+    EXPECT_EQ(SaveManager::For(engineA).NumSavePoints(), 1);
+    EXPECT_EQ(SaveManager::For(engineB).NumSavePoints(), 0);
+
+    // What goes away in one engine leaves the other's lists as they were.
+    engineA.Destroy(a.player.GetStage().GetNode());
+    a.harness.Advance(0.04);
+    EXPECT_EQ(inA.ActiveStage(), nullptr);
+    EXPECT_EQ(inB.ActiveStage(), &b.player.GetStage());
 }
 
 }  // namespace
