@@ -15,4 +15,17 @@ for s in $(find bench -name 'load-*.sh' | sort); do
   echo "== $s"
   bash "$s" "$build"
 done
+# The side-by-side run against inkjs needs node; inkjs comes from npm into bench/peer/node_modules.
+if [ -x "$build/bench/peer/peer_flow" ]; then
+  found=1
+  echo "== bench/peer (flowchart runtime vs inkjs)"
+  if command -v node > /dev/null && command -v npm > /dev/null; then
+    [ -d bench/peer/node_modules/inkjs ] ||
+      npm ci --prefix bench/peer --no-audit --no-fund --loglevel=error
+    uptime
+    node bench/peer/peer.js "$build"
+  else
+    echo "node or npm not found: the peer run against inkjs is skipped"
+  fi
+fi
 [ "$found" = 1 ] || { echo "no benchmarks found" >&2; exit 1; }

@@ -1,0 +1,189 @@
+// Our side of the peer benchmark: plays a generated chapter the way ink-run.js plays the same story
+// in inkjs, and prints the figures as one JSON line with the same fields, plus the headless
+// player's time beside the runtime's own loop.
+//
+//   peer_flow CHAPTER.json SCENES REPEATS TRANSCRIPT
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "engine/core/Clock.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/flow/FlowInstances.h"
+#include "engine/flow/Flowchart.h"
+#include "engine/flow/MenuDialog.h"
+#include "engine/flow/SaveManager.h"
+#include "engine/flow/SayDialog.h"
+#include "engine/flow/ScriptedPlayer.h"
+#include "engine/prefs/PreferenceStore.h"
+
+namespace {
+
+using namespace engine;
+using namespace engine::flow;
+using Clock = std::chrono::steady_clock;
+
+template <typename F>
+double Millis(F&& f) {
+    auto start = Clock::now();
+    f();
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+std::unique_ptr<Engine> NewEngine() {
+    auto engine = std::make_unique<Engine>(std::make_unique<VirtualClock>(), Engine::Options{});
+    auto store = PreferenceStore::OpenInMemory();
+    if (!store) {
+        std::cerr << "peer_flow: " << store.Message() << '\n';
+        std::exit(1);
+    }
+    engine->Provide(std::move(store.Value()));
+    return engine;
+}
+
+// The runtime's own loop: a flowchart, a say dialog that types at once and a menu dialog, played
+// by choosing the first option of every menu.
+struct RuntimeLoop {
+    RuntimeLoop() : engine(NewEngine()) {
+        Node& root = engine->CreateRoot("chapter");
+        flowchart = &root.AddComponent<Flowchart>();
+        flowchart->autoStart = false;
+        auto& say = root.AddChild("say").AddComponent<SayDialog>();
+        say.writingSpeed = 0;
+        menu = &root.AddChild("menu").AddComponent<MenuDialog>();
+        FlowInstances::For(*engine).SetActiveSayDialog(&say);
+        FlowInstances::For(*engine).SetActiveMenuDialog(menu);
+    }
+    void Play(int scenes) {
+        flowchart->Reset(Flowchart::ResetVariables::ToDeclared);
+        SaveManager::For(*engine).ClearHistory();
+        flowchart->ExecuteBlock(*flowchart->StartBlock());
+        for (int i = 1; i < scenes; ++i) {
+            (void)menu->Choose(0);  // the first option always exists in this chapter
+        }
+    }
+    std::unique_ptr<Engine> engine;
+    Flowchart* flowchart = nullptr;
+    MenuDialog* menu = nullptr;
+};
+
+// The headless player, as storyctl and the chapter tests drive it; returns what a player reads.
+std::vector<std::string> PlayHeadless(ScriptedPlayer& player, Engine& engine, int scenes) {
+    player.GetFlowchart().Reset(Flowchart::ResetVariables::ToDeclared);
+    SaveManager::For(engine).ClearHistory();
+    std::vector<std::string> lines;
+    player.onLine = [&lines](const std::string& line) {
+        if (line.rfind("[saved", 0) != 0) {
+            lines.push_back(line);
+        }
+    };
+    auto step = [&engine] { engine.Step(); };
+    (void)player.Begin();
+    for (int scene = 0; scene < scenes; ++scene) {
+        (void)player.Run(step);
+        if (scene + 1 < scenes) {
+            (void)player.Choose(0);
+        }
+    }
+    player.onLine = nullptr;
+    return lines;
+}
+
+int Run(int argc, char** argv) {
+    if (argc != 5) {
+        std::cerr << "usage: peer_flow CHAPTER SCENES REPEATS TRANSCRIPT\n";
+        return 2;
+    }
+    Log::SetTerminalOutput(false);
+    std::ifstream in(argv[1], std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    const std::string chapter = buffer.str();
+    const int scenes = std::stoi(argv[2]);
+    const int repeats = std::stoi(argv[3]);
+
+    RuntimeLoop loop;
+    std::vector<double> loads;
+    for (int i = 0; i < repeats; ++i) {
+        loads.push_back(Millis([&] {
+            auto report = loop.flowchart->LoadText(chapter, "chapter.json");
+            if (!report.Clean()) {
+                std::cerr << "peer_flow: the chapter does not load cleanly\n";
+                std::exit(1);
+            }
+        }));
+    }
+    std::vector<double> plays;
+    for (int i = 0; i < repeats; ++i) {
+        plays.push_back(Millis([&] { loop.Play(scenes); }));
+    }
+
+    auto playerEngine = NewEngine();
+    ScriptedPlayer player(playerEngine->CreateRoot("chapter"));
+    (void)player.GetFlowchart().LoadText(chapter, "chapter.json");
+    playerEngine->Step();
+    auto lines = PlayHeadless(player, *playerEngine, scenes);
+    std::ofstream transcript(argv[4], std::ios::binary);
+    for (const auto& line : lines) {
+        transcript << line << '\n';
+    }
+    std::vector<double> players;
+    for (int i = 0; i < repeats; ++i) {
+        players.push_back(Millis([&] { (void)PlayHeadless(player, *playerEngine, scenes); }));
+    }
+
+    // The history as the game saves it on reaching the last scene, and its restore, which resumes
+    // the scene up to its options.
+    SaveManager& manager = SaveManager::For(*loop.engine);
+    loop.Play(scenes);
+    std::string saved;
+    std::vector<double> saves;
+    for (int i = 0; i < repeats * 5; ++i) {
+        saves.push_back(Millis([&] { saved = manager.HistoryText(); }));
+    }
+    std::vector<double> restores;
+    for (int i = 0; i < repeats * 5; ++i) {
+        restores.push_back(Millis([&] {
+            if (!manager.SetHistoryText(saved).Ok() ||
+                !manager.Restore(manager.SavePoints().back())) {
+                std::cerr << "peer_flow: the saved history does not restore\n";
+                std::exit(1);
+            }
+        }));
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::cout
+        << fmt::format(
+               R"({{"runtime":"talebound","scenes":{},"load_ms":{},"play_ms":{},"player_ms":{},"lines":{},"save_ms":{},"save_bytes":{},"restore_ms":{},"peak_rss_mib":{}}})",
+               scenes, Median(loads), Median(plays), Median(players), lines.size(), Median(saves),
+               saved.size(), Median(restores), static_cast<double>(usage.ru_maxrss) / 1024.0)
+        << std::endl;
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& error) {
+        std::cerr << "peer_flow: " << error.what() << '\n';
+        return 1;
+    }
+}

@@ -1,0 +1,107 @@
+// Plays a compiled ink story the way the flowchart peer benchmark plays our chapter, and prints
+// its figures as one JSON line: load, play, save and restore times (median milliseconds), the
+// save's size and the process's peak resident memory.
+//
+//   node ink-run.js STORY.ink.json SCENES REPEATS TRANSCRIPT
+// The play goes through every scene once, always taking the first option, and stops at the last
+// scene's options; the transcript has each said line, each shown option ("  1. text") and each
+// choice ("> text").
+'use strict';
+const fs = require('fs');
+const { Story } = require('inkjs');
+
+function median(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)];
+}
+
+function timed(fn) {
+  const start = process.hrtime.bigint();
+  const result = fn();
+  return [Number(process.hrtime.bigint() - start) / 1e6, result];
+}
+
+// Continues to the next choices, writing what a player reads.
+function sayLines(story, write) {
+  while (story.canContinue) {
+    const line = story.Continue().replace(/\n$/, '');
+    if (line.length > 0) write(line);
+  }
+}
+
+function showOptions(story, write) {
+  story.currentChoices.forEach((choice, i) => write(`  ${i + 1}. ${choice.text}`));
+}
+
+// Plays the whole story; returns the state saved on entering the last scene.
+function play(story, scenes, write) {
+  let saved = null;
+  for (let scene = 0; scene < scenes; ++scene) {
+    if (scene === scenes - 1) saved = story.state.toJson();
+    sayLines(story, write);
+    showOptions(story, write);
+    if (scene + 1 < scenes) {
+      write(`> ${story.currentChoices[0].text}`);
+      story.ChooseChoiceIndex(0);
+    }
+  }
+  return saved;
+}
+
+function main() {
+  const [file, scenesText, repeatsText, transcriptPath] = process.argv.slice(2);
+  const scenes = Number(scenesText);
+  const repeats = Number(repeatsText);
+  const text = fs.readFileSync(file, 'utf8');
+
+  const loads = [];
+  let story = null;
+  for (let i = 0; i < repeats; ++i) {
+    const [ms, loaded] = timed(() => new Story(text));
+    loads.push(ms);
+    story = loaded;
+  }
+
+  const lines = [];
+  let saved = play(story, scenes, (line) => lines.push(line));
+  fs.writeFileSync(transcriptPath, lines.join('\n') + '\n');
+  const plays = [];
+  for (let i = 0; i < repeats; ++i) {
+    story.ResetState();
+    const [ms, state] = timed(() => play(story, scenes, () => {}));
+    plays.push(ms);
+    saved = state;
+  }
+
+  // The save as the game would make it on entering the last scene.
+  story.state.LoadJson(saved);
+  const saves = [];
+  for (let i = 0; i < repeats * 5; ++i) {
+    saves.push(timed(() => story.state.toJson())[0]);
+  }
+  // A restore resumes the scene up to its options, as ours does.
+  const restores = [];
+  for (let i = 0; i < repeats * 5; ++i) {
+    restores.push(
+      timed(() => {
+        story.state.LoadJson(saved);
+        story.ContinueMaximally();
+      })[0],
+    );
+  }
+  console.log(
+    JSON.stringify({
+      runtime: 'inkjs',
+      scenes,
+      load_ms: median(loads),
+      play_ms: median(plays),
+      lines: lines.length,
+      save_ms: median(saves),
+      save_bytes: Buffer.byteLength(saved, 'utf8'),
+      restore_ms: median(restores),
+      peak_rss_mib: process.resourceUsage().maxRSS / 1024,
+    }),
+  );
+}
+
+main();

@@ -1,0 +1,138 @@
+// The side-by-side run of our flowchart runtime and inkjs 2.4 on the same generated story at
+// N = 100, 1,000 and 10,000 scenes: both run interleaved, round after round, and the table gives
+// inkjs's figure ÷ ours (so above 1 means ours is faster or smaller), with each aim checked.
+//
+//   node peer.js BUILD_DIR [ROUNDS]
+'use strict';
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const { execFileSync, spawnSync } = require('child_process');
+
+const here = __dirname;
+const build = path.resolve(process.argv[2] || 'build/release');
+const rounds = Number(process.argv[3] || 3);
+const peerFlow = path.join(build, 'bench/peer/peer_flow');
+const storyctl = path.join(build, 'tools/storyctl/storyctl');
+const work = fs.mkdtempSync(path.join(os.tmpdir(), 'tb-peer-'));
+const sizes = [100, 1000, 10000];
+const repeatsFor = { 100: 15, 1000: 7, 10000: 3 };
+
+function median(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)];
+}
+
+function runJson(command, args) {
+  const out = execFileSync(command, args, { encoding: 'utf8', maxBuffer: 1 << 26 });
+  return JSON.parse(out.trim().split('\n').pop());
+}
+
+// Wall milliseconds of a whole process, standard input from a file.
+function processMillis(command, args, inputFile) {
+  const input = inputFile ? fs.readFileSync(inputFile) : undefined;
+  const start = process.hrtime.bigint();
+  const result = spawnSync(command, args, { input, maxBuffer: 1 << 28 });
+  const ms = Number(process.hrtime.bigint() - start) / 1e6;
+  return [ms, result.stdout.toString('utf8')];
+}
+
+function mediansOf(runs) {
+  const keys = Object.keys(runs[0]).filter((k) => typeof runs[0][k] === 'number');
+  const out = { ...runs[0] };
+  for (const k of keys) out[k] = median(runs.map((r) => r[k]));
+  return out;
+}
+
+const rows = [];
+let transcriptsMatch = true;
+for (const n of sizes) {
+  execFileSync('node', [path.join(here, 'generate.js'), String(n), work]);
+  const chapter = path.join(work, `chapter-${n}.json`);
+  const story = path.join(work, `story-${n}.ink.json`);
+  const choices = path.join(work, `choices-${n}.txt`);
+  fs.writeFileSync(choices, '1\n'.repeat(n - 1));
+  const ours = [];
+  const ink = [];
+  const storyctlMs = [];
+  const inkProcessMs = [];
+  let storyctlText = '';
+  for (let r = 0; r < rounds; ++r) {
+    const repeats = String(repeatsFor[n]);
+    ours.push(runJson(peerFlow, [chapter, String(n), repeats, path.join(work, `ours-${n}.txt`)]));
+    ink.push(
+      runJson('node', [path.join(here, 'ink-run.js'), story, String(n), repeats,
+        path.join(work, `ink-${n}.txt`)]),
+    );
+    const [ctlMs, ctlOut] = processMillis(storyctl, ['play', chapter], choices);
+    storyctlMs.push(ctlMs);
+    storyctlText = ctlOut;
+    inkProcessMs.push(processMillis('node', [path.join(here, 'ink-play.js'), story, String(n)])[0]);
+  }
+  const oursText = fs.readFileSync(path.join(work, `ours-${n}.txt`));
+  const inkText = fs.readFileSync(path.join(work, `ink-${n}.txt`));
+  const same = Buffer.compare(oursText, inkText) === 0;
+  // storyctl says the same lines; it adds its save points and why it stopped.
+  const storyctlLines = storyctlText
+    .split('\n')
+    .filter((l) => l !== '' && !l.startsWith('[saved') && !l.startsWith('[no more choices'))
+    .join('\n') + '\n';
+  const storyctlSame = storyctlLines === inkText.toString('utf8');
+  transcriptsMatch = transcriptsMatch && same && storyctlSame;
+  rows.push({
+    n,
+    ours: mediansOf(ours),
+    ink: mediansOf(ink),
+    storyctlMs: median(storyctlMs),
+    inkProcessMs: median(inkProcessMs),
+    same,
+    storyctlSame,
+    bytes: oursText.length,
+  });
+}
+fs.rmSync(work, { recursive: true, force: true });
+
+const x = (a, b) => `${(a / b).toFixed(1)}×`;
+const f = (v, d = 2) => v.toFixed(d);
+console.log(`inkjs 2.4 (node ${process.version}) vs our runtime; inkjs ÷ ours, medians of ${rounds} interleaved rounds`);
+console.log('');
+console.log('| N | load | restore | play | save | save bytes (ours / inkjs) | peak RSS MiB (ours / inkjs) | headless player ÷ loop | storyctl play ÷ (load + loop) | storyctl play vs inkjs process | transcripts |');
+console.log('|---|---|---|---|---|---|---|---|---|---|---|');
+for (const r of rows) {
+  const o = r.ours;
+  const i = r.ink;
+  console.log(
+    `| ${r.n} | ${x(i.load_ms, o.load_ms)} | ${x(i.restore_ms, o.restore_ms)} | ${x(i.play_ms, o.play_ms)} | ` +
+      `${x(i.save_ms, o.save_ms)} | ${o.save_bytes} / ${i.save_bytes} | ${f(o.peak_rss_mib, 0)} / ${f(i.peak_rss_mib, 0)} | ` +
+      `${f(o.player_ms / o.play_ms, 2)} | ${f(r.storyctlMs / (o.load_ms + o.play_ms), 2)} | ${x(r.inkProcessMs, r.storyctlMs)} faster | ` +
+      `${r.same && r.storyctlSame ? 'identical' : 'DIFFER'} (${r.bytes} B) |`,
+  );
+}
+console.log('');
+console.log('| N | ours: load ms | restore ms | play ms | save ms | player ms | storyctl ms | inkjs: load ms | restore ms | play ms | save ms | process ms |');
+console.log('|---|---|---|---|---|---|---|---|---|---|---|---|');
+for (const r of rows) {
+  const o = r.ours;
+  const i = r.ink;
+  console.log(
+    `| ${r.n} | ${f(o.load_ms)} | ${f(o.restore_ms, 3)} | ${f(o.play_ms)} | ${f(o.save_ms, 3)} | ${f(o.player_ms)} | ${f(r.storyctlMs, 1)} | ` +
+      `${f(i.load_ms)} | ${f(i.restore_ms, 3)} | ${f(i.play_ms)} | ${f(i.save_ms, 3)} | ${f(r.inkProcessMs, 1)} |`,
+  );
+}
+
+// The aims.
+const at = (n) => rows.find((r) => r.n === n);
+const aims = [
+  ['load ≥ 10× inkjs at N = 1,000 and 10,000', [1000, 10000].every((n) => at(n).ink.load_ms / at(n).ours.load_ms >= 10)],
+  ['restore ≥ 10× inkjs at every N', rows.every((r) => r.ink.restore_ms / r.ours.restore_ms >= 10)],
+  ['headless player within 1.5× of the runtime loop at every N', rows.every((r) => r.ours.player_ms <= 1.5 * r.ours.play_ms)],
+  ['storyctl play within 1.5× of load + runtime loop at every N', rows.every((r) => r.storyctlMs <= 1.5 * (r.ours.load_ms + r.ours.play_ms))],
+  ['save no larger than inkjs\'s at N = 1,000', at(1000).ours.save_bytes <= at(1000).ink.save_bytes],
+  ['save under 1 ms at every N', rows.every((r) => r.ours.save_ms < 1)],
+  ['peak RSS at N = 10,000 at most a quarter of inkjs\'s', at(10000).ours.peak_rss_mib <= at(10000).ink.peak_rss_mib / 4],
+  ['play ≥ 30× inkjs at every N', rows.every((r) => r.ink.play_ms / r.ours.play_ms >= 30)],
+  ['transcripts byte-identical (headless player, storyctl, inkjs)', transcriptsMatch],
+];
+console.log('');
+for (const [name, met] of aims) console.log(`${met ? 'met    ' : 'NOT MET'}  ${name}`);
+process.exitCode = transcriptsMatch ? 0 : 1;
