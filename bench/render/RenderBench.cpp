@@ -54,7 +54,8 @@ DrawList MenuFrame(float scroll) {
     small.color = {1, 1, 0.8f, 1};
     // 12 cards of 4 items each.
     for (int i = 0; i < 12; ++i) {
-        float x = 40 + static_cast<float>(i % 4) * 255, y = 1280 - static_cast<float>(i / 4) * 160;
+        int row = i / 4, column = i % 4;
+        float x = 40 + static_cast<float>(column) * 255, y = 1280 - static_cast<float>(row) * 160;
         list.AddImage({x, y, 240, 150}, "art/engine/panel.svg");
         list.AddImage({x + 10, y + 40, 100, 100}, art[i % 5]);
         list.AddText({x + 115, y + 80, 120, 60}, "Story " + std::to_string(i + 1), small);
@@ -102,7 +103,8 @@ void BM_MenuFrame(benchmark::State& state) {
     state.SetLabel(renderer->BackendName());
     // TB_BENCH_SHOT=file.png keeps a picture of the frame, to see what was measured.
     if (const char* shot = std::getenv("TB_BENCH_SHOT"); shot != nullptr && shot[0] != 0) {
-        renderer->Screenshot(shot);
+        if (auto saved = renderer->Screenshot(shot); !saved)
+            state.SkipWithError(saved.Message().c_str());
     }
 }
 BENCHMARK(BM_MenuFrame)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
@@ -112,6 +114,7 @@ void BM_MenuFrameScrolling(benchmark::State& state) {
     engine::Log::SetTerminalOutput(false);
     auto renderer = MakeRenderer();
     std::vector<DrawList> frames;
+    frames.reserve(30);
     for (int i = 0; i < 30; ++i)
         frames.push_back(MenuFrame(static_cast<float>(i) * 7));
     for (auto& f : frames)
@@ -205,7 +208,10 @@ void BM_TextAdvanceGreedy(benchmark::State& state) {
             size_t space = text.find(' ', start);
             std::string word =
                 text.substr(start, space == std::string::npos ? std::string::npos : space - start);
-            std::string candidate = line.empty() ? word : line + " " + word;
+            std::string candidate = line;
+            if (!candidate.empty())
+                candidate += ' ';
+            candidate += word;
             if (!line.empty() && layout.Advance(candidate, style) > 900) {
                 ++lines;
                 line = word;

@@ -1,6 +1,7 @@
 #include "engine/ui/PrefabBuilder.h"
 
 #include <set>
+#include <vector>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -36,10 +37,16 @@ void PrefabBuilder::Fail(std::string message) {
 std::string PrefabBuilder::PathOf(const Node& node) const {
     if (&node == &_root)
         return _root.Name();
-    std::string path = node.Name();
+    // Names from the node up to the root, joined the other way round.
+    std::vector<const std::string*> names{&node.Name()};
     for (const Node* n = node.Parent(); n != nullptr && n != &_root; n = n->Parent())
-        path = n->Name() + "/" + path;
-    return _root.Name() + "/" + path;
+        names.push_back(&n->Name());
+    std::string path = _root.Name();
+    for (auto it = names.rbegin(); it != names.rend(); ++it) {
+        path += '/';
+        path += **it;
+    }
+    return path;
 }
 
 Status PrefabBuilder::Build(std::string_view text, const std::string& file) {

@@ -80,6 +80,7 @@ TEST_F(UiTest, HiddenFadedClippedAndOffscreenThingsAreLeftOut) {
     harness.Frames(1);
     auto tree = Accessibility::Tree(ui);
     std::vector<std::string> labels;
+    labels.reserve(tree.size());
     for (auto& e : tree)
         labels.push_back(e.label);
     EXPECT_EQ(labels, (std::vector<std::string>{"shown", "inside"})) << Accessibility::Dump(tree);
