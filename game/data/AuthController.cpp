@@ -111,8 +111,7 @@ engine::Routine AuthController::SignInRoutine(services::Task<services::SignInRes
             engine::Log::Info(fmt::format("Аккаунт создан: {0} ({1})", name,
                                           user ? user->UserId() : std::string()));
         }
-    });
-    request.ContinueWith([record](const services::Task<services::SignInResult>&) {
+        // Last, and in the same completion: the routine reads the record once it sees this.
         record->finished.store(true, std::memory_order_release);
     });
     // Only a plain pointer goes into the awaited temporary: g++ 12 may destroy such temporaries
@@ -162,8 +161,7 @@ engine::Routine AuthController::CreateUserData() {
             record->result = {"Успешно зашёл " + user->UserId(), true};
             engine::Log::Info(record->result.Message);
         }
-    });
-    request.ContinueWith([record](const services::Task<std::string>&) {
+        // Last, and in the same completion: the routine reads the record once it sees this.
         record->finished.store(true, std::memory_order_release);
     });
     // Only a plain pointer goes into the awaited temporary: g++ 12 may destroy such temporaries

@@ -59,8 +59,8 @@ public:
     static std::string GetErrorMessage(int errorCode);
 
 private:
-    // Filled on the service's thread; `finished` is written last (release) and read first
-    // (acquire).
+    // Filled by one completion on the service's thread, which sets `finished` last (release);
+    // the routine reads the rest only after seeing it (acquire).
     struct RequestRecord {
         AuthMessageData result;
         std::optional<talebound::AuthUserData> user;
