@@ -191,8 +191,11 @@ void DBController::LoadInt(const std::string& name, std::function<void(LoadedVal
             return;
         }
         if (!IsLogginMode() || UserId() != uid) {
-            // The player changed accounts meanwhile: this value belongs to another store.
-            engine::Log::Warning("[DB] Dropped a late answer for " + name + " of another account");
+            // The account changed meanwhile (or the service ended the session): the answer
+            // belongs to a store no longer selected, so the value is read again from the one
+            // selected now, and the load still finishes.
+            engine::Log::Warning("[DB] " + name + " is read again: the account changed");
+            LoadInt(name, done, defaultValue);
             return;
         }
         if (answer.IsFaulted) {
@@ -232,7 +235,8 @@ void DBController::LoadString(const std::string& name,
             return;
         }
         if (!IsLogginMode() || UserId() != uid) {
-            engine::Log::Warning("[DB] Dropped a late answer for " + name + " of another account");
+            engine::Log::Warning("[DB] " + name + " is read again: the account changed");
+            LoadString(name, done, defaultValue);
             return;
         }
         if (answer.IsFaulted) {

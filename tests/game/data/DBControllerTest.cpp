@@ -1,5 +1,6 @@
 #include <nlohmann/json.hpp>
 
+#include "cloud/CloudCore.h"
 #include "tests/game/data/CloudControllersFixture.h"
 
 namespace {
@@ -212,6 +213,24 @@ TEST_F(CloudControllersTest, TheLoadWaitsForEveryStoryAndARestartAbandonsTheRunn
     EXPECT_EQ(first.access.GetSeriesDataReference("story_a", 12).Path(),
               "users/" + uid + "/story_a/s12");
     EXPECT_EQ(Db().GetUserDataReference().Path(), "users/" + uid + "/data");
+}
+
+// The service ends the session while the resources are being read (the account was deleted on
+// another device, so its refresh token is refused): the reads already started still answer, and
+// the load finishes.
+TEST_F(CloudControllersTest, ALoadFinishesWhenTheServiceEndsTheSessionMidLoad) {
+    Boot();
+    harness.Frames(2);
+    SignUp(cloud_test::NewEmail());
+    ASSERT_TRUE(FramesUntil([&] { return Db().IsLoaded(); }));
+    ASSERT_TRUE(cloud->core->DeleteAccount(Auth().AuthUserData.Token).Ok());
+    cloud->network->tokensRefused = true;
+
+    Db().UpdateUserData();
+    ASSERT_TRUE(FramesUntil([&] { return !Auth().IsLoggin(); }))
+        << "the refused session has ended";
+    ASSERT_TRUE(FramesUntil([&] { return Db().IsLoaded(); }));
+    EXPECT_EQ(Db().DiamondHandler().Value(), 100) << "read again from the preference store";
 }
 
 }  // namespace

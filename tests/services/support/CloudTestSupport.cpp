@@ -25,6 +25,12 @@ services::Failure Unreachable() {
                              static_cast<int>(services::AuthErrorCode::NetworkRequestFailed),
                              {}};
 }
+
+services::Failure TokenRefused() {
+    return services::Failure{"the token was refused (by the test)",
+                             static_cast<int>(services::AuthErrorCode::InvalidToken),
+                             {}};
+}
 }  // namespace
 
 CloudServerProcess::CloudServerProcess(std::filesystem::path dataDir)
@@ -103,6 +109,9 @@ services::Outcome<std::string> SwitchableBackend::Get(const std::string& idToken
                                                       const std::string& path) {
     if (readsFail) {
         return Unreachable();
+    }
+    if (tokensRefused) {
+        return TokenRefused();
     }
     return _real->Get(idToken, path);
 }

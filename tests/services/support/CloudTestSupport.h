@@ -47,6 +47,8 @@ public:
 
     std::atomic<bool> readsFail{false};
     std::atomic<bool> writesFail{false};
+    // Reads are refused as if the id token had expired: the client refreshes it and tries again.
+    std::atomic<bool> tokensRefused{false};
 
     services::Outcome<std::string> Get(const std::string& idToken,
                                        const std::string& path) override;
