@@ -10,14 +10,21 @@
 #include "game/data/PPSave/BaseGenericPlayerPrefsHandler.h"
 
 // Gives a record the JSON form PPGenericStorage keeps: one object with the listed public fields
-// under their own names, in the order listed (list them in declaration order). Use it in the
+// under their own names, in the order listed (list them in declaration order). Reading fills only
+// the members the object has, so the others keep the record's own initial values. Use it in the
 // record's namespace: NIVREL_PPSAVE_RECORD(PlayTimeData, seconds, sessions)
 #define NIVREL_PPSAVE_RECORD(Type, ...)                                                           \
     inline void to_json(nlohmann::ordered_json& nlohmann_json_j, const Type& nlohmann_json_t) {   \
         NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(NLOHMANN_JSON_TO, __VA_ARGS__))                  \
     }                                                                                             \
     inline void from_json(const nlohmann::ordered_json& nlohmann_json_j, Type& nlohmann_json_t) { \
-        NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(NLOHMANN_JSON_FROM, __VA_ARGS__))                \
+        NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(NIVREL_PPSAVE_FROM_PRESENT, __VA_ARGS__))        \
+    }
+
+// One member of NIVREL_PPSAVE_RECORD's reading: taken when present, left alone otherwise.
+#define NIVREL_PPSAVE_FROM_PRESENT(member)                                            \
+    if (auto found = nlohmann_json_j.find(#member); found != nlohmann_json_j.end()) { \
+        found->get_to(nlohmann_json_t.member);                                        \
     }
 
 namespace Nivrel::GameData::PPSave {
@@ -31,9 +38,9 @@ concept PrefsRecord = PrefsComparable<T> && requires(const T& value, nlohmann::o
 
 // Any comparable record, kept as a text entry holding its JSON.
 //
-// A stored text that is not valid JSON for T gives the default, with an error in the log; the
-// default is then written over it, as for a missing key. Members missing from the stored object
-// take the default's values, so a record that gains a field keeps what it had.
+// The stored text is parsed into a new T: members missing from the stored object keep T's own
+// initial values. A stored text that is not valid JSON for T gives the default, with an error in
+// the log; the default is then written over it, as for a missing key.
 template <PrefsRecord T>
 class PPGenericStorage final : public BaseGenericPlayerPrefsHandler<T> {
     using Base = BaseGenericPlayerPrefsHandler<T>;
@@ -55,12 +62,8 @@ protected:
         if (stored.is_discarded()) {
             return Rejected("it is not JSON", fallback);
         }
-        if (stored.is_object() && fallback.is_object()) {
-            nlohmann::ordered_json merged = fallback;
-            for (auto& [name, member] : stored.items()) {
-                merged[name] = member;
-            }
-            stored = std::move(merged);
+        if (fallback.is_object() && !stored.is_object()) {
+            return Rejected("it is not an object", fallback);
         }
         try {
             return stored.template get<T>();

@@ -104,8 +104,10 @@ TEST_F(PPGenericStorageTest, AStoredTextThatIsNotTheRecordGivesTheDefault) {
         {"a member of the wrong type", R"({"zeta":"many","alpha":"x","mid":1})", fallback, true},
         {"an array", "[1,2,3]", fallback, true},
         {"an empty text", "", fallback, true},
-        {"a missing member keeps the default's", R"({"zeta":5})", PlayTime{5, "default", 2.0f},
-         false},
+        // The text is parsed into a new record: what it lacks keeps the type's initial value.
+        {"a missing member keeps the record type's own initial value", R"({"zeta":5})",
+         PlayTime{5, "", 0.0f}, false},
+        {"an empty object", "{}", PlayTime{}, false},
         {"an unknown member is ignored", R"({"zeta":5,"alpha":"y","mid":0.25,"extra":true})",
          PlayTime{5, "y", 0.25f}, false},
     };
