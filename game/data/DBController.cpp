@@ -1,9 +1,13 @@
 #include "game/data/DBController.h"
 
 #include <fmt/format.h>
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <string_view>
 
 #include "engine/core/Log.h"
 
@@ -11,42 +15,69 @@ namespace talebound {
 
 namespace {
 
-// A stored integer: a JSON integer, or a text that is a whole decimal number. Values beyond the
-// 32-bit range are clamped; anything else is not an integer.
-std::optional<int> IntegerOf(const services::DataSnapshot& snapshot) {
-    const auto& json = snapshot.Json();
-    long long value = 0;
-    if (json.is_number_integer()) {
-        if (json.is_number_unsigned()) {
-            auto u = json.get<unsigned long long>();
-            value = u > static_cast<unsigned long long>(std::numeric_limits<long long>::max())
-                        ? std::numeric_limits<long long>::max()
-                        : static_cast<long long>(u);
-        } else {
-            value = json.get<long long>();
-        }
-    } else if (json.is_string()) {
-        const auto& text = json.get_ref<const std::string&>();
-        auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-        if (text.empty() || error == std::errc::result_out_of_range) {
-            if (error != std::errc::result_out_of_range) {
-                return std::nullopt;
-            }
-            value = text[0] == '-' ? std::numeric_limits<long long>::min()
-                                   : std::numeric_limits<long long>::max();
-        } else if (error != std::errc() || end != text.data() + text.size()) {
+int ClampedToInt(long long value) {
+    return static_cast<int>(std::clamp<long long>(value, std::numeric_limits<int>::min(),
+                                                  std::numeric_limits<int>::max()));
+}
+
+// A whole decimal number written as text, with spaces around it and an optional sign.
+std::optional<int> IntegerOfText(std::string_view text) {
+    const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    while (!text.empty() && space(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && space(text.back())) {
+        text.remove_suffix(1);
+    }
+    if (!text.empty() && text.front() == '+') {
+        text.remove_prefix(1);
+        if (!text.empty() && text.front() == '-') {
             return std::nullopt;
         }
-    } else {
+    }
+    if (text.empty()) {
         return std::nullopt;
     }
-    if (value < std::numeric_limits<int>::min()) {
-        return std::numeric_limits<int>::min();
+    long long value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (end != text.data() + text.size()) {
+        return std::nullopt;
     }
-    if (value > std::numeric_limits<int>::max()) {
-        return std::numeric_limits<int>::max();
+    if (error == std::errc::result_out_of_range) {
+        return text.front() == '-' ? std::numeric_limits<int>::min()
+                                   : std::numeric_limits<int>::max();
     }
-    return static_cast<int>(value);
+    if (error != std::errc()) {
+        return std::nullopt;
+    }
+    return ClampedToInt(value);
+}
+
+// A stored integer: a JSON number that is whole, or a text that is a whole decimal number.
+// Values beyond the 32-bit range are clamped; anything else is not an integer.
+std::optional<int> IntegerOf(const services::DataSnapshot& snapshot) {
+    const auto& json = snapshot.Json();
+    if (json.is_number_unsigned()) {
+        auto u = json.get<unsigned long long>();
+        return u > static_cast<unsigned long long>(std::numeric_limits<int>::max())
+                   ? std::numeric_limits<int>::max()
+                   : static_cast<int>(u);
+    }
+    if (json.is_number_integer()) {
+        return ClampedToInt(json.get<long long>());
+    }
+    if (json.is_number_float()) {
+        double value = json.get<double>();
+        if (!std::isfinite(value) || std::trunc(value) != value) {
+            return std::nullopt;
+        }
+        return static_cast<int>(std::clamp<double>(value, std::numeric_limits<int>::min(),
+                                                   std::numeric_limits<int>::max()));
+    }
+    if (json.is_string()) {
+        return IntegerOfText(json.get_ref<const std::string&>());
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -184,39 +215,41 @@ void DBController::LoadInt(const std::string& name, std::function<void(LoadedVal
     }
     std::string uid = UserId();
     std::weak_ptr<int> alive = _alive;
-    GetUserDataReference().Child(name).GetValueAsync([this, alive, uid, name, defaultValue,
-                                                      done = std::move(done)](
-                                                         const services::ReadAnswer& answer) {
-        if (alive.expired()) {
-            return;
-        }
-        if (!IsLogginMode() || UserId() != uid) {
-            // The account changed meanwhile (or the service ended the session): the answer
-            // belongs to a store no longer selected, so the value is read again from the one
-            // selected now, and the load still finishes.
-            engine::Log::Warning("[DB] " + name + " is read again: the account changed");
-            LoadInt(name, done, defaultValue);
-            return;
-        }
-        if (answer.IsFaulted) {
-            engine::Log::Error("Не получилось прочитать данные" + answer.Error);
-            done(LoadedValue<int>{0, false, uid});
-            return;
-        }
-        int value = defaultValue;
-        if (answer.Snapshot.Exists()) {
-            if (auto parsed = IntegerOf(answer.Snapshot)) {
-                value = *parsed;
+    GetUserDataReference().Child(name).GetValueAsync(
+        [this, alive, uid, name, defaultValue,
+         done = std::move(done)](const services::ReadAnswer& answer) {
+            if (alive.expired()) {
+                return;
+            }
+            if (!IsLogginMode() || UserId() != uid) {
+                // The account changed meanwhile (or the service ended the session): the answer
+                // belongs to a store no longer selected, so the value is read again from the one
+                // selected now, and the load still finishes.
+                engine::Log::Warning("[DB] " + name + " is read again: the account changed");
+                LoadInt(name, done, defaultValue);
+                return;
+            }
+            if (answer.IsFaulted) {
+                engine::Log::Error("Не получилось прочитать данные" + answer.Error);
+                done(LoadedValue<int>{0, false, uid});
+                return;
+            }
+            int value = defaultValue;
+            if (answer.Snapshot.Exists()) {
+                if (auto parsed = IntegerOf(answer.Snapshot)) {
+                    value = *parsed;
+                } else {
+                    // What the cloud holds stays as it is until the player changes the value: it
+                    // may be worth more to whoever wrote it than the default is.
+                    engine::Log::Error("[DB] " + name + " in the cloud is not a whole number (" +
+                                       answer.Snapshot.GetRawJsonValue() +
+                                       "); the default is used until it changes");
+                }
             } else {
-                engine::Log::Error("Не получилось прочитать данные: " + name +
-                                   " is not an integer: " + answer.Snapshot.GetRawJsonValue());
                 SaveIntResource(name, defaultValue);
             }
-        } else {
-            SaveIntResource(name, defaultValue);
-        }
-        done(LoadedValue<int>{value, true, uid});
-    });
+            done(LoadedValue<int>{value, true, uid});
+        });
 }
 
 void DBController::LoadString(const std::string& name,
@@ -228,29 +261,29 @@ void DBController::LoadString(const std::string& name,
     }
     std::string uid = UserId();
     std::weak_ptr<int> alive = _alive;
-    GetUserDataReference().Child(name).GetValueAsync([this, alive, uid, name, defaultValue,
-                                                      done = std::move(done)](
-                                                         const services::ReadAnswer& answer) {
-        if (alive.expired()) {
-            return;
-        }
-        if (!IsLogginMode() || UserId() != uid) {
-            engine::Log::Warning("[DB] " + name + " is read again: the account changed");
-            LoadString(name, done, defaultValue);
-            return;
-        }
-        if (answer.IsFaulted) {
-            engine::Log::Error("Не получилось прочитать данные" + answer.Error);
-            done(LoadedValue<std::string>{std::string(), false, uid});
-            return;
-        }
-        if (auto text = answer.Snapshot.ValueText()) {
-            done(LoadedValue<std::string>{*text, true, uid});
-            return;
-        }
-        SaveStringResource(name, defaultValue);
-        done(LoadedValue<std::string>{defaultValue, true, uid});
-    });
+    GetUserDataReference().Child(name).GetValueAsync(
+        [this, alive, uid, name, defaultValue,
+         done = std::move(done)](const services::ReadAnswer& answer) {
+            if (alive.expired()) {
+                return;
+            }
+            if (!IsLogginMode() || UserId() != uid) {
+                engine::Log::Warning("[DB] " + name + " is read again: the account changed");
+                LoadString(name, done, defaultValue);
+                return;
+            }
+            if (answer.IsFaulted) {
+                engine::Log::Error("Не получилось прочитать данные" + answer.Error);
+                done(LoadedValue<std::string>{std::string(), false, uid});
+                return;
+            }
+            if (auto text = answer.Snapshot.ValueText()) {
+                done(LoadedValue<std::string>{*text, true, uid});
+                return;
+            }
+            SaveStringResource(name, defaultValue);
+            done(LoadedValue<std::string>{defaultValue, true, uid});
+        });
 }
 
 void DBController::UpdateUserData() {

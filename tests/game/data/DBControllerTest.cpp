@@ -96,36 +96,47 @@ TEST_F(CloudControllersTest, ANewAccountGetsTheStartingValuesWrittenIntoItsTree)
     EXPECT_FALSE(preferences->HasKey("diamonds"));
 }
 
-TEST_F(CloudControllersTest, StoredTextsAreReadAsIntegersWhereTheyAreWholeNumbersOnly) {
+TEST_F(CloudControllersTest, StoredValuesAreReadAsIntegersWhereTheyAreWholeNumbersOnly) {
     Boot();
     harness.Frames(2);
     const std::string uid = SignUp(cloud_test::NewEmail());
     ASSERT_TRUE(FramesUntil([&] { return Db().IsLoaded(); }));
+    const std::string path = "users/" + uid + "/data/diamonds";
     struct Case {
         const char* stored;
         int expected;
-        const char* storedAfter;
+        bool complaint;  // not a whole number: one error line, the default in memory
     };
     const Case cases[] = {
-        {R"("250")", 250, R"("250")"},
-        {"7", 7, "7"},
-        {"99999999999", 2147483647, "99999999999"},
-        {R"("lots")", 100, "100"},  // not a number: the default replaces it
-        {R"("12abc")", 100, "100"},
-        {"true", 100, "100"},
+        {R"("250")", 250, false}, {"7", 7, false},           {"99999999999", 2147483647, false},
+        {R"(" 5")", 5, false},    {R"("+5")", 5, false},     {R"("-12 ")", -12, false},
+        {"5.0", 5, false},        {R"("lots")", 100, true},  {R"("12abc")", 100, true},
+        {R"("")", 100, true},     {R"("+")", 100, true},     {"5.5", 100, true},
+        {"true", 100, true},      {R"({"a":1})", 100, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored);
-        ASSERT_TRUE(cloud_test::WriteNow(Engine().MainQueue(), *cloud->database,
-                                         "users/" + uid + "/data/diamonds", c.stored)
-                        .Stored());
+        ASSERT_TRUE(
+            cloud_test::WriteNow(Engine().MainQueue(), *cloud->database, path, c.stored).Stored());
+        const std::string before = CloudRead(path).Snapshot.GetRawJsonValue();
+        engine::Log::StartCapture();
         Db().UpdateUserData();
         ASSERT_TRUE(FramesUntil([&] { return Db().IsLoaded(); }));
         EXPECT_EQ(Db().DiamondHandler().Value(), c.expected);
+        std::string log = engine::Log::Captured();
+        size_t complaints = 0;
+        for (size_t at = log.find("is not a whole number"); at != std::string::npos;
+             at = log.find("is not a whole number", at + 1)) {
+            ++complaints;
+        }
+        EXPECT_EQ(complaints, c.complaint ? 1u : 0u) << log;
         ASSERT_TRUE(FramesUntil([&] { return cloud->database->PendingCount(uid) == 0; }));
-        EXPECT_EQ(CloudRead("users/" + uid + "/data/diamonds").Snapshot.GetRawJsonValue(),
-                  c.storedAfter);
+        EXPECT_EQ(CloudRead(path).Snapshot.GetRawJsonValue(), before)
+            << "what the cloud holds is left alone";
     }
+    // Until the player changes the value: then the change is written as usual.
+    Db().DiamondHandler().SetValue(Db().DiamondHandler().Value() + 1);
+    ASSERT_TRUE(FramesUntil([&] { return CloudRead(path).Snapshot.GetRawJsonValue() == "101"; }));
 }
 
 TEST_F(CloudControllersTest, AFailedCloudReadNeverLetsAPlaceholderOverwriteTheRealValue) {
@@ -227,8 +238,7 @@ TEST_F(CloudControllersTest, ALoadFinishesWhenTheServiceEndsTheSessionMidLoad) {
     cloud->network->tokensRefused = true;
 
     Db().UpdateUserData();
-    ASSERT_TRUE(FramesUntil([&] { return !Auth().IsLoggin(); }))
-        << "the refused session has ended";
+    ASSERT_TRUE(FramesUntil([&] { return !Auth().IsLoggin(); })) << "the refused session has ended";
     ASSERT_TRUE(FramesUntil([&] { return Db().IsLoaded(); }));
     EXPECT_EQ(Db().DiamondHandler().Value(), 100) << "read again from the preference store";
 }
