@@ -89,6 +89,7 @@ DBController::DBController(engine::Component& owner, AuthController& auth,
       _auth(&auth),
       _database(std::move(database)),
       _preferences(&preferences),
+      _unmerged(preferences),
       _loadRoutine(owner, [this] { return LoadRoutine(); }) {
     _loginSubscription = _auth->OnCompleteLogin.Subscribe(
         [this](const AuthMessageData&, const std::optional<AuthUserData>&) { UpdateUserData(); });
@@ -115,7 +116,8 @@ std::unique_ptr<IntegerHandler> DBController::CreateIntegerHandler(const std::st
         [this](const std::string& key, int value) { SaveIntResource(key, value); },
         [this](const std::string& key, std::function<void(LoadedValue<int>)> done, int fallback) {
             LoadInt(key, std::move(done), fallback);
-        });
+        },
+        &_unmerged);
 }
 
 std::unique_ptr<StringHandler> DBController::CreateStringHandler(const std::string& name,
@@ -126,7 +128,8 @@ std::unique_ptr<StringHandler> DBController::CreateStringHandler(const std::stri
             SaveStringResource(key, value);
         },
         [this](const std::string& key, std::function<void(LoadedValue<std::string>)> done,
-               const std::string& fallback) { LoadString(key, std::move(done), fallback); });
+               const std::string& fallback) { LoadString(key, std::move(done), fallback); },
+        &_unmerged);
 }
 
 StoryDataAccess DBController::StoryAccess() {

@@ -12,6 +12,7 @@
 #include "game/data/IntegerHandler.h"
 #include "game/data/StoryProgress.h"
 #include "game/data/StringHandler.h"
+#include "game/data/UnmergedChanges.h"
 #include "services/clouddb/RealtimeDatabase.h"
 
 namespace talebound {
@@ -96,6 +97,7 @@ private:
     std::shared_ptr<services::RealtimeDatabase> _database;
     services::DatabaseReference _db;
     engine::PreferenceStore* _preferences;
+    UnmergedChanges _unmerged;
     std::shared_ptr<int> _alive = std::make_shared<int>(0);
 
     std::unique_ptr<IntegerHandler> _diamondHandler;

@@ -13,11 +13,12 @@ int Clamped(std::int64_t value) {
 }  // namespace
 
 IntegerHandler::IntegerHandler(std::string name, int defaultValue, SaveOperation save,
-                               LoadOperation load)
+                               LoadOperation load, UnmergedChanges* unmerged)
     : _name(std::move(name)),
       _defaultValue(defaultValue),
       _save(std::move(save)),
-      _load(std::move(load)) {}
+      _load(std::move(load)),
+      _unmerged(unmerged) {}
 
 void IntegerHandler::SetValue(int value) {
     if (value == _value) {
@@ -28,7 +29,11 @@ void IntegerHandler::SetValue(int value) {
     OnChangeValueDirection.Raise(value, value - old);
     OnChangeValue.Raise(value);
     if (_placeholder) {
-        _unsavedDifference += static_cast<std::int64_t>(value) - old;
+        if (_unmerged) {
+            _unmerged->KeepDifference(
+                _placeholderSource, _name,
+                _unmerged->Difference(_placeholderSource, _name) + value - old);
+        }
         return;
     }
     Save();
@@ -51,20 +56,18 @@ void IntegerHandler::Load() {
 
 void IntegerHandler::OnValueLoaded(const LoadedValue<int>& loaded) {
     int value = loaded.value;
-    if (_placeholder && loaded.source != _placeholderSource) {
-        _placeholder = false;
-        _unsavedDifference = 0;
+    // Changes kept for the account that answered, from this run or an earlier one.
+    std::int64_t difference = 0;
+    if (loaded.real && !loaded.source.empty() && _unmerged) {
+        difference = _unmerged->Difference(loaded.source, _name);
     }
-    bool carryChanges = _placeholder && loaded.real && _unsavedDifference != 0;
-    if (carryChanges) {
-        value = Clamped(value + _unsavedDifference);
+    if (difference != 0) {
+        value = Clamped(value + difference);
     }
     if (loaded.real) {
         _placeholder = false;
-        _unsavedDifference = 0;
-    } else if (!_placeholder) {
+    } else if (!_placeholder || loaded.source != _placeholderSource) {
         _placeholder = true;
-        _unsavedDifference = 0;
         _placeholderSource = loaded.source;
     }
     if (value != _value) {
@@ -72,8 +75,9 @@ void IntegerHandler::OnValueLoaded(const LoadedValue<int>& loaded) {
         OnChangeValue.Raise(value);
     }
     _isLoaded = true;
-    if (carryChanges) {
+    if (difference != 0) {
         Save();
+        _unmerged->Forget(loaded.source, _name);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/Event.h"
+#include "game/data/UnmergedChanges.h"
 
 namespace talebound {
 
@@ -23,15 +24,19 @@ struct LoadedValue {
 // store chosen by the database controller. Changing Value raises the events and saves.
 //
 // After a failed cloud read the value is a placeholder. Changes made on top of it are kept as a
-// difference and not written, so they cannot overwrite the real cloud value; when a later read
-// brings the real value, the difference is applied to it and the sum is saved.
+// difference (durably, in UnmergedChanges) and not written, so they cannot overwrite the real
+// cloud value; when a later read of that account brings the real value, in this run or a later
+// one, the difference is applied to it and the sum is saved.
 class IntegerHandler {
 public:
     using SaveOperation = std::function<void(const std::string& name, int value)>;
     using LoadOperation = std::function<void(
         const std::string& name, std::function<void(LoadedValue<int>)> done, int defaultValue)>;
 
-    IntegerHandler(std::string name, int defaultValue, SaveOperation save, LoadOperation load);
+    // `unmerged` may be null: changes over a placeholder are then dropped when the real value
+    // arrives.
+    IntegerHandler(std::string name, int defaultValue, SaveOperation save, LoadOperation load,
+                   UnmergedChanges* unmerged);
 
     const std::string& Name() const { return _name; }
     int Value() const { return _value; }
@@ -56,10 +61,10 @@ private:
     int _defaultValue;
     bool _isLoaded = false;
     bool _placeholder = false;
-    std::int64_t _unsavedDifference = 0;
     std::string _placeholderSource;
     SaveOperation _save;
     LoadOperation _load;
+    UnmergedChanges* _unmerged;
 };
 
 }  // namespace talebound

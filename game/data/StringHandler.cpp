@@ -8,11 +8,12 @@ const std::string& StringHandler::Empty() {
 }
 
 StringHandler::StringHandler(std::string name, std::string defaultValue, SaveOperation save,
-                             LoadOperation load)
+                             LoadOperation load, UnmergedChanges* unmerged)
     : _name(std::move(name)),
       _defaultValue(std::move(defaultValue)),
       _save(std::move(save)),
-      _load(std::move(load)) {}
+      _load(std::move(load)),
+      _unmerged(unmerged) {}
 
 void StringHandler::SetValue(const std::string& value) {
     if (_value && *_value == value) {
@@ -21,7 +22,9 @@ void StringHandler::SetValue(const std::string& value) {
     _value = value;
     OnChangeValue.Raise(value);
     if (_placeholder) {
-        _changedOnPlaceholder = true;
+        if (_unmerged) {
+            _unmerged->KeepText(_placeholderSource, _name, value);
+        }
         return;
     }
     Save();
@@ -43,29 +46,27 @@ void StringHandler::Load() {
 }
 
 void StringHandler::OnValueLoaded(const LoadedValue<std::string>& loaded) {
-    if (_placeholder && loaded.source != _placeholderSource) {
-        _placeholder = false;
-        _changedOnPlaceholder = false;
+    // A text the game set for the account that answered, in this run or an earlier one.
+    std::optional<std::string> kept;
+    if (loaded.real && !loaded.source.empty() && _unmerged) {
+        kept = _unmerged->Text(loaded.source, _name);
     }
-    bool keepOwn = _placeholder && loaded.real && _changedOnPlaceholder;
     if (loaded.real) {
         _placeholder = false;
-        _changedOnPlaceholder = false;
-    } else if (!_placeholder) {
+    } else if (!_placeholder || loaded.source != _placeholderSource) {
         _placeholder = true;
-        _changedOnPlaceholder = false;
         _placeholderSource = loaded.source;
     }
-    if (keepOwn) {
-        _isLoaded = true;
-        Save();
-        return;
-    }
-    if (!_value || *_value != loaded.value) {
-        _value = loaded.value;
+    const std::string& value = kept ? *kept : loaded.value;
+    if (!_value || *_value != value) {
+        _value = value;
         OnChangeValue.Raise(Value());
     }
     _isLoaded = true;
+    if (kept) {
+        Save();
+        _unmerged->Forget(loaded.source, _name);
+    }
 }
 
 }  // namespace talebound

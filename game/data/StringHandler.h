@@ -6,12 +6,14 @@
 
 #include "engine/core/Event.h"
 #include "game/data/IntegerHandler.h"
+#include "game/data/UnmergedChanges.h"
 
 namespace talebound {
 
 // One text resource of the player (reward times), shaped like IntegerHandler without the
 // direction event. After a failed cloud read, a value set by the game is held back from the
-// cloud; when the real value arrives the game's newer value wins and is saved.
+// cloud (and kept durably in UnmergedChanges); when the real value of that account arrives, in
+// this run or a later one, the game's newer value wins and is saved.
 class StringHandler {
 public:
     using SaveOperation = std::function<void(const std::string& name, const std::string& value)>;
@@ -19,8 +21,10 @@ public:
                                              std::function<void(LoadedValue<std::string>)> done,
                                              const std::string& defaultValue)>;
 
+    // `unmerged` may be null: a value set over a placeholder is then dropped when the real value
+    // arrives.
     StringHandler(std::string name, std::string defaultValue, SaveOperation save,
-                  LoadOperation load);
+                  LoadOperation load, UnmergedChanges* unmerged);
 
     const std::string& Name() const { return _name; }
     // Empty until the first load delivers.
@@ -45,10 +49,10 @@ private:
     std::string _defaultValue;
     bool _isLoaded = false;
     bool _placeholder = false;
-    bool _changedOnPlaceholder = false;
     std::string _placeholderSource;
     SaveOperation _save;
     LoadOperation _load;
+    UnmergedChanges* _unmerged;
 };
 
 }  // namespace talebound

@@ -243,4 +243,66 @@ TEST_F(CloudControllersTest, ALoadFinishesWhenTheServiceEndsTheSessionMidLoad) {
     EXPECT_EQ(Db().DiamondHandler().Value(), 100) << "read again from the preference store";
 }
 
+// Progress the player earned on top of a failed read is kept on the device, per account, until it
+// is merged into the cloud value: neither signing out nor quitting first loses it.
+TEST_F(CloudControllersTest, ChangesMadeOverAFailedReadSurviveSignOutAndRestart) {
+    Boot();
+    harness.Frames(2);
+    const std::string email = cloud_test::NewEmail();
+    const std::string uid = SignUp(email);
+    ASSERT_TRUE(FramesUntil([&] { return Db().IsLoaded(); }));
+    Db().CardHandler().SetValue(5);
+    Db().LastRewardTimeHandler().SetValue("100");
+    ASSERT_TRUE(FramesUntil([&] { return cloud->database->PendingCount(uid) == 0; }));
+
+    // Signing out before the cloud answers again.
+    cloud->network->readsFail = true;
+    Db().UpdateUserData();
+    ASSERT_TRUE(FramesUntil([&] { return Db().IsLoaded(); }));
+    Db().CardHandler().SetValue(Db().CardHandler().Value() + 2);
+    Db().LastRewardTimeHandler().SetValue("200");
+    size_t signedOut = announcements.size() + 1;
+    Auth().SighOut();
+    ASSERT_TRUE(FramesUntil([&] { return announcements.size() == signedOut && Db().IsLoaded(); }));
+    EXPECT_EQ(Db().CardHandler().Value(), 2) << "the preference store's cards";
+    cloud->network->readsFail = false;
+    std::optional<talebound::AuthMessageData> answer;
+    size_t announced = announcements.size();
+    Auth().SignInEmailUser(email, "secret-1",
+                           [&](const talebound::AuthMessageData& a) { answer = a; });
+    ASSERT_TRUE(FramesUntil([&] {
+        return answer && announcements.size() > announced && Auth().IsLoggin() && Db().IsLoaded();
+    }));
+    EXPECT_EQ(Db().CardHandler().Value(), 7);
+    EXPECT_EQ(Db().LastRewardTimeHandler().Value(), "200");
+    ASSERT_TRUE(FramesUntil([&] {
+        return CloudRead("users/" + uid + "/data/cards").Snapshot.ValueText() == "7" &&
+               CloudRead("users/" + uid + "/data/rew_t").Snapshot.ValueText() == "200";
+    }));
+
+    // Quitting before the cloud answers again: the next start merges.
+    cloud->network->readsFail = true;
+    Db().UpdateUserData();
+    ASSERT_TRUE(FramesUntil([&] { return Db().IsLoaded(); }));
+    Db().CardHandler().SetValue(Db().CardHandler().Value() + 3);
+    Db().LastRewardTimeHandler().SetValue("300");
+    Engine().Destroy(firebase->GetNode());
+    harness.Frames(1);
+    cloud->network->readsFail = false;
+    announcements.clear();
+    Boot();
+    ASSERT_TRUE(FramesUntil([&] { return !announcements.empty() && Db().IsLoaded(); }));
+    ASSERT_TRUE(Auth().IsLoggin());
+    ASSERT_TRUE(FramesUntil([&] { return Db().CardHandler().Value() == 10; }))
+        << Db().CardHandler().Value();
+    EXPECT_EQ(Db().LastRewardTimeHandler().Value(), "300");
+    ASSERT_TRUE(FramesUntil(
+        [&] { return CloudRead("users/" + uid + "/data/cards").Snapshot.ValueText() == "10"; }));
+
+    // Once merged, nothing is applied twice.
+    Db().UpdateUserData();
+    ASSERT_TRUE(FramesUntil([&] { return Db().IsLoaded(); }));
+    EXPECT_EQ(Db().CardHandler().Value(), 10);
+}
+
 }  // namespace
