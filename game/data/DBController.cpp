@@ -233,10 +233,11 @@ void DBController::LoadInt(const std::string& name, std::function<void(LoadedVal
                 return;
             }
             if (answer.IsFaulted) {
-                engine::Log::Error("Не получилось прочитать данные" + answer.Error);
+                LogFailedRead(name, answer.Error);
                 done(LoadedValue<int>{0, false, uid});
                 return;
             }
+            _failedReadsLogged.erase(name);
             int value = defaultValue;
             if (answer.Snapshot.Exists()) {
                 if (auto parsed = IntegerOf(answer.Snapshot)) {
@@ -276,10 +277,11 @@ void DBController::LoadString(const std::string& name,
                 return;
             }
             if (answer.IsFaulted) {
-                engine::Log::Error("Не получилось прочитать данные" + answer.Error);
+                LogFailedRead(name, answer.Error);
                 done(LoadedValue<std::string>{std::string(), false, uid});
                 return;
             }
+            _failedReadsLogged.erase(name);
             if (auto text = answer.Snapshot.ValueText()) {
                 done(LoadedValue<std::string>{*text, true, uid});
                 return;
@@ -287,6 +289,13 @@ void DBController::LoadString(const std::string& name,
             SaveStringResource(name, defaultValue);
             done(LoadedValue<std::string>{defaultValue, true, uid});
         });
+}
+
+void DBController::LogFailedRead(const std::string& name, const std::string& error) {
+    // The retries of a failing read stay quiet: one line per value until it is read again.
+    if (_failedReadsLogged.insert(name).second) {
+        engine::Log::Error("Не получилось прочитать данные" + error);
+    }
 }
 
 void DBController::UpdateUserData() {
@@ -298,6 +307,7 @@ engine::Routine DBController::LoadRoutine() {
     ++_retryGeneration;
     _retriesInFlight = 0;
     _owner->CancelInvoke("RetryFailedReads");
+    _failedReadsLogged.clear();
     _diamondHandler->Load();
     _cardHandler->Load();
     _lastBonusRewardHandler->Load();
@@ -325,6 +335,8 @@ void DBController::ScheduleRetry() {
         _diamondHandler->IsPlaceholder() || _cardHandler->IsPlaceholder() ||
         _lastBonusRewardHandler->IsPlaceholder() || _lastBonusRewardTimeHandler->IsPlaceholder() ||
         _lastRewardHandler->IsPlaceholder() || _lastRewardTimeHandler->IsPlaceholder();
+    // Only while signed in: signing out ends the retries (the reload that follows cancels any
+    // pending one, and a retry that comes due after it finds nobody signed in).
     if (anyPlaceholder && IsLogginMode() && !_owner->IsInvoking("RetryFailedReads")) {
         _owner->Invoke("RetryFailedReads", RetryReadSeconds, [this] { RetryFailedReads(); });
     }

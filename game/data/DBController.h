@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -73,7 +74,8 @@ public:
                             std::function<void(const std::string&)> callback,
                             const std::string& defaultValue);
 
-    // Seconds between new reads of resources whose cloud read failed.
+    // Seconds between new reads of resources whose cloud read failed, while signed in. (Reads
+    // are retried so that a placeholder does not stay for the whole run.)
     static constexpr double RetryReadSeconds = 5.0;
 
 private:
@@ -89,6 +91,7 @@ private:
     std::string UserId() const;
     services::DatabaseReference UserRoot() const;
     engine::Routine LoadRoutine();
+    void LogFailedRead(const std::string& name, const std::string& error);
     void ScheduleRetry();
     void RetryFailedReads();
 
@@ -110,6 +113,7 @@ private:
     std::vector<std::unique_ptr<StoryProgress>> _storyDataHandlers;
     bool _isLoaded = false;
     int _retriesInFlight = 0;
+    std::set<std::string> _failedReadsLogged;  // values whose failing read has been logged
     unsigned _retryGeneration = 0;  // answers of retries from before the last reload are ignored
     engine::Subscription _loginSubscription;
     engine::Subscription _deleteSubscription;

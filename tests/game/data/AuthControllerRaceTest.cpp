@@ -22,9 +22,9 @@ using talebound::AuthMessageData;
 
 // An account service whose requests complete on its own thread moments after they are made: each
 // completion waits a random few microseconds first (a busy wait, to spread completions over the
-// controller's handling of the request, so that some land between any two of its steps). Passwords starting
-// with "ok" sign in; the others fail with the wrong-password error. Nobody is ever signed in, so
-// no state change follows.
+// controller's handling of the request, so that some land between any two of its steps). Passwords
+// starting with "ok" sign in; the others fail with the wrong-password error. Nobody is ever signed
+// in, so no state change follows.
 class InstantAuthService final : public services::AuthService {
 public:
     InstantAuthService() : _thread([this] { Run(); }) {}
@@ -40,12 +40,12 @@ public:
 
     std::shared_ptr<services::AuthUser> CurrentUser() const override { return nullptr; }
     services::Task<services::SignInResult> CreateUserWithEmailAndPasswordAsync(
-        std::string email, std::string password) override {
-        return Complete(std::move(email), std::move(password));
+        std::string /*email*/, std::string password) override {
+        return Complete(password);
     }
     services::Task<services::SignInResult> SignInWithEmailAndPasswordAsync(
-        std::string email, std::string password) override {
-        return Complete(std::move(email), std::move(password));
+        std::string /*email*/, std::string password) override {
+        return Complete(password);
     }
     void SignOut() override {}
 
@@ -56,7 +56,7 @@ public:
     }
 
 private:
-    services::Task<services::SignInResult> Complete(std::string, std::string password) {
+    services::Task<services::SignInResult> Complete(const std::string& password) {
         services::TaskSource<services::SignInResult> source;
         auto task = source.GetTask();
         bool succeeds = password.rfind("ok", 0) == 0;
@@ -71,10 +71,9 @@ private:
                     source.SetResult(services::SignInResult{});
                 } else {
                     source.SetException(services::Failure::Wrap(
-                        "Sign-in failed",
-                        {"wrong password",
-                         static_cast<int>(services::AuthErrorCode::WrongPassword),
-                         {}}));
+                        "Sign-in failed", {"wrong password",
+                                           static_cast<int>(services::AuthErrorCode::WrongPassword),
+                                           {}}));
                 }
             });
         }

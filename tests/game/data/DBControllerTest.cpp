@@ -305,4 +305,43 @@ TEST_F(CloudControllersTest, ChangesMadeOverAFailedReadSurviveSignOutAndRestart)
     EXPECT_EQ(Db().CardHandler().Value(), 10);
 }
 
+size_t Occurrences(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+// Failed reads are retried every few seconds while signed in; each value's failure is logged once
+// however often it is retried, and signing out stops the retries.
+TEST_F(CloudControllersTest, FailedReadsAreRetriedWithOneErrorLinePerValueUntilSignOut) {
+    Boot();
+    harness.Frames(2);
+    SignUp(cloud_test::NewEmail());
+    ASSERT_TRUE(FramesUntil([&] { return Db().IsLoaded(); }));
+    cloud->network->readsFail = true;
+    engine::Log::StartCapture();
+    int before = cloud->network->reads;
+    Db().UpdateUserData();
+    ASSERT_TRUE(FramesUntil([&] { return Db().IsLoaded(); }));
+    ASSERT_EQ(cloud->network->reads - before, 6);
+    for (int round = 1; round <= 6; ++round) {
+        harness.Advance(talebound::DBController::RetryReadSeconds + 0.1);
+        ASSERT_TRUE(FramesUntil([&] { return cloud->network->reads - before >= 6 * (round + 1); }))
+            << "retry round " << round;
+    }
+    harness.Frames(2);
+    const std::string log = engine::Log::Captured();
+    EXPECT_EQ(Occurrences(log, "Не получилось прочитать данные"), 6u) << log;
+
+    size_t announced = announcements.size();
+    Auth().SighOut();
+    ASSERT_TRUE(FramesUntil([&] { return announcements.size() > announced && Db().IsLoaded(); }));
+    harness.Frames(3);  // answers still on their way arrive
+    int afterSignOut = cloud->network->reads;
+    harness.Advance(6 * talebound::DBController::RetryReadSeconds);
+    EXPECT_EQ(cloud->network->reads, afterSignOut) << "no read after signing out";
+}
+
 }  // namespace

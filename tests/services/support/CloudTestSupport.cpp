@@ -107,6 +107,7 @@ void CloudServerProcess::Stop() {
 
 services::Outcome<std::string> SwitchableBackend::Get(const std::string& idToken,
                                                       const std::string& path) {
+    ++reads;
     if (readsFail) {
         return Unreachable();
     }

@@ -49,6 +49,8 @@ public:
     std::atomic<bool> writesFail{false};
     // Reads are refused as if the id token had expired: the client refreshes it and tries again.
     std::atomic<bool> tokensRefused{false};
+    // How many reads reached this backend.
+    std::atomic<int> reads{0};
 
     services::Outcome<std::string> Get(const std::string& idToken,
                                        const std::string& path) override;
