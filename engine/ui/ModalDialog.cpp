@@ -5,31 +5,31 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/LiveInstance.h"
 #include "engine/ui/PrefabLoader.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
 
 namespace engine::ui {
 
-namespace {
-Handle<ModalDialog> g_instance;
+ModalDialog* ModalDialog::Instance() {
+    return LiveInstance<ModalDialog>::In(Engine::CurrentOrNull());
 }
 
-ModalDialog* ModalDialog::Instance() {
-    return g_instance.Get();
+ModalDialog* ModalDialog::Instance(const Engine& engine) {
+    return LiveInstance<ModalDialog>::In(&engine);
 }
 
 void ModalDialog::Awake() {
-    g_instance = this;
-    if (auto* ui = UiSystem::Find(); ui != nullptr && keepOnTop && GetNode().Parent() == nullptr) {
+    LiveInstance<ModalDialog>::Set(GetEngine(), *this);
+    if (auto* ui = GetEngine().Find<UiSystem>();
+        ui != nullptr && keepOnTop && GetNode().Parent() == nullptr) {
         ui->AddTopLayer(GetNode());
     }
 }
 
 void ModalDialog::OnDestroy() {
-    if (g_instance.Get() == this) {
-        g_instance.Reset();
-    }
+    LiveInstance<ModalDialog>::Forget(GetEngine(), *this);
 }
 
 Handle<Node> ModalDialog::Show(const ModalDialogData& data) {

@@ -46,8 +46,9 @@ public:
     static constexpr std::string_view DefaultTemplate = "Default";
     static constexpr std::string_view DefaultTemplatePrefab = "ui/engine/ModalDialog.json";
 
-    // The live instance (the last one awoken), or nullptr.
+    // The live instance (the last one awoken) of the current engine, or of `engine`; or nullptr.
     static ModalDialog* Instance();
+    static ModalDialog* Instance(const Engine& engine);
 
     // Templates by identifier, as prefab paths under the content root. A new component knows
     // "Default" as the engine's own template.

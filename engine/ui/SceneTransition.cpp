@@ -9,13 +9,10 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/LiveInstance.h"
 #include "engine/ui/UiSystem.h"
 
 namespace engine::ui {
-
-namespace {
-Handle<SceneTransition> g_instance;
-}
 
 Result<TransitionSettings> TransitionSettings::Load(std::string_view path) {
     auto* engine = Engine::CurrentOrNull();
@@ -58,16 +55,20 @@ Result<TransitionSettings> TransitionSettings::Load(std::string_view path) {
 }
 
 SceneTransition* SceneTransition::Instance() {
-    return g_instance.Get();
+    return LiveInstance<SceneTransition>::In(Engine::CurrentOrNull());
+}
+
+SceneTransition* SceneTransition::Instance(const Engine& engine) {
+    return LiveInstance<SceneTransition>::In(&engine);
 }
 
 void SceneTransition::Awake() {
-    if (g_instance && g_instance.Get() != this) {
+    if (auto* live = Instance(GetEngine()); live != nullptr && live != this) {
         Log::Warning(
             "[SceneTransition]: a second transition component was created; the newest one is "
             "used.");
     }
-    g_instance = this;
+    LiveInstance<SceneTransition>::Set(GetEngine(), *this);
     Node& overlay = GetEngine().CreateRoot("SceneTransitionOverlay");
     overlay.SetSurvivesSceneLoad(true);
     overlay.Rect().Stretch();
@@ -75,7 +76,7 @@ void SceneTransition::Awake() {
     image.color = Color::Clear();
     overlay.SetActive(false);
     _overlay = &overlay;
-    if (auto* ui = UiSystem::Find()) {
+    if (auto* ui = GetEngine().Find<UiSystem>()) {
         ui->AddTopLayer(overlay);
     }
 }
@@ -90,9 +91,7 @@ void SceneTransition::OnDisable() {
 }
 
 void SceneTransition::OnDestroy() {
-    if (g_instance.Get() == this) {
-        g_instance.Reset();
-    }
+    LiveInstance<SceneTransition>::Forget(GetEngine(), *this);
     if (auto* overlay = _overlay.Get()) {
         GetEngine().Destroy(*overlay);
     }

@@ -28,7 +28,9 @@ struct TransitionSettings {
 // scene loads when the cut action loads a scene.
 class SceneTransition final : public Component {
 public:
+    // The live instance (the last one awoken) of the current engine, or of `engine`; or nullptr.
     static SceneTransition* Instance();
+    static SceneTransition* Instance(const Engine& engine);
 
     bool Run(const TransitionSettings* settings, double cutDelay, std::function<void()> cutAction,
              std::function<void()> completeAction);

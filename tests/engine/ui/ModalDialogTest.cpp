@@ -1,6 +1,7 @@
 #include "engine/core/Log.h"
 #include "engine/ui/Accessibility.h"
 #include "engine/ui/ModalDialog.h"
+#include "engine/ui/SceneTransition.h"
 #include "tests/engine/ui/UiTestSupport.h"
 
 namespace ui_test {
@@ -122,6 +123,26 @@ TEST_F(ModalDialogTest, TemplatesAreChosenByIdentifier) {
     modal->templates["Broken"] = "ui/engine/DialogButton.json";
     EXPECT_FALSE(modal->Show("Broken", {"B", "", {}}));
     EXPECT_EQ(modal->OpenCount(), 1);
+}
+
+// The live dialog and transition components belong to their engine: a second engine beside the
+// first sees none until it has its own, and the first keeps its own meanwhile.
+TEST_F(ModalDialogTest, EachEngineHasItsOwnLiveDialogAndTransition) {
+    Node& transitionRoot = engine().CreateRoot("Transition");
+    auto& transition = transitionRoot.AddComponent<SceneTransition>();
+    harness.Frames(1);
+    testing_support::EngineHarness second;
+    EXPECT_EQ(ModalDialog::Instance(second.Engine()), nullptr);
+    EXPECT_EQ(SceneTransition::Instance(second.Engine()), nullptr);
+    auto& secondModal = second.Engine().CreateRoot("Modals").AddComponent<ModalDialog>();
+    second.Frames(1);
+    EXPECT_EQ(ModalDialog::Instance(second.Engine()), &secondModal);
+    EXPECT_EQ(ModalDialog::Instance(engine()), modal);
+    EXPECT_EQ(SceneTransition::Instance(engine()), &transition);
+    second.Engine().Destroy(secondModal.GetNode());
+    second.Frames(1);
+    EXPECT_EQ(ModalDialog::Instance(second.Engine()), nullptr);
+    EXPECT_EQ(ModalDialog::Instance(engine()), modal);
 }
 
 }  // namespace
