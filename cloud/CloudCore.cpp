@@ -396,7 +396,7 @@ Outcome<std::unique_ptr<CloudCore>> CloudCore::Open(const CloudOptions& options)
     auto key = LoadSecretKey(keyFile, generated);
     if (!key)
         return key.Error();
-    auto store = OpenStore(url, options.readConnections);
+    auto store = OpenStore(url, options.readConnections, options.writeConnections);
     if (!store)
         return store.Error();
     return std::unique_ptr<CloudCore>(

@@ -1,4 +1,5 @@
 #include "cloud/ConnectionPool.h"
+#include "cloud/PostgresConnection.h"
 #include "cloud/Store.h"
 
 #include <pqxx/pqxx>
@@ -9,89 +10,6 @@
 
 namespace cloud {
 namespace {
-
-constexpr const char* kSchema = R"sql(
-CREATE TABLE IF NOT EXISTS accounts (
-  uid TEXT PRIMARY KEY,
-  email TEXT NOT NULL UNIQUE,
-  password_hash TEXT NOT NULL,
-  display_name TEXT NOT NULL DEFAULT '',
-  created_at BIGINT NOT NULL
-);
-CREATE TABLE IF NOT EXISTS refresh_tokens (
-  token_hash TEXT PRIMARY KEY,
-  uid TEXT NOT NULL,
-  expires_at BIGINT NOT NULL
-);
-CREATE INDEX IF NOT EXISTS refresh_tokens_uid ON refresh_tokens(uid);
-ALTER TABLE refresh_tokens ADD COLUMN IF NOT EXISTS seq BIGSERIAL;
-CREATE TABLE IF NOT EXISTS leaves (
-  uid TEXT NOT NULL,
-  path TEXT COLLATE "C" NOT NULL,
-  value TEXT NOT NULL,
-  PRIMARY KEY (uid, path)
-);
-)sql";
-
-// Prepares every statement a connection of this store uses.
-void PrepareAll(pqxx::connection& c) {
-    c.prepare("account_by_email",
-              "SELECT uid, email, password_hash, display_name, created_at FROM accounts WHERE "
-              "email = $1");
-    c.prepare(
-        "account_by_uid",
-        "SELECT uid, email, password_hash, display_name, created_at FROM accounts WHERE uid = $1");
-    // $2: the path and its ancestors joined by newlines; $3, $4: the bounds of what lies below.
-    // Two index scans joined, not one OR: with an OR the planner may walk all of the user's rows.
-    c.prepare(
-        "read_subtree",
-        "SELECT path, value FROM leaves WHERE uid = $1 AND path = ANY(string_to_array($2, E'\\n')) "
-        "UNION ALL "
-        "(SELECT path, value FROM leaves WHERE uid = $1 AND path > $3 AND path < $4 ORDER BY "
-        "path)");
-    // $2: exact paths as for read_subtree, $3/$4: bounds of what lies below.
-    c.prepare("delete_exact",
-              "DELETE FROM leaves WHERE uid = $1 AND path = ANY(string_to_array($2, E'\\n'))");
-    c.prepare("delete_below", "DELETE FROM leaves WHERE uid = $1 AND path > $2 AND path < $3");
-    // Paths and values joined by newlines (neither holds one: values are JSON as dumped), each path
-    // behind a one-character mark so the root's empty path survives the split.
-    c.prepare("insert_leaves",
-              "INSERT INTO leaves(uid, path, value) SELECT $1, substr(p, 2), v "
-              "FROM unnest(string_to_array($2, E'\\n'), string_to_array($3, E'\\n')) AS t(p, v)");
-    c.prepare("insert_account",
-              "INSERT INTO accounts(uid, email, password_hash, display_name, created_at) "
-              "VALUES ($1, $2, $3, $4, $5) ON CONFLICT (email) DO NOTHING RETURNING uid");
-    // Transaction locks on the users a batch writes, taken in one order by every node so two
-    // batches never wait for each other in a circle. Volatile functions run after the sort.
-    c.prepare("lock_users",
-              "SELECT pg_advisory_xact_lock(727362, k) FROM "
-              "(SELECT DISTINCT hashtext(u) AS k FROM unnest(string_to_array($1, E'\\n')) AS u) AS "
-              "s ORDER BY k");
-    c.prepare("account_exists", "SELECT 1 FROM accounts WHERE uid = $1");
-    c.prepare("delete_leaves_of", "DELETE FROM leaves WHERE uid = $1");
-    c.prepare("delete_tokens_of", "DELETE FROM refresh_tokens WHERE uid = $1");
-    c.prepare("delete_account", "DELETE FROM accounts WHERE uid = $1");
-    c.prepare("insert_token",
-              "INSERT INTO refresh_tokens(token_hash, uid, expires_at) VALUES ($1, $2, $3)");
-    c.prepare("prune_tokens",
-              "DELETE FROM refresh_tokens WHERE uid = $1 AND seq NOT IN "
-              "(SELECT seq FROM refresh_tokens WHERE uid = $1 ORDER BY seq DESC LIMIT $2)");
-    c.prepare("take_token",
-              "DELETE FROM refresh_tokens WHERE token_hash = $1 RETURNING uid, expires_at");
-}
-
-std::unique_ptr<pqxx::connection> Connect(const std::string& url) {
-    auto c = std::make_unique<pqxx::connection>(url);
-    {
-        // Every statement here is a point or range lookup on the primary key. While the table's
-        // statistics are young (a new database), the planner may pick a bitmap scan of all of a
-        // user's rows instead, which makes each write cost as much as the user's whole tree.
-        pqxx::nontransaction n(*c);
-        n.exec("SET enable_bitmapscan = off");
-    }
-    PrepareAll(*c);
-    return c;
-}
 
 // The list that "= ANY(string_to_array(...))" matches: the path itself and every ancestor.
 std::string ExactList(const std::string& path) {
@@ -107,14 +25,11 @@ std::string ExactList(const std::string& path) {
     return list.empty() ? std::string("\n") : list;
 }
 
-// Several server nodes may start at once; one of them creates the schema. Gives the url back.
-const std::string& CreateSchema(const std::string& url) {
-    pqxx::connection c(url);
-    pqxx::work w(c);
-    w.exec("SELECT pg_advisory_xact_lock(727361)");
-    w.exec(kSchema);
-    w.commit();
-    return url;
+std::vector<std::unique_ptr<pqxx::connection>> MakeWriters(const std::string& url, int count) {
+    std::vector<std::unique_ptr<pqxx::connection>> writers;
+    for (int i = 0; i < std::max(1, count); ++i)
+        writers.push_back(Connect(url));
+    return writers;
 }
 
 std::optional<Account> ToAccount(const pqxx::result& r) {
@@ -181,9 +96,9 @@ private:
 
 class PostgresStore : public Store {
 public:
-    PostgresStore(const std::string& url, int readConnections)
+    PostgresStore(const std::string& url, int readConnections, int writeConnections)
         : _url(CreateSchema(url)),
-          _writer(Connect(_url)),
+          _writers(MakeWriters(_url, writeConnections)),
           _readers(static_cast<std::size_t>(std::max(1, readConnections)),
                    [this] { return Connect(_url); }) {}
 
@@ -217,32 +132,51 @@ public:
         });
     }
 
+    int WriterLanes() const override { return static_cast<int>(_writers.size()); }
+
     // Each savepoint costs two round trips, so a batch first runs without them; only when an
     // operation fails is the whole batch rolled back and run again with one savepoint per
-    // operation.
-    std::vector<Ack> RunBatch(const std::vector<WriteOperation>& operations) override {
-        try {
-            if (!_writer || !_writer->is_open())
-                _writer = Connect(_url);
-            if (auto results = TryBatch(operations, false))
-                return std::move(*results);
-            return std::move(*TryBatch(operations, true));
-        } catch (const std::exception& e) {
-            _writer.reset();
-            return std::vector<Ack>(
-                operations.size(),
-                Ack(MakeError(ErrorCode::Internal, std::string("store: ") + e.what())));
+    // operation. A connection the server dropped before the commit was sent is remade and the
+    // batch run again; so is a batch that lost a deadlock to another lane.
+    std::vector<Ack> RunBatch(const std::vector<WriteOperation>& operations, int lane) override {
+        auto& writer = _writers.at(static_cast<std::size_t>(lane));
+        std::string failure;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            try {
+                if (!writer || !writer->is_open())
+                    writer = Connect(_url);
+                if (auto results = TryBatch(*writer, operations, false))
+                    return std::move(*results);
+                return std::move(*TryBatch(*writer, operations, true));
+            } catch (const pqxx::in_doubt_error& e) {
+                // The commit may or may not have happened: never run it twice.
+                writer.reset();
+                failure = e.what();
+                break;
+            } catch (const pqxx::broken_connection& e) {
+                writer.reset();
+                failure = e.what();
+            } catch (const pqxx::deadlock_detected& e) {
+                failure = e.what();
+            } catch (const std::exception& e) {
+                writer.reset();
+                failure = e.what();
+                break;
+            }
         }
+        return std::vector<Ack>(operations.size(),
+                                Ack(MakeError(ErrorCode::Internal, "store: " + failure)));
     }
 
 private:
     // The batch's results once committed; nullopt (rolled back) when an operation failed and
     // savepoints were not used.
-    std::optional<std::vector<Ack>> TryBatch(const std::vector<WriteOperation>& operations,
-                                             bool savepoints) {
+    static std::optional<std::vector<Ack>> TryBatch(pqxx::connection& connection,
+                                                    const std::vector<WriteOperation>& operations,
+                                                    bool savepoints) {
         std::vector<Ack> results;
         results.reserve(operations.size());
-        pqxx::work w(*_writer);
+        pqxx::work w(connection);
         std::vector<std::string> users;
         for (const auto& operation : operations)
             if (!operation.uid.empty())
@@ -265,6 +199,8 @@ private:
                 ok = result.Ok();
                 results.push_back(std::move(result));
             } catch (const pqxx::broken_connection&) {
+                throw;
+            } catch (const pqxx::deadlock_detected&) {
                 throw;
             } catch (const std::exception& e) {
                 results.push_back(
@@ -290,16 +226,16 @@ private:
     }
 
     std::string _url;
-    std::unique_ptr<pqxx::connection> _writer;
+    std::vector<std::unique_ptr<pqxx::connection>> _writers;  // one per lane
     ConnectionPool<pqxx::connection> _readers;
 };
 
 }  // namespace
 
 std::unique_ptr<Store> OpenPostgresStore(const std::string& url, int readConnections,
-                                         ApiError& error) {
+                                         int writeConnections, ApiError& error) {
     try {
-        return std::make_unique<PostgresStore>(url, readConnections);
+        return std::make_unique<PostgresStore>(url, readConnections, writeConnections);
     } catch (const std::exception& e) {
         // The message of a failed connection never holds the URL's password.
         error = MakeError(ErrorCode::Internal,

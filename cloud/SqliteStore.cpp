@@ -285,7 +285,7 @@ public:
         });
     }
 
-    std::vector<Ack> RunBatch(const std::vector<WriteOperation>& operations) override {
+    std::vector<Ack> RunBatch(const std::vector<WriteOperation>& operations, int) override {
         std::vector<Ack> results;
         results.reserve(operations.size());
         SqliteWriter writer(_writer);

@@ -13,13 +13,14 @@ std::vector<std::string> AncestorsOf(const std::string& path) {
     return ancestors;
 }
 
-Outcome<std::unique_ptr<Store>> OpenStore(const std::string& url, int readConnections) {
+Outcome<std::unique_ptr<Store>> OpenStore(const std::string& url, int readConnections,
+                                          int writeConnections) {
     ApiError error;
     std::unique_ptr<Store> store;
     if (url.rfind("sqlite:", 0) == 0) {
         store = OpenSqliteStore(url.substr(7), readConnections, error);
     } else if (url.rfind("postgresql://", 0) == 0 || url.rfind("postgres://", 0) == 0) {
-        store = OpenPostgresStore(url, readConnections, error);
+        store = OpenPostgresStore(url, readConnections, writeConnections, error);
     } else {
         return MakeError(ErrorCode::Internal, "the store must be sqlite:PATH or postgresql://...");
     }

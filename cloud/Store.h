@@ -62,7 +62,7 @@ struct WriteOperation {
 };
 
 // Accounts, refresh tokens and trees of JSON leaves. Reads may run on many threads at once;
-// RunBatch is called by one writer thread at a time.
+// RunBatch runs on one thread per writer lane at a time, each lane with its own connection.
 class Store {
 public:
     virtual ~Store() = default;
@@ -75,16 +75,20 @@ public:
 
     // Runs every operation in one transaction and commits once; results[i] is the outcome of
     // operations[i]. When the commit itself fails, every result is that failure.
-    virtual std::vector<Ack> RunBatch(const std::vector<WriteOperation>& operations) = 0;
+    virtual std::vector<Ack> RunBatch(const std::vector<WriteOperation>& operations,
+                                      int lane = 0) = 0;
+    // Writer lanes that may commit at once (1 for SQLite's single writer).
+    virtual int WriterLanes() const { return 1; }
 };
 
 // Opens "sqlite:PATH" or "postgresql://..." and creates the schema when missing.
-Outcome<std::unique_ptr<Store>> OpenStore(const std::string& url, int readConnections);
+Outcome<std::unique_ptr<Store>> OpenStore(const std::string& url, int readConnections,
+                                          int writeConnections = 1);
 
 std::unique_ptr<Store> OpenSqliteStore(const std::string& path, int readConnections,
                                        ApiError& error);
 std::unique_ptr<Store> OpenPostgresStore(const std::string& url, int readConnections,
-                                         ApiError& error);
+                                         int writeConnections, ApiError& error);
 
 // The ancestors of a leaf path, nearest last: "/a/b/c" gives "", "/a", "/a/b".
 std::vector<std::string> AncestorsOf(const std::string& path);

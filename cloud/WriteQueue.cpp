@@ -1,53 +1,41 @@
 #include "cloud/WriteQueue.h"
 
+#include <functional>
+
 namespace cloud {
 
-WriteQueue::WriteQueue(Store& store, std::size_t maxBatch)
-    : _store(store), _maxBatch(maxBatch), _thread([this] { Run(); }) {}
+WriteQueue::WriteQueue(Store& store, std::size_t maxBatch) : _store(store) {
+    int lanes = std::max(1, store.WriterLanes());
+    for (int lane = 0; lane < lanes; ++lane) {
+        auto commit = [this, lane](std::vector<Pending>& batch) {
+            std::vector<WriteOperation> operations;
+            operations.reserve(batch.size());
+            for (auto& pending : batch)
+                operations.push_back(std::move(pending.operation));
+            auto results = _store.RunBatch(operations, lane);
+            for (std::size_t i = 0; i < batch.size(); ++i)
+                batch[i].done.set_value(std::move(results[i]));
+        };
+        _lanes.push_back(std::make_unique<Lane>(
+            commit, Lane::Options{1, engine::OnClose::Drain, std::max<std::size_t>(1, maxBatch)}));
+    }
+}
 
 WriteQueue::~WriteQueue() {
-    {
-        std::lock_guard lock(_mutex);
-        _stopping = true;
-    }
-    _wake.notify_one();
-    _thread.join();
+    for (auto& lane : _lanes)
+        lane->Stop();
 }
 
 Ack WriteQueue::Submit(WriteOperation operation) {
-    std::future<Ack> result;
-    {
-        std::lock_guard lock(_mutex);
-        if (_stopping)
-            return MakeError(ErrorCode::Internal, "the store is shutting down");
-        _queue.push_back({std::move(operation), {}});
-        result = _queue.back().done.get_future();
-    }
-    _wake.notify_one();
+    // Operations of no known user (refresh tokens) spread over the lanes.
+    std::size_t lane = operation.uid.empty()
+                           ? _nextLane.fetch_add(1) % _lanes.size()
+                           : std::hash<std::string>{}(operation.uid) % _lanes.size();
+    Pending pending{std::move(operation), {}};
+    std::future<Ack> result = pending.done.get_future();
+    if (!_lanes[lane]->Post(std::move(pending)))
+        return MakeError(ErrorCode::Internal, "the store is shutting down");
     return result.get();
-}
-
-void WriteQueue::Run() {
-    while (true) {
-        std::vector<Pending> batch;
-        {
-            std::unique_lock lock(_mutex);
-            _wake.wait(lock, [&] { return _stopping || !_queue.empty(); });
-            if (_queue.empty())
-                return;  // stopping, and nothing left to commit
-            while (!_queue.empty() && batch.size() < _maxBatch) {
-                batch.push_back(std::move(_queue.front()));
-                _queue.pop_front();
-            }
-        }
-        std::vector<WriteOperation> operations;
-        operations.reserve(batch.size());
-        for (auto& pending : batch)
-            operations.push_back(std::move(pending.operation));
-        auto results = _store.RunBatch(operations);
-        for (std::size_t i = 0; i < batch.size(); ++i)
-            batch[i].done.set_value(std::move(results[i]));
-    }
 }
 
 }  // namespace cloud

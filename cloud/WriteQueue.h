@@ -2,17 +2,20 @@
 
 #include "cloud/Store.h"
 
-#include <condition_variable>
-#include <deque>
+#include <engine/core/WorkerQueue.h>
+
+#include <atomic>
 #include <future>
-#include <mutex>
-#include <thread>
+#include <memory>
+#include <vector>
 
 namespace cloud {
 
-// Funnels every write through one thread that commits whatever has queued up as one transaction:
-// concurrent writers share a commit (and its fsync) instead of paying one each. Submit returns once
-// the transaction holding the operation has committed.
+// Funnels every write through the store's writer lanes. Each lane is one thread that commits
+// whatever has queued up for it as one transaction: concurrent writers share a commit (and its
+// fsync) instead of paying one each. A user's writes always take the same lane, so they commit in
+// the order they were submitted. Submit returns once the transaction holding the operation has
+// committed.
 class WriteQueue {
 public:
     explicit WriteQueue(Store& store, std::size_t maxBatch = 512);
@@ -27,15 +30,11 @@ private:
         WriteOperation operation;
         std::promise<Ack> done;
     };
-    void Run();
+    using Lane = engine::WorkerQueue<Pending>;
 
     Store& _store;
-    std::size_t _maxBatch;
-    std::mutex _mutex;
-    std::condition_variable _wake;
-    std::deque<Pending> _queue;
-    bool _stopping = false;
-    std::thread _thread;
+    std::atomic<std::size_t> _nextLane{0};
+    std::vector<std::unique_ptr<Lane>> _lanes;
 };
 
 }  // namespace cloud

@@ -95,6 +95,16 @@ TEST(StoreOutage, AStoreThatIsDownAnswers503AndTheServerRecoversWhenItIsBack) {
         EXPECT_EQ(reply.status, 200) << i << ": " << reply.body;
         EXPECT_EQ(reply.body, R"({"a":1,"c":3})");
     }
+
+    // A restart that no request saw: every pooled connection is stale, and none fails a request.
+    ASSERT_TRUE(pg->Stop());
+    ASSERT_TRUE(pg->Restart());
+    EXPECT_EQ(Call(port, "PUT", tree + "/d", "4", token).status, 200);
+    for (int i = 0; i < 8; ++i) {
+        auto reply = Call(port, "GET", tree, "", token);
+        EXPECT_EQ(reply.status, 200) << i << ": " << reply.body;
+        EXPECT_EQ(reply.body, R"({"a":1,"c":3,"d":4})");
+    }
 }
 
 }  // namespace

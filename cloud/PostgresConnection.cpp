@@ -1,0 +1,111 @@
+#include "cloud/PostgresConnection.h"
+
+#include <pqxx/pqxx>
+
+namespace cloud {
+namespace {
+
+constexpr const char* kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS accounts (
+  uid TEXT PRIMARY KEY,
+  email TEXT NOT NULL UNIQUE,
+  password_hash TEXT NOT NULL,
+  display_name TEXT NOT NULL DEFAULT '',
+  created_at BIGINT NOT NULL
+);
+CREATE TABLE IF NOT EXISTS refresh_tokens (
+  token_hash TEXT PRIMARY KEY,
+  uid TEXT NOT NULL,
+  expires_at BIGINT NOT NULL
+);
+CREATE INDEX IF NOT EXISTS refresh_tokens_uid ON refresh_tokens(uid);
+ALTER TABLE refresh_tokens ADD COLUMN IF NOT EXISTS seq BIGSERIAL;
+CREATE TABLE IF NOT EXISTS leaves (
+  uid TEXT NOT NULL,
+  path TEXT COLLATE "C" NOT NULL,
+  value TEXT NOT NULL,
+  PRIMARY KEY (uid, path)
+);
+)sql";
+
+// Prepares every statement a connection of this store uses.
+void PrepareAll(pqxx::connection& c) {
+    c.prepare("account_by_email",
+              "SELECT uid, email, password_hash, display_name, created_at FROM accounts WHERE "
+              "email = $1");
+    c.prepare(
+        "account_by_uid",
+        "SELECT uid, email, password_hash, display_name, created_at FROM accounts WHERE uid = $1");
+    // Exact paths are looked up one by one, each on the whole primary key: with
+    // "path = ANY(array)" a planner that believes the user has few rows scans all of them and
+    // filters on the path. LIMIT 1 keeps the lookup a subquery of its own, so it cannot be
+    // turned into a join that the planner orders as it likes.
+    // $2: the path and its ancestors joined by newlines; $3, $4: the bounds of what lies below.
+    // Two index scans joined, not one OR: with an OR the planner may walk all of the user's rows.
+    c.prepare("read_subtree",
+              "SELECT l.path, l.value FROM unnest(string_to_array($2, E'\\n')) AS p(path) "
+              "CROSS JOIN LATERAL (SELECT path, value FROM leaves WHERE uid = $1 AND path = p.path "
+              "LIMIT 1) AS l "
+              "UNION ALL "
+              "(SELECT path, value FROM leaves WHERE uid = $1 AND path > $3 AND path < $4 ORDER BY "
+              "path)");
+    // $2: exact paths as for read_subtree; the rows are found as there, then deleted by row id.
+    c.prepare("delete_exact",
+              "DELETE FROM leaves WHERE ctid = ANY(ARRAY("
+              "SELECT l.ctid FROM unnest(string_to_array($2, E'\\n')) AS p(path) "
+              "CROSS JOIN LATERAL (SELECT ctid FROM leaves WHERE uid = $1 AND path = p.path "
+              "LIMIT 1) AS l))");
+    c.prepare("delete_below", "DELETE FROM leaves WHERE uid = $1 AND path > $2 AND path < $3");
+    // Paths and values joined by newlines (neither holds one: values are JSON as dumped), each path
+    // behind a one-character mark so the root's empty path survives the split.
+    c.prepare("insert_leaves",
+              "INSERT INTO leaves(uid, path, value) SELECT $1, substr(p, 2), v "
+              "FROM unnest(string_to_array($2, E'\\n'), string_to_array($3, E'\\n')) AS t(p, v)");
+    c.prepare("insert_account",
+              "INSERT INTO accounts(uid, email, password_hash, display_name, created_at) "
+              "VALUES ($1, $2, $3, $4, $5) ON CONFLICT (email) DO NOTHING RETURNING uid");
+    // Transaction locks on the users a batch writes, taken in one order by every node so two
+    // batches never wait for each other in a circle. Volatile functions run after the sort.
+    c.prepare("lock_users",
+              "SELECT pg_advisory_xact_lock(727362, k) FROM "
+              "(SELECT DISTINCT hashtext(u) AS k FROM unnest(string_to_array($1, E'\\n')) AS u) AS "
+              "s ORDER BY k");
+    c.prepare("account_exists", "SELECT 1 FROM accounts WHERE uid = $1");
+    c.prepare("delete_leaves_of", "DELETE FROM leaves WHERE uid = $1");
+    c.prepare("delete_tokens_of", "DELETE FROM refresh_tokens WHERE uid = $1");
+    c.prepare("delete_account", "DELETE FROM accounts WHERE uid = $1");
+    c.prepare("insert_token",
+              "INSERT INTO refresh_tokens(token_hash, uid, expires_at) VALUES ($1, $2, $3)");
+    c.prepare("prune_tokens",
+              "DELETE FROM refresh_tokens WHERE uid = $1 AND seq NOT IN "
+              "(SELECT seq FROM refresh_tokens WHERE uid = $1 ORDER BY seq DESC LIMIT $2)");
+    c.prepare("take_token",
+              "DELETE FROM refresh_tokens WHERE token_hash = $1 RETURNING uid, expires_at");
+}
+
+}  // namespace
+
+std::unique_ptr<pqxx::connection> Connect(const std::string& url) {
+    auto c = std::make_unique<pqxx::connection>(url);
+    {
+        // Every statement here is a point or range lookup on the primary key. While the table's
+        // statistics are young (a new database), the planner may pick a bitmap scan of all of a
+        // user's rows instead, which makes each write cost as much as the user's whole tree.
+        pqxx::nontransaction n(*c);
+        n.exec("SET enable_bitmapscan = off");
+    }
+    PrepareAll(*c);
+    return c;
+}
+
+// Several server nodes may start at once; one of them creates the schema. Gives the url back.
+const std::string& CreateSchema(const std::string& url) {
+    pqxx::connection c(url);
+    pqxx::work w(c);
+    w.exec("SELECT pg_advisory_xact_lock(727361)");
+    w.exec(kSchema);
+    w.commit();
+    return url;
+}
+
+}  // namespace cloud
