@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cassert>
 #include <functional>
 #include <tuple>
 #include <utility>
@@ -10,6 +9,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
+#include "engine/core/Verify.h"
 
 namespace talebound {
 
@@ -53,10 +53,7 @@ public:
     void Start(Args... args) requires(sizeof...(Args) != 1) {
         Stop();
         engine::Component* owner = _owner.Get();
-        assert(owner != nullptr && "a routine object without a host cannot start");
-        if (owner == nullptr) {
-            return;
-        }
+        TB_VERIFY(owner != nullptr, "a routine object whose host is gone cannot start");
         ++_run;
         unsigned run = _run;
         engine::RoutineHandle handle = owner->StartRoutine(Process(run, std::move(args)...));

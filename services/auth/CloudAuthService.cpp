@@ -81,7 +81,15 @@ CloudAuthService::CloudAuthService(std::unique_ptr<AuthBackend> backend,
     : _backend(std::move(backend)),
       _mainThread(mainThread),
       _rememberFile(std::move(rememberFile)),
-      _worker(std::make_unique<Worker>()) {}
+      _worker(std::make_unique<engine::WorkerQueue<std::function<void()>>>(
+          [](std::function<void()>& job) { job(); })) {}
+
+template <typename T>
+void CloudAuthService::RunOnWorker(TaskSource<T>& source, std::function<void()> job) {
+    if (!_worker->Post(std::move(job))) {
+        source.SetCanceled();
+    }
+}
 
 CloudAuthService::~CloudAuthService() {
     _worker.reset();
@@ -145,8 +153,8 @@ Task<SignInResult> CloudAuthService::StartSignIn(bool create, std::string email,
                                                  std::string password) {
     TaskSource<SignInResult> source;
     auto task = source.GetTask();
-    _worker->Post([this, create, source, email = std::move(email),
-                   password = std::move(password)]() mutable {
+    RunOnWorker(source, [this, create, source, email = std::move(email),
+                         password = std::move(password)]() mutable {
         auto outcome = [&] {
             std::lock_guard serving(_backendMutex);
             return create ? _backend->SignUp(email, password) : _backend->SignIn(email, password);
@@ -271,7 +279,7 @@ Task<std::string> CloudAuthService::RequestToken(const std::shared_ptr<User>& us
                                                  bool forceRefresh) {
     TaskSource<std::string> source;
     auto task = source.GetTask();
-    _worker->Post([this, user, forceRefresh, source]() mutable {
+    RunOnWorker(source, [this, user, forceRefresh, source]() mutable {
         auto token = TokenFor(user, forceRefresh);
         if (token.Ok()) {
             source.SetResult(token.Value());
@@ -294,7 +302,7 @@ Task<Unit> CloudAuthService::RequestDelete(const std::shared_ptr<User>& user) {
     }
     // Signed out at once, so that nothing after the request writes to the account being deleted.
     EndSession(user);
-    _worker->Post([this, user, captured, source]() mutable {
+    RunOnWorker(source, [this, user, captured, source]() mutable {
         if (!captured.user) {
             source.SetException(Failure::Wrap("Account deletion failed",
                                               {"The user is no longer signed in",

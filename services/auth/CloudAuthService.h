@@ -7,10 +7,10 @@
 #include <mutex>
 
 #include "engine/core/MainThreadQueue.h"
+#include "engine/core/WorkerQueue.h"
 #include "services/auth/AuthBackend.h"
 #include "services/auth/AuthService.h"
 #include "services/auth/CloudIdentity.h"
-#include "services/auth/Worker.h"
 
 namespace services {
 
@@ -65,6 +65,9 @@ private:
     void Remember(const Session& session) const;
     void Forget() const;
     void PostStateChanged();
+    // Runs `job` on the worker; once the service is being destroyed, cancels `source` instead.
+    template <typename T>
+    void RunOnWorker(TaskSource<T>& source, std::function<void()> job);
 
     std::unique_ptr<AuthBackend> _backend;
     engine::MainThreadQueue& _mainThread;
@@ -79,7 +82,8 @@ private:
     std::map<int, std::function<void(const std::string&)>> _deletedListeners;
     int _nextListener = 0;
 
-    std::unique_ptr<Worker> _worker;  // last: joined first on destruction
+    // Runs the requests in order on one thread; last, so it is stopped first on destruction.
+    std::unique_ptr<engine::WorkerQueue<std::function<void()>>> _worker;
 };
 
 }  // namespace services

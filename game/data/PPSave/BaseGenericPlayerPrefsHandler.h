@@ -89,7 +89,7 @@ protected:
         SubscribeToClearAll();
         TypeCode(TypeCodeOf<T>());
         if (TypeCode() == -1) {
-            talebound::DebugX::ColorMessage(TypeName<T>() +
+            talebound::DebugX::ColorMessage(engine::TypeName<T>() +
                                             " is wrong type for PlayerPrefs! Если так задумано и "
                                             "нет конфликтов - все нормально, забей");
         }

@@ -86,7 +86,7 @@ private:
     T Rejected(std::string_view why, const nlohmann::ordered_json& fallback) {
         engine::Log::Error(fmt::format(
             "[PlayerPrefs]: the stored value of '{}' is not a valid {} ({}); using the default",
-            this->PlayerPrefName(), TypeName<T>(), why));
+            this->PlayerPrefName(), engine::TypeName<T>(), why));
         return fallback.template get<T>();
     }
 };

@@ -1,28 +1,14 @@
 #pragma once
 
-#include <cxxabi.h>
-
-#include <cmath>
 #include <concepts>
-#include <cstdlib>
-#include <memory>
 #include <string>
 #include <string_view>
-#include <typeinfo>
 
 #include <fmt/format.h>
 
-namespace Nivrel::GameData::PPSave {
+#include "engine/core/Demangle.h"
 
-// The type name shown in the wrong-type warning: the C++ name as the compiler spells it
-// ("bool", "Nivrel::Analytics::PlayTimeData").
-template <typename T>
-std::string TypeName() {
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> name(
-        abi::__cxa_demangle(typeid(T).name(), nullptr, nullptr, &status), std::free);
-    return status == 0 && name ? std::string(name.get()) : std::string(typeid(T).name());
-}
+namespace Nivrel::GameData::PPSave {
 
 // The value as the change line shows it: flags as True and False, numbers and texts as they are,
 // and a type with no text form by its type name. (Stored records show their JSON instead.)
@@ -35,7 +21,7 @@ std::string ValueText(const T& value) {
     } else if constexpr (fmt::is_formattable<T>::value) {
         return fmt::format("{}", value);
     } else {
-        return TypeName<T>();
+        return engine::TypeName<T>();
     }
 }
 

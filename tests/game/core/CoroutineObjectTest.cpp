@@ -129,3 +129,22 @@ TEST_F(EngineTest, TheOneArgumentVariantOnlyHoldsItsFactory) {
 }
 
 }  // namespace
+
+namespace {
+
+// Starting a routine object whose host is gone is a programming error, caught in every build.
+TEST(CoroutineObjectDeathTest, StartingWithoutAHostStopsWithAMessage) {
+    EXPECT_DEATH(
+        {
+            testing_support::EngineHarness harness;
+            auto& node = harness.Engine().CreateRoot("H");
+            auto& host = node.AddComponent<Host>();
+            CoroutineObject<> routine(host, [] { return engine::Routine(); });
+            harness.Engine().Destroy(node);
+            harness.Frames(1);
+            routine.Start();
+        },
+        "a routine object whose host is gone cannot start");
+}
+
+}  // namespace

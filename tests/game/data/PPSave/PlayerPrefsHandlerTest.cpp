@@ -248,38 +248,46 @@ TEST_F(PlayerPrefsHandler, AValueOnAKeyOfAnotherKindStartsFromItsDefault) {
     EXPECT_EQ(_store->GetInt("mixed"), 3) << "the default replaced the text";
 }
 
-// The values find their store, events and flags through their engine: what one engine's values
-// did leaves nothing behind for the next engine of the process.
-TEST(PlayerPrefsHandlerInEngine, EachEngineHasItsOwnStoreEventsAndFlags) {
-    int seenByFirst = 0;
-    engine::Subscription firstListener;
-    {
-        testing_support::EngineHarness first;
-        first.InstallStandardServices();
-        auto& context = Nivrel::GameData::PPSave::PlayerPrefsContext::Of(first.Engine());
-        context.canSaveData = false;
-        context.dontLoadOldData = true;
-        firstListener = BaseGenericPlayerPrefsHandler<int>::OnCheckUpdateValue(first.Engine())
-                            .Subscribe([&](const std::string&, const int&) { ++seenByFirst; });
-        IntPlayerPrefsHandler value("Analityc.Event_5", 0);
-        value.Value(4);
-        EXPECT_EQ(first.Engine().Service<engine::PreferenceStore>().GetInt("Analityc.Event_5"), 4);
-        EXPECT_EQ(seenByFirst, 1);
-    }
+// The values find their store, events and flags through their engine: two engines side by side
+// in one process share none of them.
+TEST(PlayerPrefsHandlerInEngine, TwoEnginesSideBySideShareNothing) {
+    testing_support::EngineHarness first;
     testing_support::EngineHarness second;
+    first.InstallStandardServices();
     second.InstallStandardServices();
-    auto& store = second.Engine().Service<engine::PreferenceStore>();
-    ASSERT_TRUE(store.SetInt("Analityc.Event_5", 2));
-    IntPlayerPrefsHandler value(second.Engine(), "Analityc.Event_5", 0);
-    EXPECT_EQ(value.Value(), 2) << "old data is loaded: the first engine's flag stayed there";
-    value.Value(3);
-    EXPECT_EQ(store.GetInt("Analityc.Event_5"), 3);
-    EXPECT_EQ(seenByFirst, 1) << "the first engine's listeners hear nothing of the second";
-    ASSERT_TRUE(store.SetInt("Analityc.Event_5", 9));
-    value.Save();
-    EXPECT_EQ(store.GetInt("Analityc.Event_5"), 3) << "Save is allowed in the second engine";
+    auto& firstStore = first.Engine().Service<engine::PreferenceStore>();
+    auto& secondStore = second.Engine().Service<engine::PreferenceStore>();
+    ASSERT_TRUE(secondStore.SetInt("Analityc.Event_5", 2));
+    auto& firstContext = Nivrel::GameData::PPSave::PlayerPrefsContext::Of(first.Engine());
+    firstContext.canSaveData = false;
+    firstContext.dontLoadOldData = true;
+    int seenByFirst = 0;
+    auto listener = BaseGenericPlayerPrefsHandler<int>::OnCheckUpdateValue(first.Engine())
+                        .Subscribe([&](const std::string&, const int&) { ++seenByFirst; });
+
+    IntPlayerPrefsHandler inFirst(first.Engine(), "Analityc.Event_5", 0);
+    IntPlayerPrefsHandler inSecond(second.Engine(), "Analityc.Event_5", 0);
+    EXPECT_EQ(inSecond.Value(), 2) << "old data is loaded: the first engine's flag stays there";
+    inSecond.Value(3);
+    EXPECT_EQ(secondStore.GetInt("Analityc.Event_5"), 3);
+    EXPECT_EQ(inFirst.Value(), 0) << "a value of the same key in the other engine is not told";
+    EXPECT_EQ(firstStore.GetInt("Analityc.Event_5"), 0);
+    EXPECT_EQ(seenByFirst, 0);
+
+    inFirst.Value(4);
+    EXPECT_EQ(seenByFirst, 1);
+    EXPECT_EQ(inSecond.Value(), 3);
+    ASSERT_TRUE(secondStore.SetInt("Analityc.Event_5", 9));
+    ASSERT_TRUE(firstStore.SetInt("Analityc.Event_5", 9));
+    inSecond.Save();
+    inFirst.Save();
+    EXPECT_EQ(secondStore.GetInt("Analityc.Event_5"), 3) << "Save is allowed in the second engine";
+    EXPECT_EQ(firstStore.GetInt("Analityc.Event_5"), 9) << "and switched off in the first";
+
     BasePlayerPrefsHandler::OnClearAll(second.Engine()).Raise();
-    EXPECT_FALSE(store.HasKey("Analityc.Event_5"));
+    EXPECT_FALSE(secondStore.HasKey("Analityc.Event_5"));
+    EXPECT_TRUE(firstStore.HasKey("Analityc.Event_5"));
+    EXPECT_EQ(inFirst.Value(), 4);
 }
 
 }  // namespace
