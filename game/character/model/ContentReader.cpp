@@ -116,28 +116,32 @@ bool ContentReader::IsAddress(std::string_view text) {
     return true;
 }
 
-bool ContentReader::Address(const Json& object, const std::string& where, std::string_view name,
-                            std::string& out, Need need, bool allowEmpty) {
-    std::string text;
-    const bool present = object.contains(name);
-    if (!Text(object, where, name, text, need)) {
-        return false;
+bool ContentReader::AddressValue(const Json& value, const std::string& where, std::string& out,
+                                 bool allowEmpty) {
+    if (!value.is_string()) {
+        return Fail(where, "must be a text");
     }
-    if (!present) {
-        return true;
-    }
+    const auto& text = value.get_ref<const std::string&>();
     if (text.empty() && allowEmpty) {
         out.clear();
         return true;
     }
     if (!IsAddress(text)) {
-        return Fail(Place(where, name),
-                    "\"" + text +
-                        "\" is not a file under the content root (a relative path with '/' "
-                        "between parts and no '.', '..' or empty part)");
+        return Fail(where, "\"" + text +
+                               "\" is not a file under the content root (a relative path with '/' "
+                               "between parts and no '.', '..' or empty part)");
     }
-    out = std::move(text);
+    out = text;
     return true;
+}
+
+bool ContentReader::Address(const Json& object, const std::string& where, std::string_view name,
+                            std::string& out, Need need, bool allowEmpty) {
+    const Json* value = Member(object, where, name, need);
+    if (value == nullptr) {
+        return !Failed();
+    }
+    return AddressValue(*value, Place(where, name), out, allowEmpty);
 }
 
 bool ContentReader::TextList(const Json& object, const std::string& where, std::string_view name,

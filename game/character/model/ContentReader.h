@@ -35,6 +35,9 @@ public:
     // A file under the content root: relative, '/'-separated, no '.', '..' or empty parts.
     bool Address(const nlohmann::json& object, const std::string& where, std::string_view name,
                  std::string& out, Need need, bool allowEmpty = false);
+    // The same check for a value on its own, as an element of a list at place `where`.
+    bool AddressValue(const nlohmann::json& value, const std::string& where, std::string& out,
+                      bool allowEmpty = false);
     bool TextList(const nlohmann::json& object, const std::string& where, std::string_view name,
                   std::vector<std::string>& out, Need need);
     bool Number(const nlohmann::json& object, const std::string& where, std::string_view name,

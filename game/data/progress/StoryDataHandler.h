@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -53,6 +54,7 @@ public:
     // Reads of a series' carried variables are tried this many times before the chapter goes on
     // without them: the chapter is waiting.
     static constexpr int VariableReadAttempts = 3;
+    static constexpr double VariableRetrySeconds = 1.0;
     // The pause before a reset reports that it is done.
     static constexpr double ResetCallbackDelaySeconds = 1.0;
 
@@ -139,10 +141,27 @@ public:
     void ResetSeasonData(int startSeasonNum, std::function<void()> callback);
 
 private:
+    // What a cloud read brought.
+    struct CloudRead {
+        enum class State {
+            Found,
+            Absent,
+            Failed,
+            // The player signed out or into another account before the answer came.
+            OtherAccount,
+        };
+        State state = State::Absent;
+        services::DataSnapshot snapshot;
+        bool Found() const { return state == State::Found; }
+    };
+    using CloudReadDone = std::function<void(const CloudRead&)>;
+
     bool IsLoggin() const;
     services::DatabaseReference StoryReference() const;
     services::DatabaseReference SeriesReference(int series) const;
-    std::string Tagged(bool load) const;
+    // The name an error line gives a value: its preference key, or its cloud path when signed in.
+    std::string KeyName(const std::string& preferenceKey, const std::string& cloudPath) const;
+    const std::string& ModeTag() const;
     void Log(const std::string& message, std::optional<engine::Color> color = std::nullopt) const;
 
     // The storage steps, one per value, each for the mode of the moment.
@@ -175,18 +194,20 @@ private:
 
     void SeriesNumLoaded(int series);
     void SeriesUnlockedLoaded(bool unlocked);
-    void SeriesDataLoaded(const std::string& text, bool isLocal);
+    void SeriesDataLoaded(int series, const std::string& text, bool isLocal);
     void AwailableItemsLoaded(const std::string& text);
     void SelectedItemsLoaded(const std::string& text);
-    void SelectedMenusLoaded(const std::string& text);
+    void SelectedMenusLoaded(int series, const std::string& text);
+    // Puts on the outfit stored as `wornText` unless it is what the heroine wears already.
     void RestoreOutfit(const std::string& wornText);
 
-    // Reads one cloud value and hands over its text (none when absent). A failed read logs
-    // `errorText` and the failure, marks `path` unconfirmed and hands over none; an answer that
-    // arrives for another account than the one asked for is dropped.
+    // Reads one cloud value. A failed read logs `errorText` followed by the failure and, when
+    // `path` is given, marks that value unconfirmed.
     void ReadCloud(const services::DatabaseReference& reference, const std::string& path,
-                   const char* errorText,
-                   std::function<void(std::optional<services::DataSnapshot>)> done);
+                   const std::string& errorText, CloudReadDone done);
+    // Writes a cloud value unless it is unconfirmed; then the text is held for the merge.
+    // False when held.
+    bool WriteOrHold(const std::string& path, const std::string& heldText);
     bool Unconfirmed(const std::string& path) const { return _unconfirmed.count(path) > 0; }
     void MarkUnconfirmed(const std::string& path);
     void ScheduleRetry();
@@ -205,6 +226,11 @@ private:
     std::unique_ptr<engine::Object> _host;
     std::shared_ptr<int> _alive = std::make_shared<int>(0);
 
+    std::string _remoteTag;
+    std::string _localTag;
+    std::string _saveTag;
+    std::string _loadTag;
+
     int _series = 0;
     bool _seriesUnlocked = false;
     std::string _currentSaveHistory;
@@ -220,12 +246,11 @@ private:
     bool _isLoadedSeriesAwailableItems = false;
 
     // Cloud paths below the story ("data/last_series_num", "s3/data/json_data") whose last read
-    // failed, and those of them changed on top of their fallback since.
+    // failed, and the texts that saves wanted to write to them since.
     std::set<std::string> _unconfirmed;
-    std::set<std::string> _changedWhileUnconfirmed;
-    // Answers to reads started before the last LoadAll do not settle unconfirmed values.
+    std::map<std::string, std::string> _held;
+    // Failures of reads started before the last LoadAll mark nothing.
     unsigned _loadGeneration = 0;
-    bool _retryScheduled = false;
 
     engine::Subscription _reloadSubscription;
 };

@@ -22,7 +22,7 @@ public:
 
     std::vector<engine::AssetReference>& StoryInfosAsset() { return storyInfosAsset; }
     // Every entry in catalogue order; empty until all have loaded.
-    const std::vector<std::shared_ptr<StoryDataInfo>>& StoryInfos() const { return _storyInfos; }
+    const std::vector<std::shared_ptr<StoryDataInfo>>& StoryInfos() const;
 
     // Starts loading every entry and returns the loads in catalogue order; none (an empty list)
     // when the entries are loaded already. StoryInfos is set once all have succeeded and the
@@ -36,10 +36,12 @@ public:
 
 private:
     struct PendingEntries;
+    // Sets StoryInfos once every pending load has succeeded.
+    void Settle() const;
 
     std::vector<engine::AssetReference> storyInfosAsset;
-    std::vector<std::shared_ptr<StoryDataInfo>> _storyInfos;
-    std::shared_ptr<PendingEntries> _pending;
+    mutable std::vector<std::shared_ptr<StoryDataInfo>> _storyInfos;
+    mutable std::shared_ptr<PendingEntries> _pending;
 };
 
 // Reads a catalogue file (docs/catalogue-format.md), as assets/catalogue/EN.json.
