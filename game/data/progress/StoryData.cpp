@@ -36,7 +36,7 @@ std::string Unescaped(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() + 0 && i + 2 <= text.size() - 1) {
+        if (text[i] == '%' && i + 2 < text.size()) {
             auto code = text.substr(i + 1, 2);
             if (code == "3A" || code == "3a") {
                 out += ':';
