@@ -93,7 +93,8 @@ std::optional<StoryData> StoryData::Deserialize(std::string_view text) {
     if (!progress_text::ParseDecimal(pieces[2], type) || type < 0 || type > 3) {
         return std::nullopt;
     }
-    return StoryData{Unescaped(pieces[0]), Unescaped(pieces[1]), static_cast<talebound::DataType>(type)};
+    return StoryData{Unescaped(pieces[0]), Unescaped(pieces[1]),
+                     static_cast<talebound::DataType>(type)};
 }
 
 std::string StoryData::ToString() const {

@@ -119,8 +119,9 @@ std::vector<std::string> StoryDataHandler::GetCurrentAwailableItems() const {
 
 void StoryDataHandler::SetSelectedItems(const std::vector<std::string>& ids) {
     bool same = ids.size() == _selectedItemsID.size() &&
-                std::all_of(ids.begin(), ids.end(),
-                            [this](const std::string& id) { return Contains(_selectedItemsID, id); });
+                std::all_of(ids.begin(), ids.end(), [this](const std::string& id) {
+                    return Contains(_selectedItemsID, id);
+                });
     if (same) {
         DebugX::ColorMessage("Не вижу изменений во внешноти  [" + Joined(_selectedItemsID, " | ") +
                                  "]    (" + Joined(ids, " | ") + ")",

@@ -11,8 +11,8 @@
 #include "engine/core/Log.h"
 #include "engine/flow/SaveManager.h"
 #include "engine/prefs/PreferenceStore.h"
-#include "game/data/progress/StoryDataHandler.h"
 #include "game/core/DebugX.h"
+#include "game/data/progress/StoryDataHandler.h"
 
 namespace talebound {
 
@@ -61,7 +61,8 @@ std::optional<int> CloudInteger(const services::DataSnapshot& snapshot) {
                                                     : std::nullopt;
     }
     int value = 0;
-    if (json.is_string() && progress_text::ParseDecimal(json.get_ref<const std::string&>(), value)) {
+    if (json.is_string() &&
+        progress_text::ParseDecimal(json.get_ref<const std::string&>(), value)) {
         return value;
     }
     return std::nullopt;
@@ -181,7 +182,8 @@ void StoryDataHandler::ScheduleRetry() {
 
 void StoryDataHandler::SaveSeriesNum(const std::string& storyID, int series) {
     if (!IsLoggin()) {
-        (void)_preferences->SetInt(storyID + "_series", series);  // a failure is logged by the store
+        (void)_preferences->SetInt(storyID + "_series",
+                                   series);  // a failure is logged by the store
     } else if (WriteOrHold(SeriesNumPath, std::to_string(series))) {
         _access.GetStoryDataReference(storyID).Child(SeriesNumPath).SetValueAsync(series);
     }
@@ -223,10 +225,10 @@ void StoryDataHandler::LoadSeriesNum(const std::string& storyID,
                       if (auto value = CloudInteger(child)) {
                           series = *value;
                       } else {
-                          engine::Log::Error("[DataHandler]: " +
-                                             StoryReference().Child(SeriesNumPath).Path() +
-                                             " is not an integer: " + child.GetRawJsonValue() +
-                                             "; series 0 is used");
+                          engine::Log::Error(
+                              "[DataHandler]: " + StoryReference().Child(SeriesNumPath).Path() +
+                              " is not an integer: " + child.GetRawJsonValue() +
+                              "; series 0 is used");
                       }
                   }
                   Log(fmt::format("{0} {1} SeriesNum {2}", _loadTag, _remoteTag, series));
@@ -248,35 +250,36 @@ void StoryDataHandler::LoadSeriesUnlocked(const std::string& storyID,
     if (!IsLoggin()) {
         const std::string key = storyID + "_is_unlocked";
         if (HoldsOtherKind(*_preferences, key)) {
-            engine::Log::Error("[DataHandler]: " + key + " is not an integer; the series is locked");
+            engine::Log::Error("[DataHandler]: " + key +
+                               " is not an integer; the series is locked");
         }
         bool unlocked = _preferences->GetInt(key, 0) == 1;
         Log(fmt::format("{0} {1} awailable {2}", _loadTag, _localTag, BoolText(unlocked)), Green);
         callback(unlocked);
         return;
     }
-    ReadCloud(_access.GetStoryDataReference(storyID).Child("data"), UnlockedPath, StoryReadError,
-              [this, callback = std::move(callback)](const CloudRead& read) {
-                  if (read.state == CloudRead::State::OtherAccount) {
-                      return;
-                  }
-                  bool unlocked = false;
-                  if (read.Found() && read.snapshot.HasChild("is_unlocked")) {
-                      auto child = read.snapshot.Child("is_unlocked");
-                      if (auto value = CloudBool(child)) {
-                          unlocked = *value;
-                      } else {
-                          engine::Log::Error("[DataHandler]: " +
-                                             StoryReference().Child(UnlockedPath).Path() +
-                                             " is not True or False: " + child.GetRawJsonValue() +
-                                             "; the series is locked");
-                      }
-                  }
-                  Log(fmt::format("{0} {1} awailable {2}", _loadTag, _remoteTag,
-                                  BoolText(unlocked)),
-                      Green);
-                  callback(unlocked);
-              });
+    ReadCloud(
+        _access.GetStoryDataReference(storyID).Child("data"), UnlockedPath, StoryReadError,
+        [this, callback = std::move(callback)](const CloudRead& read) {
+            if (read.state == CloudRead::State::OtherAccount) {
+                return;
+            }
+            bool unlocked = false;
+            if (read.Found() && read.snapshot.HasChild("is_unlocked")) {
+                auto child = read.snapshot.Child("is_unlocked");
+                if (auto value = CloudBool(child)) {
+                    unlocked = *value;
+                } else {
+                    engine::Log::Error(
+                        "[DataHandler]: " + StoryReference().Child(UnlockedPath).Path() +
+                        " is not True or False: " + child.GetRawJsonValue() +
+                        "; the series is locked");
+                }
+            }
+            Log(fmt::format("{0} {1} awailable {2}", _loadTag, _remoteTag, BoolText(unlocked)),
+                Green);
+            callback(unlocked);
+        });
 }
 
 // ---- story-wide texts ----
@@ -313,15 +316,16 @@ void StoryDataHandler::LoadAwailableItems(const std::string& storyID,
         return;
     }
     auto reference = _access.GetStoryDataReference(storyID).Child(AwailablePath);
-    ReadCloud(reference, AwailablePath, StoryReadError,
-              [this, name = reference.Path(), callback = std::move(callback)](const CloudRead& read) {
-                  if (read.state == CloudRead::State::OtherAccount) {
-                      return;
-                  }
-                  std::string text = read.Found() ? TextOf(read.snapshot, name) : std::string();
-                  Log(_loadTag + " " + _remoteTag + " AwailableItemsData " + text);
-                  callback(text);
-              });
+    ReadCloud(
+        reference, AwailablePath, StoryReadError,
+        [this, name = reference.Path(), callback = std::move(callback)](const CloudRead& read) {
+            if (read.state == CloudRead::State::OtherAccount) {
+                return;
+            }
+            std::string text = read.Found() ? TextOf(read.snapshot, name) : std::string();
+            Log(_loadTag + " " + _remoteTag + " AwailableItemsData " + text);
+            callback(text);
+        });
 }
 
 void StoryDataHandler::SaveSelectedItems(const std::string& storyID, const std::string& text) {
@@ -342,15 +346,16 @@ void StoryDataHandler::LoadSelectedItems(const std::string& storyID,
         return;
     }
     auto reference = _access.GetStoryDataReference(storyID).Child(SelectedPath);
-    ReadCloud(reference, SelectedPath, StoryReadError,
-              [this, name = reference.Path(), callback = std::move(callback)](const CloudRead& read) {
-                  if (read.state == CloudRead::State::OtherAccount) {
-                      return;
-                  }
-                  std::string text = read.Found() ? TextOf(read.snapshot, name) : std::string();
-                  Log(_loadTag + " " + _remoteTag + " SelectedItems " + text);
-                  callback(text);
-              });
+    ReadCloud(
+        reference, SelectedPath, StoryReadError,
+        [this, name = reference.Path(), callback = std::move(callback)](const CloudRead& read) {
+            if (read.state == CloudRead::State::OtherAccount) {
+                return;
+            }
+            std::string text = read.Found() ? TextOf(read.snapshot, name) : std::string();
+            Log(_loadTag + " " + _remoteTag + " SelectedItems " + text);
+            callback(text);
+        });
 }
 
 // ---- per-series values ----
@@ -389,8 +394,8 @@ void StoryDataHandler::LoadSeriesSelectedMenu(const std::string& storyID, int se
                       return;
                   }
                   std::string text = read.Found() ? TextOf(read.snapshot, name) : std::string();
-                  Log(fmt::format("{0} {1} {2}/{3} SelectedMenu {4}", _loadTag, _remoteTag,
-                                  storyID, series, text));
+                  Log(fmt::format("{0} {1} {2}/{3} SelectedMenu {4}", _loadTag, _remoteTag, storyID,
+                                  series, text));
                   callback(text);
               });
 }
@@ -419,21 +424,22 @@ void StoryDataHandler::LoadSeriesSelectedItems(
         return;
     }
     auto reference = _access.GetSeriesDataReference(storyID, series).Child("data/selected_items");
-    ReadCloud(reference, "", StoryReadError,
-              [this, name = reference.Path(), callback = std::move(callback)](const CloudRead& read) {
-                  if (read.state == CloudRead::State::Failed ||
-                      read.state == CloudRead::State::OtherAccount) {
-                      // Putting on an empty outfit built on a failed read would overwrite the
-                      // account's real one; the heroine keeps what she wears.
-                      engine::Log::Error("[DataHandler]: " + name +
-                                         " could not be read; the outfit is kept");
-                      callback(std::nullopt);
-                      return;
-                  }
-                  std::string text = read.Found() ? TextOf(read.snapshot, name) : std::string();
-                  Log(_loadTag + " " + _remoteTag + " STORY SelectedItems " + text);
-                  callback(text);
-              });
+    ReadCloud(
+        reference, "", StoryReadError,
+        [this, name = reference.Path(), callback = std::move(callback)](const CloudRead& read) {
+            if (read.state == CloudRead::State::Failed ||
+                read.state == CloudRead::State::OtherAccount) {
+                // Putting on an empty outfit built on a failed read would overwrite the
+                // account's real one; the heroine keeps what she wears.
+                engine::Log::Error("[DataHandler]: " + name +
+                                   " could not be read; the outfit is kept");
+                callback(std::nullopt);
+                return;
+            }
+            std::string text = read.Found() ? TextOf(read.snapshot, name) : std::string();
+            Log(_loadTag + " " + _remoteTag + " STORY SelectedItems " + text);
+            callback(text);
+        });
 }
 
 void StoryDataHandler::SaveStoryVariable(const std::string& storyID, int series,
@@ -464,33 +470,32 @@ void StoryDataHandler::LoadStoryVariable(const std::string& storyID, int series,
         return;
     }
     auto reference = _access.GetSeriesDataReference(storyID, series).Child("data/variables");
-    ReadCloud(reference, "", ReadError,
-              [this, storyID, series, attemptsLeft, name = reference.Path(),
-               callback = std::move(callback)](const CloudRead& read) mutable {
-                  if (read.state == CloudRead::State::Failed && attemptsLeft > 1) {
-                      // The chapter waits for these; a moment later the network may be back.
-                      std::weak_ptr<int> alive = _alive;
-                      _engine->AddInvoke(
-                          _host->Life(), "RetryVariables",
-                          engine::SecondsToMicros(VariableRetrySeconds),
-                          [this, alive, storyID, series, attemptsLeft,
-                           callback = std::move(callback)]() mutable {
-                              if (!alive.expired()) {
-                                  LoadStoryVariable(storyID, series, std::move(callback),
-                                                    attemptsLeft - 1);
-                              }
-                          });
-                      return;
-                  }
-                  std::vector<StoryData> vars;
-                  if (read.Found()) {
-                      vars = progress_text::ParseVariables(TextOf(read.snapshot, name), name);
-                  }
-                  Log(fmt::format("{0} {1} {2}/{3} variables", _loadTag, _remoteTag, storyID,
-                                  series),
-                      Magenta);
-                  callback(std::move(vars));
-              });
+    ReadCloud(
+        reference, "", ReadError,
+        [this, storyID, series, attemptsLeft, name = reference.Path(),
+         callback = std::move(callback)](const CloudRead& read) mutable {
+            if (read.state == CloudRead::State::Failed && attemptsLeft > 1) {
+                // The chapter waits for these; a moment later the network may be back.
+                std::weak_ptr<int> alive = _alive;
+                _engine->AddInvoke(_host->Life(), "RetryVariables",
+                                   engine::SecondsToMicros(VariableRetrySeconds),
+                                   [this, alive, storyID, series, attemptsLeft,
+                                    callback = std::move(callback)]() mutable {
+                                       if (!alive.expired()) {
+                                           LoadStoryVariable(storyID, series, std::move(callback),
+                                                             attemptsLeft - 1);
+                                       }
+                                   });
+                return;
+            }
+            std::vector<StoryData> vars;
+            if (read.Found()) {
+                vars = progress_text::ParseVariables(TextOf(read.snapshot, name), name);
+            }
+            Log(fmt::format("{0} {1} {2}/{3} variables", _loadTag, _remoteTag, storyID, series),
+                Magenta);
+            callback(std::move(vars));
+        });
 }
 
 // ---- save histories ----
@@ -520,8 +525,8 @@ void StoryDataHandler::LoadStoryData(const std::string& storyID, int series,
                   if (read.state == CloudRead::State::OtherAccount) {
                       return;
                   }
-                  std::string text = read.Found() ? TextOf(read.snapshot, HistoryPath(series))
-                                                  : std::string();
+                  std::string text =
+                      read.Found() ? TextOf(read.snapshot, HistoryPath(series)) : std::string();
                   Log(fmt::format("{0} {1} {2}/{3} data ({4} kb)", _loadTag, _remoteTag, storyID,
                                   series, Kb(text)),
                       Yellow);
@@ -556,8 +561,9 @@ void StoryDataHandler::ClearStoriesData(const std::string& storyID, int series,
             // Done once the cloud has removed it, or has it in the durable outbox that delivers
             // it when the server can be reached again.
             if (answer.state == services::WriteAnswer::State::Rejected) {
-                engine::Log::Error(fmt::format("[DataHandler]: the cloud refused to clear {0}/{1}: {2}",
-                                               storyID, series, answer.Error));
+                engine::Log::Error(
+                    fmt::format("[DataHandler]: the cloud refused to clear {0}/{1}: {2}", storyID,
+                                series, answer.Error));
             }
             if (callback) {
                 callback();
@@ -599,13 +605,14 @@ void StoryDataHandler::RetryUnconfirmedReads() {
                   });
     }
     if (storyData) {
-        ReadCloud(StoryReference().Child("data"), "", StoryReadError, [this](const CloudRead& read) {
-            if (read.state == CloudRead::State::Failed) {
-                ScheduleRetry();
-            } else if (read.state != CloudRead::State::OtherAccount) {
-                MergeStoryData(read.snapshot);
-            }
-        });
+        ReadCloud(StoryReference().Child("data"), "", StoryReadError,
+                  [this](const CloudRead& read) {
+                      if (read.state == CloudRead::State::Failed) {
+                          ScheduleRetry();
+                      } else if (read.state != CloudRead::State::OtherAccount) {
+                          MergeStoryData(read.snapshot);
+                      }
+                  });
     }
 }
 
@@ -673,8 +680,8 @@ void StoryDataHandler::MergeStoryData(const services::DataSnapshot& data) {
         _unconfirmed.erase(SelectedPath);
         _held.erase(SelectedPath);
     }
-    Log(fmt::format("{0} {1} merged the story data read again: SeriesNum {2}", _loadTag,
-                    _remoteTag, series));
+    Log(fmt::format("{0} {1} merged the story data read again: SeriesNum {2}", _loadTag, _remoteTag,
+                    series));
     if (series != _series) {
         _series = series;
         _currentSaveHistory.clear();

@@ -64,8 +64,9 @@ std::vector<std::shared_ptr<AssetLoad<StoryDataInfo>>> StoriesCollectList::GetSt
     }
     auto pending = std::make_shared<PendingEntries>();
     std::weak_ptr<PendingEntries> weak = pending;
-    auto reader = [weak](std::string_view text,
-                         std::string_view address) -> engine::Result<std::shared_ptr<StoryDataInfo>> {
+    auto reader = [weak](
+                      std::string_view text,
+                      std::string_view address) -> engine::Result<std::shared_ptr<StoryDataInfo>> {
         auto read = ReadStoryInfo(text, address);
         if (!read.Ok()) {
             return read;

@@ -99,7 +99,8 @@ bool ReadSeasons(Reader& reader, const Json& json, std::vector<Season>& out) {
             }
             std::string name;
             std::string chapter;
-            if (!reader.CheckMembers(seriesJson, seriesWhere, {"chapterName", "storyPrefabAsset"}) ||
+            if (!reader.CheckMembers(seriesJson, seriesWhere,
+                                     {"chapterName", "storyPrefabAsset"}) ||
                 !reader.Text(seriesJson, seriesWhere, "chapterName", name, Need::Required, true) ||
                 !reader.Address(seriesJson, seriesWhere, "storyPrefabAsset", chapter,
                                 Need::Required)) {
@@ -122,11 +123,11 @@ engine::Result<std::shared_ptr<StoryDataInfo>> ReadStoryInfo(std::string_view te
     info->sourceAddress = std::string(address);
     std::string items;
     bool ok = reader.Parse(text, json) && reader.CheckFormat(json, 1) &&
-              reader.CheckMembers(json, "",
-                                  {"format", "storyName", "storyID", "tags", "mainMenuGroups",
-                                   "decription", "header", "image", "background",
-                                   "loadingBackgrounds", "changeInterval", "fadeTime",
-                                   "endScreenBackground", "seasons", "itemsAsset", "isNew"}) &&
+              reader.CheckMembers(
+                  json, "",
+                  {"format", "storyName", "storyID", "tags", "mainMenuGroups", "decription",
+                   "header", "image", "background", "loadingBackgrounds", "changeInterval",
+                   "fadeTime", "endScreenBackground", "seasons", "itemsAsset", "isNew"}) &&
               reader.Text(json, "", "storyName", info->storyName, Need::Required, true) &&
               reader.Text(json, "", "storyID", info->storyID, Need::Required);
     if (ok && !IsStoryId(info->storyID)) {

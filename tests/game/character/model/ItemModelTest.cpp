@@ -19,6 +19,7 @@ using talebound::SelectableItemType;
 
 std::vector<std::string> Ids(const std::vector<const ISelectableInfo*>& entries) {
     std::vector<std::string> ids;
+    ids.reserve(entries.size());
     for (const auto* entry : entries) {
         ids.push_back(entry->GetID());
     }

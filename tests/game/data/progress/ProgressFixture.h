@@ -27,7 +27,8 @@ protected:
     void BootWithStory() {
         Boot();
         store = &Db().AddStoryDataHandler<talebound::StoryDataHandler>("s1");
-        seriesSubscription = store->OnChangeSeries.Subscribe([this](int s) { raised.push_back(s); });
+        seriesSubscription =
+            store->OnChangeSeries.Subscribe([this](int s) { raised.push_back(s); });
         ASSERT_TRUE(FramesUntil([&] { return Auth().IsLoaded() && Db().IsLoaded(); }));
         raised.clear();
     }

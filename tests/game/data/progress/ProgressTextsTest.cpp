@@ -54,12 +54,14 @@ TEST_F(ProgressTextsTest, AMalformedAwailableEntryIsSkippedWithItsKeyAndTheRestK
     for (const char* bad : {"x:a", "3", "3:", ":a", "-1:a", "1:a:b", "+1:a", "99999999999:a"}) {
         engine::Log::StopCapture();
         engine::Log::StartCapture();
-        auto read = text::ParseAwailableItems(std::string("0:a\t") + bad + "\t2:b", "s1_awailable_items");
+        auto read =
+            text::ParseAwailableItems(std::string("0:a\t") + bad + "\t2:b", "s1_awailable_items");
         EXPECT_EQ(read, (AwailableItemsMap{{0, {"a"}}, {2, {"b"}}})) << bad;
         auto log = engine::Log::Captured();
         EXPECT_NE(log.find("s1_awailable_items: skipped the entry \"" + std::string(bad) + "\""),
                   std::string::npos)
-            << bad << "\n" << log;
+            << bad << "\n"
+            << log;
     }
 }
 
@@ -72,7 +74,8 @@ TEST_F(ProgressTextsTest, VariablesAreNameValueAndTypeNumber) {
     EXPECT_EQ((StoryData{"b", "True", DataType::Bool}).Serialize(), "b:True:3");
     EXPECT_EQ((StoryData{"empty", "", DataType::String}).Serialize(), "empty::2");
 
-    std::vector<StoryData> vars{x, {"name", "Mira", DataType::String}, {"empty", "", DataType::String}};
+    std::vector<StoryData> vars{
+        x, {"name", "Mira", DataType::String}, {"empty", "", DataType::String}};
     EXPECT_EQ(text::FormatVariables(vars), "x:3:0\tname:Mira:2\tempty::2");
     EXPECT_EQ(text::ParseVariables("x:3:0\tname:Mira:2\tempty::2", "k"), vars);
 
@@ -101,20 +104,21 @@ TEST_F(ProgressTextsTest, AMalformedVariableIsSkippedWithItsKeyAndTheRestKept) {
         bool readable;
     };
     const std::vector<Case> cases = {
-        {"x:3", false}, {"x", false}, {"x:3:int", false}, {"x:3:7", false},
+        {"x:3", false},    {"x", false},      {"x:3:int", false},    {"x:3:7", false},
         {"x:3:-1", false}, {"x:3: 0", false}, {"x:3:0:extra", true},
     };
     for (const auto& c : cases) {
         engine::Log::StopCapture();
         engine::Log::StartCapture();
         EXPECT_EQ(StoryData::Deserialize(c.record).has_value(), c.readable) << c.record;
-        auto read = text::ParseVariables(std::string("a:1:0\t") + c.record + "\tb:2:0", "s1/2/data");
+        auto read =
+            text::ParseVariables(std::string("a:1:0\t") + c.record + "\tb:2:0", "s1/2/data");
         ASSERT_EQ(read.size(), c.readable ? 3u : 2u) << c.record;
         EXPECT_EQ(read.front().Name, "a");
         EXPECT_EQ(read.back().Name, "b");
-        EXPECT_EQ(engine::Log::Captured().find("s1/2/data: skipped the variable") !=
-                      std::string::npos,
-                  !c.readable)
+        EXPECT_EQ(
+            engine::Log::Captured().find("s1/2/data: skipped the variable") != std::string::npos,
+            !c.readable)
             << c.record;
     }
 }

@@ -83,8 +83,9 @@ TEST_F(CloudProgressTest, EveryValueGoesToItsPathWithItsType) {
 TEST_F(CloudProgressTest, ALoadedSeriesNumberMovesTheStoryWithoutWritingItBack) {
     PutCloud(uid, "data", R"({"last_series_num": "4", "is_unlocked": "TRUE",
                               "awailable_items": "0:a\t4:b", "selected_items": "skin_a"})");
-    PutCloud(uid, "s4", R"({"data": {"json_data": )" + nlohmann::json(History(1)).dump() +
-                            R"(}, "const": {"selected_menus": "gown"}})");
+    PutCloud(uid, "s4",
+             R"({"data": {"json_data": )" + nlohmann::json(History(1)).dump() +
+                 R"(}, "const": {"selected_menus": "gown"}})");
     Reload();
     EXPECT_EQ(raised, std::vector<int>{4});
     EXPECT_EQ(store->Series(), 4);
@@ -127,7 +128,8 @@ TEST_F(CloudProgressTest, CloudValuesThatBreakTheirFormatAreSkippedWithTheirPath
     const std::string base = "users/" + uid + "/s1/data/";
     for (const std::string& line :
          {base + "last_series_num is not an integer", base + "is_unlocked is not True or False",
-          base + "awailable_items: skipped the entry \"bad\"", base + "selected_items is not a text"}) {
+          base + "awailable_items: skipped the entry \"bad\"",
+          base + "selected_items is not a text"}) {
         EXPECT_TRUE(Logged(line)) << line;
     }
 }

@@ -85,7 +85,8 @@ TEST_F(LocalProgressTest, SelectedItemsAreStoredOnlyWhenTheSetChangesAndCountAsU
     ASSERT_TRUE(preferences->DeleteKey("s1_selected_items"));
     store->SetSelectedItems({"item_Dress_1", "skin_a"});
     EXPECT_FALSE(preferences->HasKey("s1_selected_items"));
-    EXPECT_TRUE(Logged("Не вижу изменений во внешноти  [skin_a | item_Dress_1]    (item_Dress_1 | skin_a)"));
+    EXPECT_TRUE(Logged(
+        "Не вижу изменений во внешноти  [skin_a | item_Dress_1]    (item_Dress_1 | skin_a)"));
 
     store->SetSeries(1);
     store->SetSelectedItems({"item_Dress_1", "skin_a", "item_Hair_2"});
@@ -132,7 +133,8 @@ TEST_F(LocalProgressTest, PremiumChoicesAreSavedPerSeriesAndNotAtAllWhenNoneWasT
 
 TEST_F(LocalProgressTest, VariablesAndTheLastOutfitOfASeriesAreKeptUnderTheSeries) {
     store->SetSeries(1);
-    std::vector<StoryData> vars{{"courage", "3", DataType::Int}, {"name", "Mi:ra", DataType::String}};
+    std::vector<StoryData> vars{{"courage", "3", DataType::Int},
+                                {"name", "Mi:ra", DataType::String}};
     store->SaveSeriesVariables(vars);
     store->SaveSeriesSelectedItems({"skin_a", "item_Hair_2"});
     EXPECT_EQ(preferences->GetString("s1/1/data"), "courage:3:0\tname:Mi%3Ara:2");
