@@ -251,7 +251,7 @@ public:
         auto sub = OwnedSubpath(path, uid.Value());
         if (!sub)
             return sub.Error();
-        auto leaves = _store->ReadSubtree(uid.Value(), sub.Value());
+        auto leaves = _store->ReadSubtree(uid.Value(), sub.Value(), _options.maxReadBytes);
         if (!leaves)
             return StoreFailure(leaves.Error());
         return AssembleJson(sub.Value(), leaves.Value());
@@ -271,15 +271,22 @@ public:
         auto leaves = FlattenJson(jsonText, sub.Value(), depth);
         if (!leaves)
             return leaves.Error();
-        return Checked(_writes.Submit({uid.Value(), [&](StoreWriter& w) -> Ack {
-                                           // A token outlives a deleted account by up to its
-                                           // lifetime; it must not plant a new tree.
-                                           if (!w.AccountExists(uid.Value()))
-                                               return NoAccount();
-                                           w.ReplaceSubtree(uid.Value(), sub.Value(),
-                                                            leaves.Value());
-                                           return Done{};
-                                       }}));
+        return Checked(_writes.Submit(
+            {uid.Value(), [&](StoreWriter& w) -> Ack {
+                 // A token outlives a deleted account by up to its
+                 // lifetime; it must not plant a new tree.
+                 if (!w.AccountExists(uid.Value()))
+                     return NoAccount();
+                 TreeSize change = w.ReplaceSubtree(uid.Value(), sub.Value(), leaves.Value());
+                 TreeSize size = w.AddToTreeSize(uid.Value(), change);
+                 // A write that shrinks the tree is always let
+                 // through, also above a quota lowered since.
+                 if (change.leaves > 0 && size.leaves > _options.maxTreeLeaves)
+                     return QuotaExceeded(std::to_string(_options.maxTreeLeaves) + " leaves");
+                 if (change.bytes > 0 && size.bytes > static_cast<int64_t>(_options.maxTreeBytes))
+                     return QuotaExceeded(std::to_string(_options.maxTreeBytes) + " bytes");
+                 return Done{};
+             }}));
     }
 
     Ack Remove(std::string_view idToken, std::string_view path) override {
@@ -289,16 +296,21 @@ public:
         auto sub = OwnedSubpath(path, uid.Value());
         if (!sub)
             return sub.Error();
-        return Checked(_writes.Submit({uid.Value(), [&](StoreWriter& w) -> Ack {
-                                           w.RemoveSubtree(uid.Value(), sub.Value());
-                                           return Done{};
-                                       }}));
+        return Checked(_writes.Submit(
+            {uid.Value(), [&](StoreWriter& w) -> Ack {
+                 (void)w.AddToTreeSize(uid.Value(), w.RemoveSubtree(uid.Value(), sub.Value()));
+                 return Done{};
+             }}));
     }
 
 private:
     static ApiError EmailInUse() {
         return MakeError(ErrorCode::EmailInUse,
                          "an account with this e-mail address already exists");
+    }
+    static ApiError QuotaExceeded(const std::string& limit) {
+        return MakeError(ErrorCode::QuotaExceeded,
+                         "the user's tree would hold more than " + limit + "; remove some first");
     }
     static ApiError NoAccount() {
         return MakeError(ErrorCode::UserNotFound, "the account no longer exists");

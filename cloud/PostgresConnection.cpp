@@ -20,6 +20,11 @@ CREATE TABLE IF NOT EXISTS refresh_tokens (
 );
 CREATE INDEX IF NOT EXISTS refresh_tokens_uid ON refresh_tokens(uid);
 ALTER TABLE refresh_tokens ADD COLUMN IF NOT EXISTS seq BIGSERIAL;
+CREATE TABLE IF NOT EXISTS tree_sizes (
+  uid TEXT PRIMARY KEY,
+  leaves BIGINT NOT NULL,
+  bytes BIGINT NOT NULL
+);
 CREATE TABLE IF NOT EXISTS leaves (
   uid TEXT NOT NULL,
   path TEXT COLLATE "C" NOT NULL,
@@ -47,15 +52,28 @@ void PrepareAll(pqxx::connection& c) {
               "CROSS JOIN LATERAL (SELECT path, value FROM leaves WHERE uid = $1 AND path = p.path "
               "LIMIT 1) AS l "
               "UNION ALL "
-              "(SELECT path, value FROM leaves WHERE uid = $1 AND path > $3 AND path < $4 ORDER BY "
-              "path)");
+              // Rows below stop once they hold more than $5 bytes (one row past it is sent,
+              // so the caller sees that the limit was passed).
+              "(SELECT path, value FROM (SELECT path, value, sum(octet_length(value)) OVER "
+              "(ORDER BY path) - octet_length(value) AS before FROM leaves WHERE uid = $1 AND "
+              "path > $3 AND path < $4) AS b WHERE before <= $5 ORDER BY path)");
     // $2: exact paths as for read_subtree; the rows are found as there, then deleted by row id.
     c.prepare("delete_exact",
               "DELETE FROM leaves WHERE ctid = ANY(ARRAY("
               "SELECT l.ctid FROM unnest(string_to_array($2, E'\\n')) AS p(path) "
               "CROSS JOIN LATERAL (SELECT ctid FROM leaves WHERE uid = $1 AND path = p.path "
-              "LIMIT 1) AS l))");
-    c.prepare("delete_below", "DELETE FROM leaves WHERE uid = $1 AND path > $2 AND path < $3");
+              "LIMIT 1) AS l)) RETURNING octet_length(value)");
+    c.prepare("delete_below",
+              "DELETE FROM leaves WHERE uid = $1 AND path > $2 AND path < $3 "
+              "RETURNING octet_length(value)");
+    c.prepare("add_tree_size",
+              "UPDATE tree_sizes SET leaves = leaves + $2, bytes = bytes + $3 WHERE uid = $1 "
+              "RETURNING leaves, bytes");
+    c.prepare("count_tree_size",
+              "INSERT INTO tree_sizes(uid, leaves, bytes) SELECT $1, count(*), "
+              "coalesce(sum(octet_length(value)), 0) FROM leaves WHERE uid = $1 "
+              "RETURNING leaves, bytes");
+    c.prepare("delete_tree_size_of", "DELETE FROM tree_sizes WHERE uid = $1");
     // Paths and values joined by newlines (neither holds one: values are JSON as dumped), each path
     // behind a one-character mark so the root's empty path survives the split.
     c.prepare("insert_leaves",
@@ -88,11 +106,13 @@ void PrepareAll(pqxx::connection& c) {
 std::unique_ptr<pqxx::connection> Connect(const std::string& url) {
     auto c = std::make_unique<pqxx::connection>(url);
     {
-        // Every statement here is a point or range lookup on the primary key. While the table's
-        // statistics are young (a new database), the planner may pick a bitmap scan of all of a
-        // user's rows instead, which makes each write cost as much as the user's whole tree.
+        // Every statement here is a point or range lookup on an index. While a table's
+        // statistics are young (a new database), the planner may pick a sequential or bitmap
+        // scan instead, which makes each write cost as much as the table or the user's whole
+        // tree; a generic plan cached then stays for the connection's life. Every statement has
+        // an index that fits, so these never leave a statement without a plan.
         pqxx::nontransaction n(*c);
-        n.exec("SET enable_bitmapscan = off");
+        n.exec("SET enable_bitmapscan = off; SET enable_seqscan = off");
     }
     PrepareAll(*c);
     return c;

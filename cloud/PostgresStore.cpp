@@ -44,12 +44,13 @@ class PostgresWriter : public StoreWriter {
 public:
     explicit PostgresWriter(pqxx::work& w) : _w(w) {}
 
-    void ReplaceSubtree(const std::string& uid, const std::string& path,
-                        const std::vector<Leaf>& leaves) override {
-        _w.exec_prepared("delete_exact", uid, ExactList(path));
-        _w.exec_prepared("delete_below", uid, path + "/", path + "0");
+    TreeSize ReplaceSubtree(const std::string& uid, const std::string& path,
+                            const std::vector<Leaf>& leaves) override {
+        TreeSize change;
+        Removed(change, _w.exec_prepared("delete_exact", uid, ExactList(path)));
+        Removed(change, _w.exec_prepared("delete_below", uid, path + "/", path + "0"));
         if (leaves.empty())
-            return;
+            return change;
         std::string paths, values;
         for (const auto& leaf : leaves) {
             if (!paths.empty()) {
@@ -58,12 +59,24 @@ public:
             }
             paths += "p" + leaf.path;
             values += leaf.json;
+            change.leaves += 1;
+            change.bytes += static_cast<int64_t>(leaf.json.size());
         }
         _w.exec_prepared("insert_leaves", uid, paths, values);
+        return change;
     }
-    void RemoveSubtree(const std::string& uid, const std::string& path) override {
-        _w.exec_prepared("delete_exact", uid, path.empty() ? std::string("\n") : path);
-        _w.exec_prepared("delete_below", uid, path + "/", path + "0");
+    TreeSize RemoveSubtree(const std::string& uid, const std::string& path) override {
+        TreeSize change;
+        Removed(change,
+                _w.exec_prepared("delete_exact", uid, path.empty() ? std::string("\n") : path));
+        Removed(change, _w.exec_prepared("delete_below", uid, path + "/", path + "0"));
+        return change;
+    }
+    TreeSize AddToTreeSize(const std::string& uid, const TreeSize& change) override {
+        auto r = _w.exec_prepared("add_tree_size", uid, change.leaves, change.bytes);
+        if (r.empty())
+            r = _w.exec_prepared("count_tree_size", uid);
+        return {r[0][0].as<int64_t>(), r[0][1].as<int64_t>()};
     }
     bool InsertAccount(const Account& a) override {
         auto r = _w.exec_prepared("insert_account", a.uid, a.email, a.passwordHash, a.displayName,
@@ -76,6 +89,7 @@ public:
     void DeleteAccount(const std::string& uid) override {
         _w.exec_prepared("delete_leaves_of", uid);
         _w.exec_prepared("delete_tokens_of", uid);
+        _w.exec_prepared("delete_tree_size_of", uid);
         _w.exec_prepared("delete_account", uid);
     }
     void InsertRefreshToken(const std::string& hash, const std::string& uid,
@@ -91,6 +105,13 @@ public:
     }
 
 private:
+    static void Removed(TreeSize& change, const pqxx::result& deleted) {
+        for (const auto& row : deleted) {
+            change.leaves -= 1;
+            change.bytes -= row[0].as<int64_t>();
+        }
+    }
+
     pqxx::work& _w;
 };
 
@@ -114,21 +135,29 @@ public:
             return ToAccount(n.exec_prepared("account_by_uid", uid));
         });
     }
-    Outcome<std::vector<Leaf>> ReadSubtree(const std::string& uid,
-                                           const std::string& path) override {
-        return Read<std::vector<Leaf>>([&](pqxx::connection& c) {
+    Outcome<std::vector<Leaf>> ReadSubtree(const std::string& uid, const std::string& path,
+                                           std::size_t maxBytes) override {
+        return Read<std::vector<Leaf>>([&](pqxx::connection& c) -> Outcome<std::vector<Leaf>> {
             pqxx::nontransaction n(c);
             // One statement, one snapshot: the leaf at or above path and the rows below agree.
-            auto r = n.exec_prepared("read_subtree", uid, ExactList(path), path + "/", path + "0");
+            auto r = n.exec_prepared("read_subtree", uid, ExactList(path), path + "/", path + "0",
+                                     static_cast<int64_t>(maxBytes));
             std::vector<Leaf> exact, below;
+            std::size_t bytes = 0;
             for (const auto& row : r) {
                 Leaf leaf{row[0].as<std::string>(), row[1].as<std::string>()};
                 bool under = leaf.path.size() > path.size() &&
                              leaf.path.compare(0, path.size(), path) == 0 &&
                              leaf.path[path.size()] == '/';
+                if (under)
+                    bytes += leaf.json.size();
                 (under ? below : exact).push_back(std::move(leaf));
             }
-            return exact.empty() ? below : exact;
+            if (!exact.empty())
+                return exact;
+            if (bytes > maxBytes)
+                return ReadTooLarge(maxBytes);
+            return below;
         });
     }
 

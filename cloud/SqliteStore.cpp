@@ -91,6 +91,11 @@ CREATE TABLE IF NOT EXISTS refresh_tokens (
   expires_at INTEGER NOT NULL
 );
 CREATE INDEX IF NOT EXISTS refresh_tokens_uid ON refresh_tokens(uid);
+CREATE TABLE IF NOT EXISTS tree_sizes (
+  uid TEXT PRIMARY KEY,
+  leaves INTEGER NOT NULL,
+  bytes INTEGER NOT NULL
+) WITHOUT ROWID;
 CREATE TABLE IF NOT EXISTS leaves (
   uid TEXT NOT NULL,
   path TEXT NOT NULL,
@@ -154,21 +159,53 @@ class SqliteWriter : public StoreWriter {
 public:
     explicit SqliteWriter(Connection& c) : _c(c) {}
 
-    void ReplaceSubtree(const std::string& uid, const std::string& path,
-                        const std::vector<Leaf>& leaves) override {
-        RemoveSubtree(uid, path);
+    TreeSize ReplaceSubtree(const std::string& uid, const std::string& path,
+                            const std::vector<Leaf>& leaves) override {
+        TreeSize change = RemoveSubtree(uid, path);
         for (const auto& ancestor : AncestorsOf(path))
-            DeleteExact(uid, ancestor);
+            Removed(change, Use(_c.Prepare(kDeleteExact)), uid, ancestor);
         Use insert(_c.Prepare("INSERT INTO leaves(uid, path, value) VALUES (?1, ?2, ?3)"));
         for (const auto& leaf : leaves) {
             insert->Bind(1, uid).Bind(2, leaf.path).Bind(3, leaf.json).Step();
             insert->Reset();
+            change.leaves += 1;
+            change.bytes += static_cast<int64_t>(leaf.json.size());
         }
+        return change;
     }
-    void RemoveSubtree(const std::string& uid, const std::string& path) override {
-        DeleteExact(uid, path);
-        Use s(_c.Prepare("DELETE FROM leaves WHERE uid = ?1 AND path > ?2 AND path < ?3"));
-        s->Bind(1, uid).Bind(2, path + "/").Bind(3, path + "0").Step();
+    TreeSize RemoveSubtree(const std::string& uid, const std::string& path) override {
+        TreeSize change;
+        Removed(change, Use(_c.Prepare(kDeleteExact)), uid, path);
+        Use s(
+            _c.Prepare("DELETE FROM leaves WHERE uid = ?1 AND path > ?2 AND path < ?3 "
+                       "RETURNING length(CAST(value AS BLOB))"));
+        s->Bind(1, uid).Bind(2, path + "/").Bind(3, path + "0");
+        while (s->Step()) {
+            change.leaves -= 1;
+            change.bytes -= s->Int(0);
+        }
+        return change;
+    }
+    TreeSize AddToTreeSize(const std::string& uid, const TreeSize& change) override {
+        Use update(
+            _c.Prepare("UPDATE tree_sizes SET leaves = leaves + ?2, bytes = bytes + ?3 "
+                       "WHERE uid = ?1 RETURNING leaves, bytes"));
+        update->Bind(1, uid).Bind(2, change.leaves).Bind(3, change.bytes);
+        if (update->Step()) {
+            TreeSize size{update->Int(0), update->Int(1)};
+            while (update->Step()) {
+            }
+            return size;
+        }
+        Use count(
+            _c.Prepare("INSERT INTO tree_sizes(uid, leaves, bytes) SELECT ?1, count(*), "
+                       "coalesce(sum(length(CAST(value AS BLOB))), 0) FROM leaves WHERE uid = ?1 "
+                       "RETURNING leaves, bytes"));
+        count->Bind(1, uid).Step();
+        TreeSize size{count->Int(0), count->Int(1)};
+        while (count->Step()) {
+        }
+        return size;
     }
     bool InsertAccount(const Account& a) override {
         Use find(_c.Prepare("SELECT 1 FROM accounts WHERE email = ?1"));
@@ -188,7 +225,7 @@ public:
     void DeleteAccount(const std::string& uid) override {
         for (const char* sql :
              {"DELETE FROM leaves WHERE uid = ?1", "DELETE FROM refresh_tokens WHERE uid = ?1",
-              "DELETE FROM accounts WHERE uid = ?1"}) {
+              "DELETE FROM tree_sizes WHERE uid = ?1", "DELETE FROM accounts WHERE uid = ?1"}) {
             Use s(_c.Prepare(sql));
             s->Bind(1, uid).Step();
         }
@@ -219,9 +256,16 @@ public:
     }
 
 private:
-    void DeleteExact(const std::string& uid, const std::string& path) {
-        Use s(_c.Prepare("DELETE FROM leaves WHERE uid = ?1 AND path = ?2"));
-        s->Bind(1, uid).Bind(2, path).Step();
+    static constexpr const char* kDeleteExact =
+        "DELETE FROM leaves WHERE uid = ?1 AND path = ?2 RETURNING length(CAST(value AS BLOB))";
+
+    static void Removed(TreeSize& change, Use&& s, const std::string& uid,
+                        const std::string& path) {
+        s->Bind(1, uid).Bind(2, path);
+        while (s->Step()) {
+            change.leaves -= 1;
+            change.bytes -= s->Int(0);
+        }
     }
 
     Connection& _c;
@@ -252,10 +296,12 @@ public:
             return ReadAccount(*s.operator->());
         });
     }
-    Outcome<std::vector<Leaf>> ReadSubtree(const std::string& uid,
-                                           const std::string& path) override {
-        return Read<std::vector<Leaf>>([&](Connection& c) {
+    Outcome<std::vector<Leaf>> ReadSubtree(const std::string& uid, const std::string& path,
+                                           std::size_t maxBytes) override {
+        return Read<std::vector<Leaf>>([&](Connection& c) -> Outcome<std::vector<Leaf>> {
             std::vector<Leaf> leaves;
+            std::size_t bytes = 0;
+            bool tooLarge = false;
             // One read transaction, so the range and the exact lookups see the same commit.
             c.Exec("BEGIN");
             try {
@@ -273,14 +319,19 @@ public:
                         c.Prepare("SELECT path, value FROM leaves WHERE uid = ?1 AND path > ?2 "
                                   "AND path < ?3 ORDER BY path"));
                     range->Bind(1, uid).Bind(2, path + "/").Bind(3, path + "0");
-                    while (range->Step())
+                    while (!tooLarge && range->Step()) {
                         leaves.push_back({range->Text(0), range->Text(1)});
+                        bytes += leaves.back().json.size();
+                        tooLarge = bytes > maxBytes;
+                    }
                 }
             } catch (...) {
                 c.Exec("ROLLBACK");
                 throw;
             }
             c.Exec("COMMIT");
+            if (tooLarge)
+                return ReadTooLarge(maxBytes);
             return leaves;
         });
     }

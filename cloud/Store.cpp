@@ -13,6 +13,12 @@ std::vector<std::string> AncestorsOf(const std::string& path) {
     return ancestors;
 }
 
+ApiError ReadTooLarge(std::size_t maxBytes) {
+    return MakeError(ErrorCode::TooLarge, "the subtree holds more than " +
+                                              std::to_string(maxBytes) +
+                                              " bytes; read its parts one by one");
+}
+
 Outcome<std::unique_ptr<Store>> OpenStore(const std::string& url, int readConnections,
                                           int writeConnections) {
     ApiError error;

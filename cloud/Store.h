@@ -29,18 +29,29 @@ struct Leaf {
     std::string json;
 };
 
+// Leaves and bytes of JSON values: what a user's tree holds, or how a write changed it.
+struct TreeSize {
+    int64_t leaves = 0;
+    int64_t bytes = 0;
+};
+
 // Write access to the store; valid only inside Store::RunBatch, on the thread that runs it.
 class StoreWriter {
 public:
     virtual ~StoreWriter() = default;
     // Removes what is at or below path and every leaf on its way up, then inserts the leaves.
-    virtual void ReplaceSubtree(const std::string& uid, const std::string& path,
-                                const std::vector<Leaf>& leaves) = 0;
-    virtual void RemoveSubtree(const std::string& uid, const std::string& path) = 0;
+    // Both give how the tree's size changed.
+    virtual TreeSize ReplaceSubtree(const std::string& uid, const std::string& path,
+                                    const std::vector<Leaf>& leaves) = 0;
+    virtual TreeSize RemoveSubtree(const std::string& uid, const std::string& path) = 0;
+    // Adds a change to the user's recorded tree size and gives the size now. A tree without a
+    // record (written before sizes were kept) is counted from its leaves, which already hold the
+    // change.
+    virtual TreeSize AddToTreeSize(const std::string& uid, const TreeSize& change) = 0;
     // False when the address is already taken.
     virtual bool InsertAccount(const Account& account) = 0;
     virtual bool AccountExists(const std::string& uid) = 0;
-    // Removes the account, its refresh tokens and its whole tree.
+    // Removes the account, its refresh tokens, its whole tree and the tree's size.
     virtual void DeleteAccount(const std::string& uid) = 0;
     // Also drops all but the user's kRefreshTokensPerUser newest tokens, so sign-ins that never
     // come back for their token cannot grow the table without bound.
@@ -70,8 +81,9 @@ public:
     virtual Outcome<std::optional<Account>> FindAccountByEmail(const std::string& email) = 0;
     virtual Outcome<std::optional<Account>> FindAccountByUid(const std::string& uid) = 0;
     // The leaves at or below path, and any leaf above it (whose presence means path reads null).
-    virtual Outcome<std::vector<Leaf>> ReadSubtree(const std::string& uid,
-                                                   const std::string& path) = 0;
+    // TooLarge, without holding more than about maxBytes of values, when they hold more.
+    virtual Outcome<std::vector<Leaf>> ReadSubtree(const std::string& uid, const std::string& path,
+                                                   std::size_t maxBytes) = 0;
 
     // Runs every operation in one transaction and commits once; results[i] is the outcome of
     // operations[i]. When the commit itself fails, every result is that failure.
@@ -89,6 +101,9 @@ std::unique_ptr<Store> OpenSqliteStore(const std::string& path, int readConnecti
                                        ApiError& error);
 std::unique_ptr<Store> OpenPostgresStore(const std::string& url, int readConnections,
                                          int writeConnections, ApiError& error);
+
+// What a read of more than maxBytes gives.
+ApiError ReadTooLarge(std::size_t maxBytes);
 
 // The ancestors of a leaf path, nearest last: "/a/b/c" gives "", "/a", "/a/b".
 std::vector<std::string> AncestorsOf(const std::string& path);

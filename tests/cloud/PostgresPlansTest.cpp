@@ -43,8 +43,8 @@ void ExpectFittingPlans(pqxx::connection& c) {
         {"account_by_email('u5@x.org')", "accounts_email_key"},
         {"account_by_uid('u5')", "accounts_pkey"},
         {"account_exists('u5')", "accounts_pkey"},
-        {R"(read_subtree('u0', E'\n/w\n/w/k5', '/w/k5/', '/w/k50'))", "leaves_pkey"},
-        {R"(read_subtree('u0', E'\n/w', '/w/', '/w0'))", "leaves_pkey"},
+        {R"(read_subtree('u0', E'\n/w\n/w/k5', '/w/k5/', '/w/k50', 1000))", "leaves_pkey"},
+        {R"(read_subtree('u0', E'\n/w', '/w/', '/w0', 1000))", "leaves_pkey"},
         {R"(delete_exact('u0', E'\n/w\n/w/k5'))", "leaves_pkey"},
         {"delete_below('u0', '/w/k5/', '/w/k50')", "leaves_pkey"},
         {"delete_below('u7', '/', '0')", "leaves_pkey"},
@@ -53,6 +53,9 @@ void ExpectFittingPlans(pqxx::connection& c) {
         {"delete_account('u7')", "accounts_pkey"},
         {"prune_tokens('u7', 20)", "refresh_tokens_uid"},
         {"take_token('t77')", "refresh_tokens_pkey"},
+        {"add_tree_size('u7', 1, 10)", "tree_sizes_pkey"},
+        {"count_tree_size('u7')", "leaves_pkey"},
+        {"delete_tree_size_of('u7')", "tree_sizes_pkey"},
     };
     for (const auto& k : cases)
         c.prepare_now(k.execute.substr(0, k.execute.find('(')));
@@ -83,6 +86,7 @@ TEST(PostgresPlans, EveryStatementUsesAFittingIndexWithYoungStatistics) {
             "INSERT INTO accounts VALUES ('x', 'x@x.org', 'h', '', 0); "
             "INSERT INTO leaves VALUES ('u0', '/a', '1'); "
             "INSERT INTO refresh_tokens(token_hash, uid, expires_at) VALUES ('tx', 'x', 0); "
+            "INSERT INTO tree_sizes VALUES ('x', 1, 1); "
             "ANALYZE");
         Fill(c);
     }

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 using namespace cloud;
@@ -42,6 +43,8 @@ protected:
         options.store = _url;
         options.dataDir = _dir.Path().string();
         options.maxConcurrentHashes = 4;
+        if (_tweak)
+            _tweak(options);
         auto core = CloudCore::Open(options);
         ASSERT_TRUE(core.Ok()) << core.Error().message;
         _core = std::move(core.Value());
@@ -56,6 +59,7 @@ protected:
     TempDir _dir;
     std::string _url;
     std::unique_ptr<CloudCore> _core;
+    std::function<void(CloudOptions&)> _tweak;
 };
 
 // One step of a tree scenario; paths are below users/{uid}, "" being the user's root.
@@ -339,7 +343,7 @@ TEST_P(StoreContract, AFailedOperationIsRolledBackAlone) {
     EXPECT_TRUE(results[0].Ok());
     EXPECT_EQ(results[1].Code(), ErrorCode::Forbidden);
     EXPECT_TRUE(results[2].Ok());
-    auto leaves = s.ReadSubtree("u1", "");
+    auto leaves = s.ReadSubtree("u1", "", 1 << 20);
     ASSERT_TRUE(leaves.Ok());
     std::vector<std::pair<std::string, std::string>> got;
     for (const auto& leaf : leaves.Value())
@@ -347,6 +351,53 @@ TEST_P(StoreContract, AFailedOperationIsRolledBackAlone) {
     EXPECT_EQ(got, (std::vector<std::pair<std::string, std::string>>{{"/a", "1"}, {"/c/d", "3"}}));
     EXPECT_TRUE(s.FindAccountByUid("u1").Value().has_value());
     EXPECT_FALSE(s.FindAccountByUid("u2").Value().has_value());
+}
+
+TEST_P(StoreContract, ATreeStaysWithinItsQuotaAndLargeReadsAreRefused) {
+    _tweak = [](CloudOptions& o) {
+        o.maxTreeLeaves = 10;
+        o.maxTreeBytes = 200;
+        o.maxReadBytes = 60;
+    };
+    Reopen();
+    Session user = NewAccount("quota@x.org");
+    std::string root = "users/" + user.uid;
+    json eight;
+    for (int i = 0; i < 8; ++i)
+        eight["k" + std::to_string(i)] = i;
+    ASSERT_TRUE(_core->Set(user.idToken, root + "/a", eight.dump()).Ok());
+    ASSERT_TRUE(_core->Set(user.idToken, root + "/b", "[1,2]").Ok());
+    ASSERT_TRUE(_core->Set(user.idToken, root + "/c", "3").Ok());  // ten leaves
+    auto over = _core->Set(user.idToken, root + "/d", "4");
+    EXPECT_EQ(over.Code(), ErrorCode::QuotaExceeded);
+    EXPECT_EQ(over.Error().httpStatus, 507);
+    // Replacing keeps the count; what shrinks is always let through; removing makes room.
+    EXPECT_TRUE(_core->Set(user.idToken, root + "/c", "33").Ok());
+    EXPECT_TRUE(_core->Set(user.idToken, root + "/a/k0", "null").Ok());
+    EXPECT_TRUE(_core->Set(user.idToken, root + "/d", "4").Ok());
+    EXPECT_EQ(_core->Set(user.idToken, root + "/e", "5").Code(), ErrorCode::QuotaExceeded);
+    ASSERT_TRUE(_core->Remove(user.idToken, root + "/a").Ok());
+    EXPECT_EQ(_core->Set(user.idToken, root + "/e", "\"" + std::string(300, 'x') + "\"").Code(),
+              ErrorCode::QuotaExceeded);
+    EXPECT_TRUE(_core->Set(user.idToken, root + "/e", "\"" + std::string(100, 'x') + "\"").Ok());
+    EXPECT_EQ(_core->Set(user.idToken, root + "/f", "\"" + std::string(100, 'x') + "\"").Code(),
+              ErrorCode::QuotaExceeded);
+
+    // The recorded size outlives a restart.
+    Reopen();
+    EXPECT_EQ(_core->Set(user.idToken, root + "/f", "\"" + std::string(100, 'x') + "\"").Code(),
+              ErrorCode::QuotaExceeded);
+    EXPECT_EQ(_core->Get(user.idToken, root).Code(), ErrorCode::TooLarge);
+    EXPECT_EQ(_core->Get(user.idToken, root + "/b").Value(), "[1,2]");
+    EXPECT_EQ(_core->Get(user.idToken, root + "/c").Value(), "33");
+    ASSERT_TRUE(_core->Remove(user.idToken, root + "/e").Ok());
+    EXPECT_EQ(_core->Get(user.idToken, root).Value(), R"({"b":[1,2],"c":33,"d":4})");
+    // A new account under the same address starts empty.
+    ASSERT_TRUE(_core->DeleteAccount(user.idToken).Ok());
+    Session again = NewAccount("quota@x.org");
+    for (int i = 0; i < 10; ++i)
+        EXPECT_TRUE(
+            _core->Set(again.idToken, "users/" + again.uid + "/k" + std::to_string(i), "1").Ok());
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, StoreContract, testing::Values(Backend::Sqlite, Backend::Postgres),
