@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Verify.h"
 #include "engine/render/SdlColor.h"
 
 namespace engine {
@@ -79,6 +80,7 @@ void LayerStack::EndFrame() {
 }
 
 bool LayerStack::OpenLayer() {
+    TB_VERIFY(!_targets.empty(), "LayerStack: a layer was opened outside BeginFrame/EndFrame");
     std::size_t depth = _targets.size() - 1;
     while (_layers.size() <= depth) {
         SDL_Texture* t = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888,
@@ -137,6 +139,7 @@ void LayerStack::EndLayer(float alpha) {
 }
 
 void LayerStack::Touch(float x, float y, float w, float h) {
+    TB_VERIFY(!_targets.empty(), "LayerStack: drawn outside BeginFrame/EndFrame");
     const SDL_Rect& c = _clips.back().rect;
     int x0 = std::max(c.x, static_cast<int>(std::floor(x)));
     int y0 = std::max(c.y, static_cast<int>(std::floor(y)));
@@ -175,6 +178,7 @@ void LayerStack::ApplyClip() {
 }
 
 void LayerStack::PushClip(const Rect& rect) {
+    TB_VERIFY(!_clips.empty(), "LayerStack: a clip was pushed outside BeginFrame/EndFrame");
     ClipState top = _clips.back();
     Vec2 a = _mapping.ToPixels({rect.x, rect.y + rect.height});
     Vec2 b = _mapping.ToPixels({rect.x + rect.width, rect.y});

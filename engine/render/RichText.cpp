@@ -84,6 +84,7 @@ StyledText StyledText::Parse(std::string_view text, const TextStyle& style) {
                     if (!colors.empty())
                         colors.pop_back();
                 } else if (tag.starts_with("size=")) {
+                    // As with colours, a size that does not parse keeps the one in force.
                     float s = sizes.empty() ? style.size : sizes.back();
                     ParseSize(tag.substr(5), style.size, s);
                     sizes.push_back(s);
