@@ -1,0 +1,122 @@
+#include "game/narrative/dialogs/DropdownSayDialog.h"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Node.h"
+#include "engine/flow/TextTags.h"
+#include "engine/flow/widgets/SayDialogWidgets.h"
+#include "engine/tween/EngineTweens.h"
+#include "engine/tween/TweenManager.h"
+#include "engine/tween/Tweens.h"
+
+namespace talebound {
+
+void DropdownSayDialog::Awake() {
+    SayDialog::Awake();
+    Init();
+}
+
+void DropdownSayDialog::Init() {
+    if (_isInited) {
+        return;
+    }
+    _isInited = true;
+    // The base dialog's own start-up: its widgets draw it.
+    if (auto* widgets = GetNode().GetComponent<engine::flow::SayDialogWidgets>()) {
+        widgets->Bind(*this);
+    }
+    SetVisible(false);
+    if (engine::Node* box = baseDialog.Get()) {
+        _showTweener = engine::Tweens::Size(engine::TweensOf(GetEngine()), *box,
+                                            box->Rect().sizeDelta, showTime)
+                           .SetEase(engine::Ease::OutQuad)
+                           .Keep()
+                           .Pause();
+    }
+}
+
+std::string DropdownSayDialog::WaitTag() const {
+    return fmt::format("{{w={}}}", printDelay);
+}
+
+void DropdownSayDialog::Say(const std::string& speaker, std::string text, bool clearPrevious,
+                            bool waitForInput, bool fadeWhenDone, std::string voiceOverClip,
+                            std::function<void()> onComplete) {
+    Init();
+    SetVisible(true);
+    Say(WaitTag() + text, clearPrevious, waitForInput, fadeWhenDone, false, false,
+        std::move(voiceOverClip), std::move(onComplete));
+    SetCharacterName(speaker, engine::Color::White());
+}
+
+void DropdownSayDialog::Say(std::string text, bool clearPrevious, bool waitForInput,
+                            bool fadeWhenDone, bool stopVoiceover, bool waitForVoiceOver,
+                            std::string voiceOverClip, std::function<void()> onComplete) {
+    Init();
+    engine::Node* box = baseDialog.Get();
+    engine::Vec2 size = box != nullptr ? box->Rect().sizeDelta : engine::Vec2{0, 0};
+    SetActiveSayDialog(this);
+    float baseHeight = size.y;
+    if (clearPrevious) {
+        if (box != nullptr) {
+            box->Rect().sizeDelta = {size.x, minSize};
+        }
+        SetMode(false);
+        if (!text.empty() && text.front() == '~') {
+            text.erase(0, 1);
+        }
+        baseHeight = minSize;
+    }
+    float extra = CalculateNewSize(MeasureText(text));
+    if (box != nullptr) {
+        _showTweener.Retarget({size.x, baseHeight + extra});
+    }
+    SetClickAreaActive(true);
+    SetVisible(true);
+    SayDialog::Say(WaitTag() + text, clearPrevious, waitForInput, fadeWhenDone, stopVoiceover,
+                   waitForVoiceOver, std::move(voiceOverClip), std::move(onComplete));
+}
+
+engine::ui::TextMetrics DropdownSayDialog::MeasureText(const std::string& text) const {
+    engine::ui::Text* measure = storyInputText.Get();
+    if (measure == nullptr) {
+        return {};
+    }
+    measure->style.richText = true;
+    measure->SetText(engine::flow::TagsToRichText(text));
+    return measure->Measure();
+}
+
+float DropdownSayDialog::CalculateNewSize(const engine::ui::TextMetrics& textInfo) const {
+    int extraLines = std::clamp(textInfo.LineCount() - 1, 0, 15);
+    return (textInfo.firstLineHeight - _sidePerLine) * static_cast<float>(extraLines);
+}
+
+void DropdownSayDialog::SetClickAreaActive(bool enabled) {
+    if (auto* area = clickArea.Get()) {
+        area->GetNode().SetActive(enabled);
+    }
+}
+
+void DropdownSayDialog::SetMode(bool think) {
+    if (engine::Node* say = sayMode.Get()) {
+        say->SetActive(!think);
+    }
+    if (engine::Node* thought = thinkMode.Get()) {
+        thought->SetActive(think);
+    }
+}
+
+void DropdownSayDialog::OnCompleteText() {
+    SayDialog::OnCompleteText();
+}
+
+void DropdownSayDialog::OnDestroy() {
+    _showTweener.Kill();
+    SayDialog::OnDestroy();
+}
+
+}  // namespace talebound

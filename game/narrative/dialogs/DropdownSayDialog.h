@@ -1,0 +1,73 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "engine/core/Object.h"
+#include "engine/flow/SayDialog.h"
+#include "engine/tween/ValueTween.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/TextMeasure.h"
+
+namespace engine {
+class Node;
+}
+
+namespace talebound {
+
+// The story's speech box: the runtime's say dialog whose box grows downwards, animated, with the
+// number of lines of what it says, and which pauses a moment before it starts typing. The premium
+// choice menu hangs its buttons under DownPoint and shows the diamond counter at
+// DiamondCountPosition.
+class DropdownSayDialog : public engine::flow::SayDialog {
+public:
+    // Configured.
+    engine::Handle<engine::ui::Button> clickArea;
+    engine::Handle<engine::Node> baseDialog;
+    float minSize = 200;
+    float showTime = 0.5f;
+    float printDelay = 0.3f;
+    // Never drawn: lays out a text as the story text would, to measure it.
+    engine::Handle<engine::ui::Text> storyInputText;
+    engine::Handle<engine::Node> sayMode;
+    engine::Handle<engine::Node> thinkMode;
+    engine::Handle<engine::Node> downPoint;
+    engine::Handle<engine::Node> diamondCountPosition;
+
+    static constexpr float _sidePerLine = 10.0f;
+
+    engine::Node* DownPoint() const { return downPoint.Get(); }
+    engine::Node* DiamondCountPosition() const { return diamondCountPosition.Get(); }
+
+    // Once: hides the dialog and builds the height animation. Also run when the object is made.
+    void Init();
+
+    // The middle dialog's form: the speaker's name goes into the name text after the text starts.
+    void Say(const std::string& speaker, std::string text, bool clearPrevious, bool waitForInput,
+             bool fadeWhenDone, std::string voiceOverClip, std::function<void()> onComplete);
+    void Say(std::string text, bool clearPrevious, bool waitForInput, bool fadeWhenDone,
+             bool stopVoiceover, bool waitForVoiceOver, std::string voiceOverClip,
+             std::function<void()> onComplete) override;
+
+    void SetClickAreaActive(bool enabled);
+    // Extra height over minSize for a text laid out in these lines.
+    float CalculateNewSize(const engine::ui::TextMetrics& textInfo) const;
+    void SetMode(bool think);
+
+    // The wait tag said before every text, "{w=0.3}" with the default delay.
+    std::string WaitTag() const;
+
+protected:
+    void Awake() override;
+    void OnCompleteText() override;
+    void OnDestroy() override;
+
+private:
+    engine::ui::TextMetrics MeasureText(const std::string& text) const;
+
+    engine::ValueTween<engine::Vec2> _showTweener;
+    bool _isInited = false;
+};
+
+}  // namespace talebound

@@ -1,0 +1,65 @@
+#include "game/narrative/screens/EndScreen.h"
+
+#include <fmt/format.h>
+
+#include "engine/core/Node.h"
+
+namespace talebound {
+
+void EndScreen::Init() {
+    StatsScreen::Init();
+    // No advert controller exists yet: a bonus button that could never pay out stays hidden.
+    if (auto* ads = adsButton.Get()) {
+        ads->GetNode().SetActive(false);
+    }
+}
+
+void EndScreen::SetBackground(const std::string& background) {
+    if (auto* image = backgroundImage.Get()) {
+        image->sprite = background;
+    }
+}
+
+void EndScreen::Show() {
+    if (_diamondHandler != nullptr) {
+        _diamondHandler->SetValue(_diamondHandler->Value() + diamondsForComplete);
+    }
+    _granted = diamondsForComplete;
+    StatsScreen::Show();
+    if (engine::Node* info = baseDiamondsInfo.Get()) {
+        info->SetAsLastSibling();
+    }
+    ShowDiamonds(_granted);
+}
+
+void EndScreen::RewardResult(bool earned) {
+    if (!earned) {
+        return;
+    }
+    if (_diamondHandler != nullptr) {
+        _diamondHandler->SetValue(_diamondHandler->Value() + diamondsForReward);
+    }
+    _granted = diamondsForComplete + diamondsForReward;
+    ShowDiamonds(_granted);
+    if (auto* ads = adsButton.Get()) {
+        ads->OnClick.Clear();
+        ads->GetNode().SetActive(false);
+    }
+}
+
+void EndScreen::ShowDiamonds(int added) {
+    int balance = _diamondHandler != nullptr ? _diamondHandler->Value() : 0;
+    if (auto* text = diamondsCount.Get()) {
+        text->SetText(fmt::format("{} (+{})", balance, added));
+    }
+}
+
+void EndScreen::Close() {
+    OnComplete.Raise();
+}
+
+void EndScreen::Clear() {
+    StatsScreen::Clear();
+}
+
+}  // namespace talebound

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <string>
+
+#include "engine/core/Event.h"
+#include "engine/core/Object.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "game/data/IntegerHandler.h"
+#include "game/narrative/screens/StatsScreen.h"
+
+namespace talebound {
+
+// The end of a chapter: grants the completion diamonds when shown, lists the stats and the new
+// diamond balance, and on close tells the story to finish. The rewarded-advert bonus button is
+// kept hidden while the game has no advert controller.
+class EndScreen : public StatsScreen {
+public:
+    // Configured.
+    int diamondsForComplete = 3;
+    int diamondsForReward = 3;
+    engine::Handle<engine::Node> baseDiamondsInfo;
+    engine::Handle<engine::ui::Text> diamondsCount;
+    engine::Handle<engine::ui::Button> adsButton;
+    engine::Handle<engine::ui::Image> backgroundImage;
+
+    engine::Event<> OnComplete;
+
+    // The player's diamonds; the story's interface sets it.
+    void SetDiamondHandler(IntegerHandler* diamonds) { _diamondHandler = diamonds; }
+
+    void Init() override;
+    void SetBackground(const std::string& background);
+    void Show() override;
+    // Raises OnComplete; the screen stays until the story goes away.
+    void Close() override;
+    void Clear() override;
+    // The rewarded advert's result: an earned reward adds the bonus and removes the button.
+    void RewardResult(bool earned);
+
+private:
+    void ShowDiamonds(int added);
+
+    IntegerHandler* _diamondHandler = nullptr;
+    int _granted = 0;
+};
+
+}  // namespace talebound

@@ -1,0 +1,95 @@
+#include "game/story/controller/StoryUIController.h"
+
+#include <cmath>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Node.h"
+#include "engine/flow/SayDialog.h"
+#include "engine/flow/widgets/SayDialogWidgets.h"
+#include "game/character/presenter/MainCharacterController.h"
+#include "game/story/controller/StorySession.h"
+
+namespace talebound {
+
+void StoryUIController::Init(const std::string& endScreenBackground,
+                             MainCharacterController* heroine) {
+    for (auto* dialog : {leftDialog.Get(), rightDialog.Get(), centerDialog.Get()}) {
+        if (dialog != nullptr) {
+            dialog->Init();
+        }
+    }
+    for (auto* message : {parameterDialog.Get(), upperDialog.Get()}) {
+        if (message != nullptr) {
+            message->Init();
+        }
+    }
+    if (auto* window = inputNameWindow.Get()) {
+        window->Init();
+    }
+    StorySession& session = StorySession::Of(GetEngine());
+    if (auto* counter = diamondCountUI.Get(); counter != nullptr && session.diamondHandler != nullptr) {
+        counter->Init(*session.diamondHandler);
+    }
+    if (auto* stats = statsScreen.Get()) {
+        stats->heroine = heroine;
+        stats->Init();
+    }
+    if (auto* end = endScreen.Get()) {
+        end->heroine = heroine;
+        end->SetDiamondHandler(session.diamondHandler);
+        end->Init();
+        end->SetBackground(endScreenBackground);
+    }
+    if (auto* menu = storyMenu.Get()) {
+        menu->Init();
+    }
+
+    if (auto* menu = menuDialog.Get()) {
+        if (auto* widgets = menu->GetNode().GetComponent<engine::flow::MenuDialogWidgets>()) {
+            widgets->Bind(*menu);
+        }
+        menu->SetVisible(false);
+    }
+    engine::flow::MenuDialog::SetActiveMenuDialog(menuDialog.Get());
+    if (engine::flow::SayDialog::ActiveSayDialog() == nullptr) {
+        engine::flow::SayDialog::SetActiveSayDialog(centerDialog.Get());
+    }
+
+    if (auto* menu = storyMenu.Get()) {
+        _mainMenu = menu->OnMainMenuClick.Subscribe([this] { MainMenuClick(); });
+        _items = menu->OnShowItemsChangeScreenClick.Subscribe([this] { ShowChangeItemsScreen(); });
+        _stats = menu->OnShowStatsClick.Subscribe([this] { ShowStatScreen(); });
+    }
+}
+
+void StoryUIController::MainMenuClick() {
+    OnMainMenu.Raise();
+}
+
+void StoryUIController::ShowStatScreen() {
+    if (auto* stats = statsScreen.Get()) {
+        stats->Show();
+    }
+}
+
+void StoryUIController::ShowChangeItemsScreen() {
+    // The wardrobe screen comes with the item screens; until then the button does nothing.
+    engine::Log::Info("[StoryUIController] the wardrobe is not available yet");
+}
+
+void StoryUIController::Update() {
+    float height = StorySession::Of(GetEngine()).bannerHeight;
+    if (std::fabs(height - _lastBannerHeight) <= 0.000001f) {
+        return;
+    }
+    _lastBannerHeight = height;
+    engine::Node* content = baseContent.Get();
+    if (content == nullptr) {
+        engine::Log::Error("На этом уровне не задан baseContent!");
+        return;
+    }
+    content->Rect().SetOffsetMin({content->Rect().OffsetMin().x, height});
+}
+
+}  // namespace talebound
