@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/flow/FlowInstances.h"
 #include "engine/core/Node.h"
 #include "engine/flow/FieldReader.h"
 #include "engine/flow/Flowchart.h"
@@ -35,12 +36,13 @@ void SayMiddleDialogCommand::OnEnter() {
         return;
     }
     ++executionCount;
+    engine::flow::FlowInstances& flow = engine::flow::FlowInstances::For(GetFlowchart().GetEngine());
     StoryUIController* ui = OpenStoryInterface();
     if (ui != nullptr && !_setSayDialog.empty()) {
         DropdownSayDialog* chosen = _setSayDialog == "left"    ? ui->LeftDialog()
                                     : _setSayDialog == "right" ? ui->RightDialog()
                                                                : ui->CenterDialog();
-        engine::flow::SayDialog::SetActiveSayDialog(chosen);
+        flow.SetActiveSayDialog(chosen);
     }
     std::string text = engine::flow::CustomTags::Any() ? engine::flow::CustomTags::Apply(_text)
                                                        : _text;
@@ -49,7 +51,7 @@ void SayMiddleDialogCommand::OnEnter() {
     DropdownSayDialog* dialog = ui != nullptr ? ui->CenterDialog() : nullptr;
     if (dialog == nullptr) {
         // Without the game's interface (the authoring tool) the runtime's own dialog says it.
-        engine::flow::SayDialog* fallback = ui == nullptr ? engine::flow::SayDialog::GetSayDialog()
+        engine::flow::SayDialog* fallback = ui == nullptr ? flow.GetSayDialog()
                                                           : nullptr;
         if (fallback == nullptr) {
             Continue();
@@ -67,7 +69,8 @@ void SayMiddleDialogCommand::OnEnter() {
 }
 
 void SayMiddleDialogCommand::OnStopExecuting() {
-    if (auto* dialog = engine::flow::SayDialog::ActiveSayDialog()) {
+    if (auto* dialog =
+            engine::flow::FlowInstances::For(GetFlowchart().GetEngine()).ActiveSayDialog()) {
         dialog->Stop();
     }
 }

@@ -16,13 +16,7 @@ struct TerminalSlot {
 }  // namespace
 
 void StoryTerminal::Install(engine::Engine& engine, std::unique_ptr<StoryTerminal> terminal) {
-    if (auto* slot = engine.Find<TerminalSlot>()) {
-        slot->terminal = std::move(terminal);
-        return;
-    }
-    auto slot = std::make_unique<TerminalSlot>();
-    slot->terminal = std::move(terminal);
-    engine.Provide<TerminalSlot>(std::move(slot));
+    engine.Get<TerminalSlot>().terminal = std::move(terminal);
 }
 
 StoryTerminal* StoryTerminal::Find(engine::Engine& engine) {

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/flow/FlowInstances.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Node.h"
 #include "engine/flow/TextTags.h"
@@ -58,7 +59,7 @@ void DropdownSayDialog::Say(std::string text, bool clearPrevious, bool waitForIn
     Init();
     engine::Node* box = baseDialog.Get();
     engine::Vec2 size = box != nullptr ? box->Rect().sizeDelta : engine::Vec2{0, 0};
-    SetActiveSayDialog(this);
+    engine::flow::FlowInstances::For(GetEngine()).SetActiveSayDialog(this);
     float baseHeight = size.y;
     if (clearPrevious) {
         if (box != nullptr) {

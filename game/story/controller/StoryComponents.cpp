@@ -1,18 +1,9 @@
 #include "game/story/controller/StoryComponents.h"
 
-#include "engine/flow/Flowchart.h"
-#include "engine/flow/MenuDialog.h"
-#include "engine/flow/widgets/SayDialogWidgets.h"
 #include "engine/ui/PrefabLoader.h"
-#include "game/character/presenter/CharacterSkin.h"
-#include "game/character/presenter/ItemSlot.h"
-#include "game/character/presenter/MainCharacterController.h"
-#include "game/narrative/dialogs/DropdownSayDialog.h"
-#include "game/narrative/dialogs/InputNameWindow.h"
-#include "game/narrative/dialogs/SimpleMessageDialog.h"
-#include "game/narrative/screens/EndScreen.h"
-#include "game/narrative/screens/StatHandler.h"
-#include "game/narrative/screens/StatsScreen.h"
+#include "game/character/presenter/PresenterComponents.h"
+#include "game/narrative/dialogs/DialogComponents.h"
+#include "game/narrative/screens/ScreenComponents.h"
 #include "game/story/controller/StoryController.h"
 #include "game/story/controller/StoryDiamondCountUI.h"
 #include "game/story/controller/StoryMenuController.h"
@@ -24,97 +15,6 @@ namespace {
 
 using engine::ui::FieldReader;
 using engine::ui::PrefabLoader;
-
-void ReadStatsScreen(StatsScreen& s, FieldReader& f) {
-    f.Ref("baseStats", s.baseStats);
-    f.String("statHandlerPrefab", s.statHandlerPrefab);
-    f.Ref("closeButton", s.closeButton);
-    f.Ref("background", s.background);
-}
-
-void RegisterRuntimeViews(PrefabLoader& loader) {
-    loader.Register<engine::flow::Flowchart>(
-        "Flowchart", [](engine::flow::Flowchart& c, FieldReader& f) { f.Bool("autoStart", c.autoStart); });
-    loader.Register<engine::flow::SayDialogWidgets>(
-        "SayDialogWidgets", [](engine::flow::SayDialogWidgets& c, FieldReader& f) {
-            f.Ref("nameText", c.nameText);
-            f.Ref("storyText", c.storyText);
-            f.Ref("canvasGroup", c.canvasGroup);
-            f.Ref("clickArea", c.clickArea);
-        });
-    loader.Register<engine::flow::MenuDialog>(
-        "MenuDialog", [](engine::flow::MenuDialog& c, FieldReader& f) {
-            f.Int("optionButtonCount", c.optionButtonCount);
-        });
-    loader.Register<engine::flow::MenuDialogWidgets>(
-        "MenuDialogWidgets", [](engine::flow::MenuDialogWidgets& c, FieldReader& f) {
-            f.RefList("optionButtons", c.optionButtons);
-        });
-}
-
-void RegisterDialogs(PrefabLoader& loader) {
-    loader.Register<DropdownSayDialog>("DropdownSayDialog", [](DropdownSayDialog& c,
-                                                               FieldReader& f) {
-        f.Ref("clickArea", c.clickArea);
-        f.Ref("baseDialog", c.baseDialog);
-        f.Float("minSize", c.minSize);
-        f.Float("showTime", c.showTime);
-        f.Float("printDelay", c.printDelay);
-        f.Ref("storyInputText", c.storyInputText);
-        f.Ref("sayMode", c.sayMode);
-        f.Ref("thinkMode", c.thinkMode);
-        f.Ref("downPoint", c.downPoint);
-        f.Ref("diamondCountPosition", c.diamondCountPosition);
-        f.Double("writingSpeed", c.writingSpeed);
-        f.Double("fadeDuration", c.fadeDuration);
-    });
-    loader.Register<SimpleMessageDialog>("SimpleMessageDialog", [](SimpleMessageDialog& c,
-                                                                   FieldReader& f) {
-        f.Ref("canvasGroup", c.canvasGroup);
-        f.Ref("messageText", c.messageText);
-        f.Ref("clickArea", c.clickArea);
-        f.Float("fadeTime", c.fadeTime);
-    });
-    loader.Register<InputNameWindow>("InputNameWindow", [](InputNameWindow& c, FieldReader& f) {
-        f.Ref("continueButton", c.continueButton);
-        f.Ref("inputField", c.inputField);
-        f.Ref("canvasGroup", c.canvasGroup);
-        f.Float("fadeTime", c.fadeTime);
-    });
-    loader.Register<StatHandler>("StatHandler", [](StatHandler& c, FieldReader& f) {
-        f.Ref("statName", c.statName);
-        f.Ref("statValue", c.statValue);
-    });
-    loader.Register<StatsScreen>("StatsScreen", ReadStatsScreen);
-    loader.Register<EndScreen>("EndScreen", [](EndScreen& c, FieldReader& f) {
-        ReadStatsScreen(c, f);
-        f.Int("diamondsForComplete", c.diamondsForComplete);
-        f.Int("diamondsForReward", c.diamondsForReward);
-        f.Ref("baseDiamondsInfo", c.baseDiamondsInfo);
-        f.Ref("diamondsCount", c.diamondsCount);
-        f.Ref("adsButton", c.adsButton);
-        f.Ref("backgroundImage", c.backgroundImage);
-    });
-}
-
-void RegisterPresenter(PrefabLoader& loader) {
-    loader.Register<ItemSlot>("ItemSlot", [](ItemSlot& c, FieldReader& f) {
-        f.Ref("image", c.image);
-        f.Enum("itemType", c.type,
-               {{"Makeup", ItemType::Makeup}, {"Dress", ItemType::Dress}, {"Hair", ItemType::Hair}});
-    });
-    loader.Register<CharacterSkin>("CharacterSkin",
-                                   [](CharacterSkin& c, FieldReader& f) { f.Ref("image", c.image); });
-    loader.Register<MainCharacterController>(
-        "MainCharacterController", [](MainCharacterController& c, FieldReader& f) {
-            f.String("emptySprite", c.emptySprite);
-            f.Ref("mainMask", c.mainMask);
-            f.Ref("portraitImage", c.portraitImage);
-            f.Ref("backgroundImage", c.backgroundImage);
-            f.RefList("itemSlots", c.itemSlots);
-            f.Ref("skinController", c.skinController);
-        });
-}
 
 void RegisterStoryPieces(PrefabLoader& loader) {
     loader.Register<StoryDiamondCountUI>(
@@ -166,9 +66,9 @@ void RegisterStoryPieces(PrefabLoader& loader) {
 }  // namespace
 
 void RegisterStoryComponents(PrefabLoader& loader) {
-    RegisterRuntimeViews(loader);
-    RegisterDialogs(loader);
-    RegisterPresenter(loader);
+    RegisterDialogComponents(loader);
+    RegisterScreenComponents(loader);
+    RegisterPresenterComponents(loader);
     RegisterStoryPieces(loader);
 }
 

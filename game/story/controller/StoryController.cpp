@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/flow/FlowInstances.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
@@ -54,7 +55,7 @@ StoryController* StoryController::Current() {
 void StoryController::Init(StoryDataHandler& storyDataHandler,
                            std::shared_ptr<const ItemCollection> items,
                            std::function<void()> onComplete, std::string endScreenBacground) {
-    engine::flow::SayDialog::ClearCachedDialogs();
+    engine::flow::FlowInstances::For(GetEngine()).ClearSayDialogs();
 
     _items = std::move(items);
     IsLoadedFromData = false;
@@ -290,9 +291,10 @@ void StoryController::Stash() {
     if (_storyDataHandler != nullptr) {
         _storyDataHandler->SaveSeriesDataToServer();
     }
-    engine::flow::SayDialog::ClearCachedDialogs();
+    engine::flow::FlowInstances& flow = engine::flow::FlowInstances::For(GetEngine());
+    flow.ClearSayDialogs();
     OnCompleteStory.Clear();
-    engine::flow::MenuDialog::SetActiveMenuDialog(nullptr);
+    flow.SetActiveMenuDialog(nullptr);
 }
 
 void StoryController::OnSavePointLoaded(const std::string&) {
@@ -308,9 +310,10 @@ void StoryController::OnSavePointAdded(const std::string&, const std::string&) {
 }
 
 void StoryController::OnEnable() {
-    _savePointLoaded = engine::flow::SaveManager::OnSavePointLoaded().Subscribe(
+    auto& saves = engine::flow::SaveManager::For(GetEngine());
+    _savePointLoaded = saves.OnSavePointLoaded.Subscribe(
         [this](const std::string& key) { OnSavePointLoaded(key); });
-    _savePointAdded = engine::flow::SaveManager::OnSavePointAdded().Subscribe(
+    _savePointAdded = saves.OnSavePointAdded.Subscribe(
         [this](const std::string& key, const std::string& description) {
             OnSavePointAdded(key, description);
         });
@@ -326,7 +329,7 @@ void StoryController::Update() {
         return;
     }
     if (auto* ui = engine::ui::UiSystem::Find()) {
-        float left = engine::ui::DebugGui::ScreenWidth - 170;
+        float left = 1080.0f - 170;  // the canvas is 1080 wide
         if (ui->Debug().Button({left, 60, 160, 40}, "Пропустить серию")) {
             CompleteStory();
         }
@@ -336,7 +339,7 @@ void StoryController::Update() {
 engine::Result<StoryController*> CreateStoryObject(engine::Node& parent,
                                                    std::string_view chapterText,
                                                    std::string_view chapterAddress) {
-    auto built = engine::ui::PrefabLoader::Default().Instantiate(StoryObjectPrefab, parent);
+    auto built = engine::ui::PrefabLoader::Of(*parent.GetEngine()).Instantiate(StoryObjectPrefab, parent);
     if (!built) {
         return engine::Error{built.Message()};
     }

@@ -8,10 +8,7 @@
 namespace talebound {
 
 StorySession& StorySession::Of(engine::Engine& engine) {
-    if (auto* session = engine.Find<StorySession>()) {
-        return *session;
-    }
-    return engine.Provide<StorySession>(std::make_unique<StorySession>());
+    return engine.Get<StorySession>();
 }
 
 StorySession& StorySession::Current() {

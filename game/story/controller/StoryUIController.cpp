@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/flow/FlowInstances.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
@@ -51,9 +52,10 @@ void StoryUIController::Init(const std::string& endScreenBackground,
         }
         menu->SetVisible(false);
     }
-    engine::flow::MenuDialog::SetActiveMenuDialog(menuDialog.Get());
-    if (engine::flow::SayDialog::ActiveSayDialog() == nullptr) {
-        engine::flow::SayDialog::SetActiveSayDialog(centerDialog.Get());
+    engine::flow::FlowInstances& flow = engine::flow::FlowInstances::For(GetEngine());
+    flow.SetActiveMenuDialog(menuDialog.Get());
+    if (flow.ActiveSayDialog() == nullptr) {
+        flow.SetActiveSayDialog(centerDialog.Get());
     }
 
     if (auto* menu = storyMenu.Get()) {

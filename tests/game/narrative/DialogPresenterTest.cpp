@@ -1,0 +1,185 @@
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/Node.h"
+#include "engine/flow/FlowInstances.h"
+#include "engine/tween/EngineTweens.h"
+#include "engine/ui/PrefabLoader.h"
+#include "engine/ui/UiSystem.h"
+#include "engine/ui/CanvasGroup.h"
+#include "game/narrative/dialogs/DropdownSayDialog.h"
+#include "game/narrative/dialogs/InputNameWindow.h"
+#include "game/narrative/dialogs/SimpleMessageDialog.h"
+#include "game/narrative/dialogs/DialogComponents.h"
+#include "tests/support/EngineHarness.h"
+
+namespace talebound {
+namespace {
+
+// The dialogs as the story scene builds them, from their prefabs.
+class DialogPresenters : public testing_support::EngineTest {
+protected:
+    DialogPresenters() {
+        harness.InstallStandardServices();
+        engine::ui::UiSystem::Install(engine());
+        RegisterDialogComponents(engine::ui::PrefabLoader::Of(engine()));
+        canvas = &engine().CreateRoot("Canvas");
+        canvas->Rect().Stretch();
+    }
+    template <typename T>
+    T& Build(const char* prefab) {
+        auto built = engine::ui::PrefabLoader::Of(engine()).Instantiate(prefab, *canvas);
+        EXPECT_TRUE(built.Ok()) << built.Message();
+        T* component = (*built)->GetComponentInChildren<T>();
+        EXPECT_NE(component, nullptr);
+        return *component;
+    }
+    engine::Node* canvas = nullptr;
+};
+
+// A text of `lines` lines, each short enough to fit the box.
+std::string Lines(int lines) {
+    std::string text = "Line 1";
+    for (int i = 2; i <= lines; ++i) {
+        text += "\nLine " + std::to_string(i);
+    }
+    return text;
+}
+
+TEST_F(DialogPresenters, SayDialogGrowsWithItsLinesUpToFifteenExtra) {
+    auto& dialog = Build<DropdownSayDialog>("ui/story/SayDialog.json");
+    Advance(0.1);
+    engine::Node& box = *dialog.baseDialog;
+    dialog.storyInputText->SetText("Line 1");
+    float lineHeight = dialog.storyInputText->Measure().firstLineHeight;
+    ASSERT_GT(lineHeight, 20.0f);
+
+    struct Case {
+        int lines;
+        float extraLines;
+    };
+    for (Case c : {Case{1, 0}, Case{3, 2}, Case{20, 15}}) {
+        dialog.Say(Lines(c.lines), true, true, false, false, false, "", {});
+        // The box starts the animation from the minimum at once.
+        EXPECT_FLOAT_EQ(box.Rect().sizeDelta.y, dialog.minSize) << c.lines << " lines";
+        Advance(dialog.showTime + 0.1);
+        EXPECT_NEAR(box.Rect().sizeDelta.y,
+                    dialog.minSize + c.extraLines * (lineHeight - DropdownSayDialog::_sidePerLine),
+                    0.01)
+            << c.lines << " lines";
+        EXPECT_FLOAT_EQ(box.Rect().sizeDelta.x, 984);
+    }
+
+    // Text added to the box grows it from its present height by the new lines alone.
+    dialog.Say(Lines(1), true, true, false, false, false, "", {});
+    Advance(dialog.showTime + 0.1);
+    dialog.Say(Lines(2), false, true, false, false, false, "", {});
+    Advance(dialog.showTime + 0.1);
+    EXPECT_NEAR(box.Rect().sizeDelta.y,
+                dialog.minSize + (lineHeight - DropdownSayDialog::_sidePerLine), 0.01);
+}
+
+TEST_F(DialogPresenters, SayDialogPausesBeforeTypingAndDropsALeadingTilde) {
+    auto& dialog = Build<DropdownSayDialog>("ui/story/SayDialog.json");
+    dialog.writingSpeed = 0;
+    Advance(0.1);
+    EXPECT_EQ(dialog.WaitTag(), "{w=0.3}");
+    EXPECT_FALSE(dialog.Visible());
+
+    dialog.SetMode(true);
+    bool done = false;
+    dialog.Say("~Quiet now.", true, false, false, false, false, "", [&] { done = true; });
+    EXPECT_TRUE(dialog.Visible());
+    EXPECT_TRUE(dialog.sayMode->ActiveSelf());
+    EXPECT_FALSE(dialog.thinkMode->ActiveSelf());
+    EXPECT_EQ(engine::flow::FlowInstances::For(engine()).ActiveSayDialog(), &dialog);
+    // Nothing is typed during the pause, all of it right after.
+    Advance(0.2);
+    EXPECT_EQ(dialog.VisibleText(), "");
+    Advance(0.2);
+    EXPECT_EQ(dialog.VisibleText(), "Quiet now.");
+    EXPECT_TRUE(done);
+
+    // The middle dialog's form waits twice as long, keeps the tilde and names the speaker.
+    done = false;
+    dialog.Say("Narrator", "~Hello.", true, false, false, "", [&] { done = true; });
+    EXPECT_EQ(dialog.NameText(), "Narrator");
+    Advance(0.5);
+    EXPECT_EQ(dialog.VisibleText(), "");
+    Advance(0.2);
+    EXPECT_EQ(dialog.VisibleText(), "~Hello.");
+    EXPECT_TRUE(done);
+}
+
+TEST_F(DialogPresenters, MessageWaitsForATapOrItsTimeAndCompletesOnce) {
+    auto& message = Build<SimpleMessageDialog>("ui/story/MessageDialog.json");
+    Advance(0.1);
+    message.Init();
+    int completions = 0;
+
+    message.Show("Courage + 2", [&] { ++completions; });
+    EXPECT_TRUE(message.IsShown());
+    EXPECT_TRUE(message.canvasGroup->blocksRaycasts);
+    EXPECT_EQ(message.Message(), "Courage + 2");
+    Advance(5);
+    EXPECT_EQ(completions, 0) << "a tap-to-close message never closes by itself";
+    EXPECT_FLOAT_EQ(message.canvasGroup->alpha, 1);
+    message.clickArea->Press();
+    EXPECT_EQ(completions, 1);
+    EXPECT_FALSE(message.canvasGroup->blocksRaycasts);
+    Advance(message.fadeTime + 0.1);
+    EXPECT_FLOAT_EQ(message.canvasGroup->alpha, 0);
+
+    // Timed: after the fade-in and the time it closes itself, once.
+    message.Show("The harbour", 0.6f, [&] { ++completions; });
+    Advance(message.fadeTime + 0.5);
+    EXPECT_EQ(completions, 1);
+    Advance(0.2);
+    EXPECT_EQ(completions, 2);
+    message.Close();
+    Advance(2);
+    EXPECT_EQ(completions, 2);
+
+    // A tap during the wait closes at once; the time running out later calls nothing.
+    message.Show("Early", 3.0f, [&] { ++completions; });
+    Advance(0.3);
+    message.clickArea->Press();
+    EXPECT_EQ(completions, 3);
+    Advance(4);
+    EXPECT_EQ(completions, 3);
+}
+
+TEST_F(DialogPresenters, NameWindowReturnsTheTextOrThePlaceholder) {
+    auto& window = Build<InputNameWindow>("ui/story/InputNameWindow.json");
+    Advance(0.1);
+    EXPECT_FALSE(window.GetNode().ActiveSelf());
+
+    struct Case {
+        const char* typed;
+        const char* expected;
+    };
+    for (Case c : {Case{"", "Mira"}, Case{" ", " "}, Case{"Ада", "Ада"}}) {
+        bool finished = false;
+        auto& host = canvas->AddComponent<engine::ui::CanvasGroup>();
+        host.StartRoutine([](InputNameWindow& w, bool& flag) -> engine::Routine {
+            co_await w.Show("Mira");
+            flag = true;
+        }(window, finished));
+        EXPECT_TRUE(window.GetNode().ActiveSelf());
+        EXPECT_EQ(window.inputField->placeholder->GetText(), "Mira");
+        window.inputField->SetText(c.typed);
+        Advance(1);
+        EXPECT_FALSE(finished);
+        window.continueButton->Press();
+        Advance(window.fadeTime + 0.2);
+        EXPECT_TRUE(finished) << "typed \"" << c.typed << "\"";
+        EXPECT_EQ(window.InputedText, c.expected);
+        EXPECT_FALSE(window.GetNode().ActiveSelf());
+        engine().Destroy(host);
+        Advance(0.04);
+    }
+}
+
+}  // namespace
+}  // namespace talebound
