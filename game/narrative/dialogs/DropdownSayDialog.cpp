@@ -43,20 +43,21 @@ std::string DropdownSayDialog::WaitTag() const {
     return fmt::format("{{w={}}}", printDelay);
 }
 
-void DropdownSayDialog::Say(const std::string& speaker, std::string text, bool clearPrevious,
-                            bool waitForInput, bool fadeWhenDone, std::string voiceOverClip,
-                            std::function<void()> onComplete) {
+void DropdownSayDialog::Say(const std::string& speaker, const std::string& text,
+                            bool clearPrevious, bool waitForInput, bool fadeWhenDone,
+                            const std::string& voiceOverClip, std::function<void()> onComplete) {
     Init();
     SetVisible(true);
     Say(WaitTag() + text, clearPrevious, waitForInput, fadeWhenDone, false, false,
-        std::move(voiceOverClip), std::move(onComplete));
+        voiceOverClip, std::move(onComplete));
     SetCharacterName(speaker, engine::Color::White());
 }
 
-void DropdownSayDialog::Say(std::string text, bool clearPrevious, bool waitForInput,
+void DropdownSayDialog::Say(const std::string& said, bool clearPrevious, bool waitForInput,
                             bool fadeWhenDone, bool stopVoiceover, bool waitForVoiceOver,
-                            std::string voiceOverClip, std::function<void()> onComplete) {
+                            const std::string& voiceOverClip, std::function<void()> onComplete) {
     Init();
+    std::string text = said;
     engine::Node* box = baseDialog.Get();
     engine::Vec2 size = box != nullptr ? box->Rect().sizeDelta : engine::Vec2{0, 0};
     engine::flow::FlowInstances::For(GetEngine()).SetActiveSayDialog(this);
@@ -78,7 +79,7 @@ void DropdownSayDialog::Say(std::string text, bool clearPrevious, bool waitForIn
     SetClickAreaActive(true);
     SetVisible(true);
     SayDialog::Say(WaitTag() + text, clearPrevious, waitForInput, fadeWhenDone, stopVoiceover,
-                   waitForVoiceOver, std::move(voiceOverClip), std::move(onComplete));
+                   waitForVoiceOver, voiceOverClip, std::move(onComplete));
 }
 
 engine::ui::TextMetrics DropdownSayDialog::MeasureText(const std::string& text) const {

@@ -44,10 +44,11 @@ public:
     void Init();
 
     // The middle dialog's form: the speaker's name goes into the name text after the text starts.
-    void Say(const std::string& speaker, std::string text, bool clearPrevious, bool waitForInput,
-             bool fadeWhenDone, std::string voiceOverClip, std::function<void()> onComplete);
-    void Say(std::string text, bool clearPrevious, bool waitForInput, bool fadeWhenDone,
-             bool stopVoiceover, bool waitForVoiceOver, std::string voiceOverClip,
+    void Say(const std::string& speaker, const std::string& text, bool clearPrevious,
+             bool waitForInput, bool fadeWhenDone, const std::string& voiceOverClip,
+             std::function<void()> onComplete);
+    void Say(const std::string& text, bool clearPrevious, bool waitForInput, bool fadeWhenDone,
+             bool stopVoiceover, bool waitForVoiceOver, const std::string& voiceOverClip,
              std::function<void()> onComplete) override;
 
     void SetClickAreaActive(bool enabled);
