@@ -35,6 +35,11 @@ std::vector<std::string> IdsOf(const std::vector<const ISelectableInfo*>& items)
     return ids;
 }
 
+struct CarriedVariables {
+    bool loaded = false;
+    std::vector<StoryData> variables;
+};
+
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
         return std::tolower(static_cast<unsigned char>(x)) ==
@@ -119,22 +124,25 @@ void StoryController::StoryLoaded(bool loadedLastPoint) {
 
 engine::Routine StoryController::LoadCoroutine(std::function<void()> onComplete) {
     co_await engine::WaitUntil([this] { return _loadedLastPoint; });
+    // Shared with the store's callback, which may arrive after this routine has been stopped.
+    auto carried = std::make_shared<CarriedVariables>();
     StoryDataHandler* store = _storyDataHandler;
-    if (store != nullptr && store->Series() > 0 && store->FirstLoad()) {
-        // Shared with the callback: it may arrive after this routine has been stopped.
-        struct Carried {
-            bool loaded = false;
-            std::vector<StoryData> variables;
-        };
-        auto carried = std::make_shared<Carried>();
+    // The store's FirstLoad reflects the history as it last loaded it, which a chapter played
+    // since in this run has outdated; a restored save point already holds every variable.
+    if (store != nullptr && store->Series() > 0 && store->FirstLoad() && !IsLoadedFromData) {
         store->LoadSeriesVariables(store->Series() - 1, [carried](std::vector<StoryData> vars) {
             carried->variables = std::move(vars);
             carried->loaded = true;
         });
-        co_await engine::WaitUntil([carried] { return carried->loaded; });
-        for (const StoryData& data : carried->variables) {
-            SetVariable(data);
-        }
+    } else {
+        carried->loaded = true;
+    }
+    // A plain pointer: g++ 12 destroys a co_await operand's captures twice; the routine's own
+    // `carried` keeps the state alive.
+    CarriedVariables* state = carried.get();
+    co_await engine::WaitUntil([state] { return state->loaded; });
+    for (const StoryData& data : carried->variables) {
+        SetVariable(data);
     }
     if (_loadingCompleted) {
         co_return;
