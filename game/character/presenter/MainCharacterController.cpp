@@ -152,16 +152,16 @@ void MainCharacterController::Fade(float fade, float duration) {
         return;
     }
     engine::Handle<engine::ui::Image> target(portrait);
-    _fadeTween = engine::Tweens::Fade(
-                     engine::TweensOf(GetEngine()),
-                     [target] { return target ? target->color.a : 0.0f; },
-                     [target](float a) {
-                         if (target) {
-                             target->color.a = a;
-                         }
-                     },
-                     fade, duration, portrait)
-                     .SetEase(engine::Ease::Linear);
+    _fadeTween =
+        engine::Tweens::Fade(
+            engine::TweensOf(GetEngine()), [target] { return target ? target->color.a : 0.0f; },
+            [target](float a) {
+                if (target) {
+                    target->color.a = a;
+                }
+            },
+            fade, duration, portrait)
+            .SetEase(engine::Ease::Linear);
 }
 
 void MainCharacterController::ForceFade(float fade) {

@@ -7,8 +7,8 @@ StoryData Stat::GetStoryData() const {
     StoryData data;
     data.Name = variable != nullptr ? variable->key : name;
     data.Value = std::to_string(value.Get());
-    data.DataType = StoryData::GetDataType(variable != nullptr ? variable->type
-                                                               : engine::flow::VariableType::Integer);
+    data.DataType = StoryData::GetDataType(
+        variable != nullptr ? variable->type : engine::flow::VariableType::Integer);
     return data;
 }
 

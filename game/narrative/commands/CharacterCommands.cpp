@@ -30,17 +30,20 @@ engine::flow::IntegerOperand ReadStatValue(const nlohmann::json& value,
         auto key = value["variable"].get<std::string>();
         engine::flow::Variable* variable = fields.GetFlowchart().FindVariable(key);
         if (variable == nullptr) {
-            fields.Problem(fmt::format("stat \"{}\" uses the undefined variable {}", statName, key));
+            fields.Problem(
+                fmt::format("stat \"{}\" uses the undefined variable {}", statName, key));
         } else if (variable->type != engine::flow::VariableType::Integer) {
-            fields.Problem(fmt::format("stat \"{}\": variable {} is not an integer", statName, key));
+            fields.Problem(
+                fmt::format("stat \"{}\": variable {} is not an integer", statName, key));
         } else {
             return engine::flow::IntegerOperand::Bound(variable);
         }
         return {};
     }
-    fields.Problem(fmt::format("stat \"{}\": value should be a whole number or "
-                               "{{\"variable\": key}}",
-                               statName));
+    fields.Problem(
+        fmt::format("stat \"{}\": value should be a whole number or "
+                    "{{\"variable\": key}}",
+                    statName));
     return {};
 }
 
@@ -80,8 +83,8 @@ void SetStatsCommand::Load(engine::flow::FieldReader& fields) {
             } else if ((key == "isVisible" || key == "sendToNextStory") && field->is_boolean()) {
                 (key == "isVisible" ? stat.isVisible : stat.sendToNextStory) = field->get<bool>();
             } else {
-                fields.Problem(fmt::format("stat \"{}\": unknown or mistyped field \"{}\"",
-                                           stat.name, key));
+                fields.Problem(
+                    fmt::format("stat \"{}\": unknown or mistyped field \"{}\"", stat.name, key));
             }
         }
         _stats.push_back(std::move(stat));
@@ -122,9 +125,10 @@ void SetEmotionCommand::Load(engine::flow::FieldReader& fields) {
     if (auto emotion = EmotionTypeFromName(name)) {
         _emotion = *emotion;
     } else {
-        fields.Problem(fmt::format("emotion \"{}\" is not one of Normal, Sad, Smile, Confused, "
-                                   "Disgruntled, Eyes, Surprised, Young, Custom",
-                                   name));
+        fields.Problem(
+            fmt::format("emotion \"{}\" is not one of Normal, Sad, Smile, Confused, "
+                        "Disgruntled, Eyes, Surprised, Young, Custom",
+                        name));
     }
     _emotionId = fields.Text("emotionId");
     if (_emotion == EmotionType::Custom && _emotionId.empty()) {
@@ -140,8 +144,8 @@ void SetEmotionCommand::OnEnter() {
             heroine->SetEmotion(_emotion);
         }
     } else if (auto* terminal = StoryTerminal::Find(GetFlowchart().GetEngine())) {
-        terminal->ShowEmotion(_emotion == EmotionType::Custom ? _emotionId
-                                                              : std::string(EmotionTypeName(_emotion)));
+        terminal->ShowEmotion(
+            _emotion == EmotionType::Custom ? _emotionId : std::string(EmotionTypeName(_emotion)));
     }
     Continue();
 }

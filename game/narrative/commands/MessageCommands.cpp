@@ -20,8 +20,8 @@ void MessageCommandBase::LoadMessageFields(engine::flow::FieldReader& fields) {
     _showDuration = fields.Float("showDuration", 0);
     _setSayDialog = fields.Text("setSayDialog");
     if (!_setSayDialog.empty() && _setSayDialog != "upper" && _setSayDialog != "parameter") {
-        fields.Problem(fmt::format("setSayDialog \"{}\" is not \"upper\" or \"parameter\"",
-                                   _setSayDialog));
+        fields.Problem(
+            fmt::format("setSayDialog \"{}\" is not \"upper\" or \"parameter\"", _setSayDialog));
     }
     _voiceOverClip = fields.Text("voiceOverClip");
 }

@@ -2,9 +2,9 @@
 
 #include <fmt/format.h>
 
-#include "engine/flow/FlowInstances.h"
 #include "engine/core/Node.h"
 #include "engine/flow/FieldReader.h"
+#include "engine/flow/FlowInstances.h"
 #include "engine/flow/Flowchart.h"
 #include "engine/flow/TextTags.h"
 #include "game/narrative/commands/StoryScene.h"
@@ -36,7 +36,8 @@ void SayMiddleDialogCommand::OnEnter() {
         return;
     }
     ++executionCount;
-    engine::flow::FlowInstances& flow = engine::flow::FlowInstances::For(GetFlowchart().GetEngine());
+    engine::flow::FlowInstances& flow =
+        engine::flow::FlowInstances::For(GetFlowchart().GetEngine());
     StoryUIController* ui = OpenStoryInterface();
     if (ui != nullptr && !_setSayDialog.empty()) {
         DropdownSayDialog* chosen = _setSayDialog == "left"    ? ui->LeftDialog()
@@ -44,15 +45,14 @@ void SayMiddleDialogCommand::OnEnter() {
                                                                : ui->CenterDialog();
         flow.SetActiveSayDialog(chosen);
     }
-    std::string text = engine::flow::CustomTags::Any() ? engine::flow::CustomTags::Apply(_text)
-                                                       : _text;
+    std::string text =
+        engine::flow::CustomTags::Any() ? engine::flow::CustomTags::Apply(_text) : _text;
     text = GetFlowchart().SubstituteVariables(text);
 
     DropdownSayDialog* dialog = ui != nullptr ? ui->CenterDialog() : nullptr;
     if (dialog == nullptr) {
         // Without the game's interface (the authoring tool) the runtime's own dialog says it.
-        engine::flow::SayDialog* fallback = ui == nullptr ? flow.GetSayDialog()
-                                                          : nullptr;
+        engine::flow::SayDialog* fallback = ui == nullptr ? flow.GetSayDialog() : nullptr;
         if (fallback == nullptr) {
             Continue();
             return;

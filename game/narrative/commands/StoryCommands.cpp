@@ -19,27 +19,30 @@ void RegisterStoryCommands(engine::flow::CommandRegistry& registry) {
         {"ChangeVariablesCommand", "Команды", "Изменить параметр",
          "Изменение значения переменной параметра и вывести сообщение об изменении", White});
     // The authoring view draws the green channel, above 1, saturated.
-    registry.Register<CompleteScreenCommand>({"CompleteScreenCommand", "Команды",
-                                              "Завершить главу", "Показывает окно завершения главы",
+    registry.Register<CompleteScreenCommand>({"CompleteScreenCommand",
+                                              "Команды",
+                                              "Завершить главу",
+                                              "Показывает окно завершения главы",
                                               {0, 7, 0.4f, 0.9f}});
     registry.Register<InputNameCommand>(
         {"InputNameCommand", "Команды", "Ввести текст",
          "Показывает окно ввода текста и сохраняет текст в указанную переменную", Cyan});
-    registry.Register<SayMiddleDialogCommand>({"SayMiddleDialogCommand", "Narrative",
-                                               "Say middle", "Вызывает диалог посередине экрана",
-                                               SkyBlue});
+    registry.Register<SayMiddleDialogCommand>({"SayMiddleDialogCommand", "Narrative", "Say middle",
+                                               "Вызывает диалог посередине экрана", SkyBlue});
     registry.Register<SetEmotionCommand>(
         {"SetEmotionCommand", "Narrative", "Portrait Emotion", "Меняет эмоцию ГГ", Cyan});
     registry.Register<SetStatsCommand>({"SetStatsCommand", "Команды", "Создать характеристики",
-                                        "Инициализирует названия и значения характеристик",
-                                        White});
+                                        "Инициализирует названия и значения характеристик", White});
     registry.Register<StoryLoadedCommand>({"StoryLoadedCommand", "Команды", "Конец загрузки",
                                            "Завершает процесс загрузки истории", Cyan});
     registry.Register<UnlockAwailableItemsCommand>(
         {"UnlockAwailableItemsCommand", "Команды", "Разблокировать предметы",
          "Добавляет выбранные предметы в инвентарь персонажа", Pink});
-    registry.Register<UpperMessageCommand>({"UpperMessageCommand", "Narrative", "Say upper",
-                                            "Показывает сообщение сверху", {0.6f, 1, 0.2f, 1}});
+    registry.Register<UpperMessageCommand>({"UpperMessageCommand",
+                                            "Narrative",
+                                            "Say upper",
+                                            "Показывает сообщение сверху",
+                                            {0.6f, 1, 0.2f, 1}});
     registry.Register<WaitForLoadedCommand>({"WaitForLoadedCommand", "Команды", "Начало загрузки",
                                              "Ждет загрузки данных истории", Cyan});
 }

@@ -6,7 +6,8 @@ class PrefabLoader;
 
 namespace talebound {
 
-// Makes the dialog (say, menu, message, name window) and flowchart component types known to prefabs.
+// Makes the dialog (say, menu, message, name window) and flowchart component types known to
+// prefabs.
 void RegisterDialogComponents(engine::ui::PrefabLoader& loader);
 
 }  // namespace talebound

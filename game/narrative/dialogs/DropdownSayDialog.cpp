@@ -4,9 +4,9 @@
 
 #include <fmt/format.h>
 
-#include "engine/flow/FlowInstances.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Node.h"
+#include "engine/flow/FlowInstances.h"
 #include "engine/flow/TextTags.h"
 #include "engine/flow/widgets/SayDialogWidgets.h"
 #include "engine/tween/EngineTweens.h"
@@ -43,13 +43,13 @@ std::string DropdownSayDialog::WaitTag() const {
     return fmt::format("{{w={}}}", printDelay);
 }
 
-void DropdownSayDialog::Say(const std::string& speaker, const std::string& text,
-                            bool clearPrevious, bool waitForInput, bool fadeWhenDone,
-                            const std::string& voiceOverClip, std::function<void()> onComplete) {
+void DropdownSayDialog::Say(const std::string& speaker, const std::string& text, bool clearPrevious,
+                            bool waitForInput, bool fadeWhenDone, const std::string& voiceOverClip,
+                            std::function<void()> onComplete) {
     Init();
     SetVisible(true);
-    Say(WaitTag() + text, clearPrevious, waitForInput, fadeWhenDone, false, false,
-        voiceOverClip, std::move(onComplete));
+    Say(WaitTag() + text, clearPrevious, waitForInput, fadeWhenDone, false, false, voiceOverClip,
+        std::move(onComplete));
     SetCharacterName(speaker, engine::Color::White());
 }
 

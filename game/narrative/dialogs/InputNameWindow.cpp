@@ -19,17 +19,17 @@ void InputNameWindow::Init() {
     }
     if (auto* group = canvasGroup.Get()) {
         engine::Handle<engine::ui::CanvasGroup> target(group);
-        _fadeTweener = engine::Tweens::Fade(
-                           engine::TweensOf(GetEngine()),
-                           [target] { return target ? target->alpha : 0.0f; },
-                           [target](float a) {
-                               if (target) {
-                                   target->alpha = a;
-                               }
-                           },
-                           1.0f, fadeTime, group)
-                           .Keep()
-                           .Pause();
+        _fadeTweener =
+            engine::Tweens::Fade(
+                engine::TweensOf(GetEngine()), [target] { return target ? target->alpha : 0.0f; },
+                [target](float a) {
+                    if (target) {
+                        target->alpha = a;
+                    }
+                },
+                1.0f, fadeTime, group)
+                .Keep()
+                .Pause();
     }
     SetWindowActive(false);
 }

@@ -30,8 +30,7 @@ const std::string& SimpleMessageDialog::Message() const {
     return messageText ? messageText->GetText() : none;
 }
 
-void SimpleMessageDialog::ShowPanel(const std::string& message,
-                                    std::function<void()> onComplete) {
+void SimpleMessageDialog::ShowPanel(const std::string& message, std::function<void()> onComplete) {
     _isShow = true;
     if (auto* group = canvasGroup.Get()) {
         group->blocksRaycasts = true;

@@ -20,7 +20,6 @@ void ReadStatsScreen(StatsScreen& s, FieldReader& f) {
 }  // namespace
 
 void RegisterScreenComponents(engine::ui::PrefabLoader& loader) {
-
     loader.Register<StatHandler>("StatHandler", [](StatHandler& c, FieldReader& f) {
         f.Ref("statName", c.statName);
         f.Ref("statValue", c.statValue);

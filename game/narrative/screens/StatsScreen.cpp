@@ -30,7 +30,8 @@ void StatsScreen::Show() {
             if (!stat.IsVisible()) {
                 continue;
             }
-            auto built = engine::ui::PrefabLoader::Of(GetEngine()).Instantiate(statHandlerPrefab, *parent);
+            auto built =
+                engine::ui::PrefabLoader::Of(GetEngine()).Instantiate(statHandlerPrefab, *parent);
             if (!built) {
                 engine::Log::Error("[StatsScreen] " + built.Message());
                 continue;

@@ -17,22 +17,22 @@ using engine::ui::FieldReader;
 using engine::ui::PrefabLoader;
 
 void RegisterStoryPieces(PrefabLoader& loader) {
-    loader.Register<StoryDiamondCountUI>(
-        "StoryDiamondCountUI", [](StoryDiamondCountUI& c, FieldReader& f) {
-            f.Ref("diamondsCount", c.diamondsCount);
-            f.Ref("canvasGroup", c.canvasGroup);
-            f.Ref("startTransform", c._startTransform);
-        });
-    loader.Register<StoryMenuController>(
-        "StoryMenuController", [](StoryMenuController& c, FieldReader& f) {
-            f.Ref("baseMenu", c.baseMenu);
-            f.Ref("showPosition", c.showPosition);
-            f.Ref("hidePosition", c.hidePosition);
-            f.Float("hideDelay", c.hideDelay);
-            f.Ref("backButton", c.backButton);
-            f.Ref("statsButton", c.statsButton);
-            f.Ref("itemsButton", c.itemsButton);
-        });
+    loader.Register<StoryDiamondCountUI>("StoryDiamondCountUI",
+                                         [](StoryDiamondCountUI& c, FieldReader& f) {
+                                             f.Ref("diamondsCount", c.diamondsCount);
+                                             f.Ref("canvasGroup", c.canvasGroup);
+                                             f.Ref("startTransform", c._startTransform);
+                                         });
+    loader.Register<StoryMenuController>("StoryMenuController",
+                                         [](StoryMenuController& c, FieldReader& f) {
+                                             f.Ref("baseMenu", c.baseMenu);
+                                             f.Ref("showPosition", c.showPosition);
+                                             f.Ref("hidePosition", c.hidePosition);
+                                             f.Float("hideDelay", c.hideDelay);
+                                             f.Ref("backButton", c.backButton);
+                                             f.Ref("statsButton", c.statsButton);
+                                             f.Ref("itemsButton", c.itemsButton);
+                                         });
     loader.Register<StoryStage>("StoryStage", [](StoryStage& c, FieldReader& f) {
         f.Ref("mainCharacterVisual", c.mainCharacterVisual);
         f.Ref("portraitCanvas", c.portraitCanvas);
@@ -41,21 +41,21 @@ void RegisterStoryPieces(PrefabLoader& loader) {
         f.Double("moveDuration", c.moveDuration);
         f.String("defaultPosition", c.defaultPosition);
     });
-    loader.Register<StoryUIController>(
-        "StoryUIController", [](StoryUIController& c, FieldReader& f) {
-            f.Ref("baseContent", c.baseContent);
-            f.Ref("menuDialog", c.menuDialog);
-            f.Ref("leftDialog", c.leftDialog);
-            f.Ref("rightDialog", c.rightDialog);
-            f.Ref("centerDialog", c.centerDialog);
-            f.Ref("parameterDialog", c.parameterDialog);
-            f.Ref("upperDialog", c.upperDialog);
-            f.Ref("inputNameWindow", c.inputNameWindow);
-            f.Ref("diamondCountUI", c.diamondCountUI);
-            f.Ref("storyMenu", c.storyMenu);
-            f.Ref("statsScreen", c.statsScreen);
-            f.Ref("endScreen", c.endScreen);
-        });
+    loader.Register<StoryUIController>("StoryUIController",
+                                       [](StoryUIController& c, FieldReader& f) {
+                                           f.Ref("baseContent", c.baseContent);
+                                           f.Ref("menuDialog", c.menuDialog);
+                                           f.Ref("leftDialog", c.leftDialog);
+                                           f.Ref("rightDialog", c.rightDialog);
+                                           f.Ref("centerDialog", c.centerDialog);
+                                           f.Ref("parameterDialog", c.parameterDialog);
+                                           f.Ref("upperDialog", c.upperDialog);
+                                           f.Ref("inputNameWindow", c.inputNameWindow);
+                                           f.Ref("diamondCountUI", c.diamondCountUI);
+                                           f.Ref("storyMenu", c.storyMenu);
+                                           f.Ref("statsScreen", c.statsScreen);
+                                           f.Ref("endScreen", c.endScreen);
+                                       });
     loader.Register<StoryController>("StoryController", [](StoryController& c, FieldReader& f) {
         f.Ref("storyStage", c.storyStage);
         f.Ref("flowchart", c.flowchart);

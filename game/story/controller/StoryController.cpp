@@ -6,10 +6,10 @@
 
 #include <fmt/format.h>
 
-#include "engine/flow/FlowInstances.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
+#include "engine/flow/FlowInstances.h"
 #include "engine/flow/MenuDialog.h"
 #include "engine/flow/SaveManager.h"
 #include "engine/flow/SayDialog.h"
@@ -59,7 +59,8 @@ StoryController* StoryController::Current() {
 
 void StoryController::Init(StoryDataHandler& storyDataHandler,
                            std::shared_ptr<const ItemCollection> items,
-                           std::function<void()> onComplete, std::string endScreenBacground) {
+                           std::function<void()> onComplete,
+                           const std::string& endScreenBacground) {
     engine::flow::FlowInstances::For(GetEngine()).ClearSayDialogs();
 
     _items = std::move(items);
@@ -187,11 +188,10 @@ std::vector<const ISelectableInfo*> StoryController::GetAwailableItems() const {
         return {};
     }
     auto available = _items->GetItemsByID(_storyDataHandler->GetCurrentAwailableItems());
-    std::stable_sort(available.begin(), available.end(),
-                     [](const ISelectableInfo* a, const ISelectableInfo* b) {
-                         return static_cast<int>(a->GetItemType()) >
-                                static_cast<int>(b->GetItemType());
-                     });
+    std::stable_sort(
+        available.begin(), available.end(), [](const ISelectableInfo* a, const ISelectableInfo* b) {
+            return static_cast<int>(a->GetItemType()) > static_cast<int>(b->GetItemType());
+        });
     return available;
 }
 
@@ -264,8 +264,8 @@ void StoryController::SetVariable(const StoryData& data) {
     }
     if (!set) {
         // Stored values come from the same variable kinds; anything else is kept out of play.
-        engine::Log::Error(fmt::format("[StoryController] variable not carried over: {}",
-                                       data.ToString()));
+        engine::Log::Error(
+            fmt::format("[StoryController] variable not carried over: {}", data.ToString()));
     }
 }
 
@@ -273,7 +273,8 @@ void StoryController::CompleteStory() {
     if (_storyDataHandler != nullptr) {
         _storyDataHandler->SaveSeriesVariables(GetSeriesVariables());
         StoryStage* stage = storyStage.Get();
-        if (MainCharacterController* heroine = stage != nullptr ? stage->MainCharacter() : nullptr) {
+        if (MainCharacterController* heroine =
+                stage != nullptr ? stage->MainCharacter() : nullptr) {
             _storyDataHandler->SaveSeriesSelectedItems(IdsOf(heroine->GetAllSelectedItems()));
         }
     }
@@ -347,7 +348,8 @@ void StoryController::Update() {
 engine::Result<StoryController*> CreateStoryObject(engine::Node& parent,
                                                    std::string_view chapterText,
                                                    std::string_view chapterAddress) {
-    auto built = engine::ui::PrefabLoader::Of(*parent.GetEngine()).Instantiate(StoryObjectPrefab, parent);
+    auto built =
+        engine::ui::PrefabLoader::Of(*parent.GetEngine()).Instantiate(StoryObjectPrefab, parent);
     if (!built) {
         return engine::Error{built.Message()};
     }
@@ -356,8 +358,8 @@ engine::Result<StoryController*> CreateStoryObject(engine::Node& parent,
     engine::flow::Flowchart* chart = controller != nullptr ? controller->Flowchart() : nullptr;
     if (chart == nullptr) {
         root->GetEngine()->Destroy(*root);
-        return engine::Error{fmt::format("{}: no StoryController with a flowchart",
-                                         StoryObjectPrefab)};
+        return engine::Error{
+            fmt::format("{}: no StoryController with a flowchart", StoryObjectPrefab)};
     }
     auto report = chart->LoadText(chapterText, chapterAddress);
     if (!report.Loaded()) {

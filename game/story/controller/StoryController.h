@@ -60,7 +60,7 @@ public:
     engine::Event<bool> OnCompleteStory;
 
     void Init(StoryDataHandler& storyDataHandler, std::shared_ptr<const ItemCollection> items,
-              std::function<void()> onComplete, std::string endScreenBacground);
+              std::function<void()> onComplete, const std::string& endScreenBacground);
     void StoryLoaded(bool loadedLastPoint);
     engine::Routine LoadCoroutine(std::function<void()> onComplete);
 

@@ -26,10 +26,10 @@ void StoryDiamondCountUI::Init(IntegerHandler& diamonds) {
     _showTween.Kill();
     _textPunchTween.Kill();
     if (auto* text = diamondsCount.Get()) {
-        _textPunchTween = engine::Tweens::PunchScale(tweens, text->GetNode(), {0.4f, 0.2f, 0}, 0.3,
-                                                     10, 1)
-                              .Keep()
-                              .Pause();
+        _textPunchTween =
+            engine::Tweens::PunchScale(tweens, text->GetNode(), {0.4f, 0.2f, 0}, 0.3, 10, 1)
+                .Keep()
+                .Pause();
     }
     if (auto* group = canvasGroup.Get()) {
         engine::Handle<engine::ui::CanvasGroup> target(group);

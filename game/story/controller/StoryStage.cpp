@@ -14,7 +14,8 @@ void StoryStage::Init(const std::vector<const ISelectableInfo*>& defaultItems) {
         heroine->Init(*mainCharacter, defaultItems);
         heroine->ForceFade(0);
         engine::Node& holder = heroine->GetNode();
-        if (engine::Node* canvas = portraitCanvas.Get(); canvas != nullptr && holder.Parent() != canvas) {
+        if (engine::Node* canvas = portraitCanvas.Get();
+            canvas != nullptr && holder.Parent() != canvas) {
             holder.SetParent(*canvas);
         }
         engine::Vec2 position{0, 0};

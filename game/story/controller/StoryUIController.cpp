@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "engine/flow/FlowInstances.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
+#include "engine/flow/FlowInstances.h"
 #include "engine/flow/SayDialog.h"
 #include "engine/flow/widgets/SayDialogWidgets.h"
 #include "game/character/presenter/MainCharacterController.h"
@@ -29,7 +29,8 @@ void StoryUIController::Init(const std::string& endScreenBackground,
         window->Init();
     }
     StorySession& session = StorySession::Of(GetEngine());
-    if (auto* counter = diamondCountUI.Get(); counter != nullptr && session.diamondHandler != nullptr) {
+    if (auto* counter = diamondCountUI.Get();
+        counter != nullptr && session.diamondHandler != nullptr) {
         counter->Init(*session.diamondHandler);
     }
     if (auto* stats = statsScreen.Get()) {

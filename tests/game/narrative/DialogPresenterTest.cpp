@@ -5,13 +5,13 @@
 #include "engine/core/Node.h"
 #include "engine/flow/FlowInstances.h"
 #include "engine/tween/EngineTweens.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/PrefabLoader.h"
 #include "engine/ui/UiSystem.h"
-#include "engine/ui/CanvasGroup.h"
+#include "game/narrative/dialogs/DialogComponents.h"
 #include "game/narrative/dialogs/DropdownSayDialog.h"
 #include "game/narrative/dialogs/InputNameWindow.h"
 #include "game/narrative/dialogs/SimpleMessageDialog.h"
-#include "game/narrative/dialogs/DialogComponents.h"
 #include "tests/support/EngineHarness.h"
 
 namespace talebound {

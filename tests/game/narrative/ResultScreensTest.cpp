@@ -23,12 +23,13 @@ namespace {
 class ResultScreens : public testing_support::EngineTest {
 protected:
     ResultScreens()
-        : diamonds("diamonds", 100, [this](const std::string&, int value) { saved = value; },
-                   [](const std::string&, std::function<void(LoadedValue<int>)> done, int value) {
-                       LoadedValue<int> loaded;
-                       loaded.value = value;
-                       done(loaded);
-                   }) {
+        : diamonds(
+              "diamonds", 100, [this](const std::string&, int value) { saved = value; },
+              [](const std::string&, const std::function<void(LoadedValue<int>)>& done, int value) {
+                  LoadedValue<int> loaded;
+                  loaded.value = value;
+                  done(loaded);
+              }) {
         harness.InstallStandardServices();
         engine::ui::UiSystem::Install(engine());
         auto& loader = engine::ui::PrefabLoader::Of(engine());
@@ -59,9 +60,10 @@ protected:
         return stat;
     }
     void GiveStats() {
-        heroine->SetStats({MakeStat("Courage", "courage", true), MakeStat("Secret", "secret", false),
-                           MakeStat("Kindness", "kindness", true)},
-                          {});
+        heroine->SetStats(
+            {MakeStat("Courage", "courage", true), MakeStat("Secret", "secret", false),
+             MakeStat("Kindness", "kindness", true)},
+            {});
     }
     std::vector<std::pair<std::string, std::string>> Rows(const StatsScreen& screen) const {
         std::vector<std::pair<std::string, std::string>> rows;

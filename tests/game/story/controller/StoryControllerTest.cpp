@@ -118,7 +118,7 @@ TEST_F(StoryControllerTest, AFreshFirstChapterPlaysThroughAndFinishesOnce) {
 
     // What travels on: the carried stat and the name, and what she wears.
     bool loaded = false;
-    store->LoadSeriesVariables(0, [&](std::vector<StoryData> vars) {
+    store->LoadSeriesVariables(0, [&](const std::vector<StoryData>& vars) {
         loaded = true;
         EXPECT_EQ(vars, (std::vector<StoryData>{{"courage", "3", DataType::Int},
                                                 {"heroName", "Ada", DataType::String}}));
@@ -153,7 +153,8 @@ TEST_F(StoryControllerTest, QuittingAndOpeningAgainResumesAtTheLastSavePoint) {
 }
 
 TEST_F(StoryControllerTest, ALaterChapterReceivesTheVariablesCarriedOutOfThePreviousOne) {
-    store->SaveSeriesVariables({{"courage", "7", DataType::Int}, {"heroName", "Ada", DataType::String}});
+    store->SaveSeriesVariables(
+        {{"courage", "7", DataType::Int}, {"heroName", "Ada", DataType::String}});
     store->SetSeries(1);
     StoryController& story = Open(SecondChapter);
     ASSERT_TRUE(harness.AdvanceUntil([] { return StoryController::IsLoaded(); }));
@@ -224,7 +225,8 @@ TEST_F(StoryControllerTest, LeavingRaisesOnceAndBoughtChoicesOutliveTheChapter) 
 
 TEST_F(StoryControllerTest, AvailableItemsComeSkinsFirstThenHairDressMakeup) {
     StoryController& story = Open(SecondChapter);
-    story.SetAwailableItems(std::vector<std::string>{"item_Makeup_1", "item_Dress_2", "item_Hair_1"});
+    story.SetAwailableItems(
+        std::vector<std::string>{"item_Makeup_1", "item_Dress_2", "item_Hair_1"});
     std::vector<std::string> ids;
     for (const auto* item : story.GetAwailableItems()) {
         ids.push_back(item->GetID());

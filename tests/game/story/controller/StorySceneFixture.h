@@ -30,8 +30,8 @@ inline CharacterSkinSetting TestSkin(const std::string& id) {
     CharacterSkinSetting skin;
     skin.skinName = "Skin " + id;
     skin.skinID = id;
-    for (auto [type, name] : {std::pair{EmotionType::Normal, "normal"},
-                              std::pair{EmotionType::Smile, "smile"}}) {
+    for (auto [type, name] :
+         {std::pair{EmotionType::Normal, "normal"}, std::pair{EmotionType::Smile, "smile"}}) {
         CharacterEmotion emotion;
         emotion.emotion = type;
         emotion.sprite = "skin_" + id + "_" + name + ".svg";
@@ -55,12 +55,13 @@ inline std::shared_ptr<const ItemCollection> TestCollection() {
 class StorySceneTest : public testing_support::EngineTest {
 protected:
     StorySceneTest()
-        : diamonds("diamonds", 100, [](const std::string&, int) {},
-                   [](const std::string&, std::function<void(LoadedValue<int>)> done, int value) {
-                       LoadedValue<int> loaded;
-                       loaded.value = value;
-                       done(loaded);
-                   }) {
+        : diamonds(
+              "diamonds", 100, [](const std::string&, int) {},
+              [](const std::string&, const std::function<void(LoadedValue<int>)>& done, int value) {
+                  LoadedValue<int> loaded;
+                  loaded.value = value;
+                  done(loaded);
+              }) {
         harness.InstallStandardServices();
         engine::ui::UiSystem::Install(engine());
         RegisterStoryComponents(engine::ui::PrefabLoader::Of(engine()));
@@ -91,9 +92,11 @@ protected:
         EXPECT_TRUE(made.Ok()) << made.Message();
         StoryController& story = **made;
         loadedCalls = 0;
-        story.Init(*store, items, [this] { ++loadedCalls; }, "art/end.svg");
+        story.Init(
+            *store, items, [this] { ++loadedCalls; }, "art/end.svg");
         completions.clear();
-        story.OnCompleteStory.AddForever([this](bool finished) { completions.push_back(finished); });
+        story.OnCompleteStory.AddForever(
+            [this](bool finished) { completions.push_back(finished); });
         return story;
     }
     // Closes the chapter's object, as the game manager does when it returns to the menu.

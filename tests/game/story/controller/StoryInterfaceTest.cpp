@@ -1,0 +1,144 @@
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tests/game/story/controller/StorySceneFixture.h"
+
+namespace story_test {
+namespace {
+
+constexpr const char* QuietChapter = R"({
+  "format": 1, "name": "quiet", "startBlock": "Start",
+  "characters": [{"id": "heroine", "name": "Mira"}],
+  "blocks": [{"name": "Start", "commands": [{"type": "WaitForLoadedCommand"},
+                                            {"type": "StoryLoadedCommand"}]}]})";
+
+class StoryInterface : public StorySceneTest {
+protected:
+    StoryController& OpenQuiet() {
+        StoryController& story = Open(QuietChapter);
+        EXPECT_TRUE(harness.AdvanceUntil([] { return StoryController::IsLoaded(); }));
+        return story;
+    }
+};
+
+TEST_F(StoryInterface, SlideInMenuStaysWhileTappedAndSlidesBackAfterTheLastTap) {
+    StoryController& story = OpenQuiet();
+    StoryMenuController& menu = *Ui(story).storyMenu;
+    engine::Node& moving = *menu.baseMenu;
+    engine::Vec2 hidden = menu.hidePosition->WorldPosition();
+    engine::Vec2 shown = menu.showPosition->WorldPosition();
+    ASSERT_GT(shown.x - hidden.x, 100);
+    EXPECT_FLOAT_EQ(moving.WorldPosition().x, hidden.x) << "the menu starts hidden";
+
+    menu.Tap();
+    Advance(0.4);
+    EXPECT_FLOAT_EQ(moving.WorldPosition().x, shown.x);
+    // Taps every 1.5 s keep it in; 2 s after the last one it goes.
+    for (int i = 0; i < 3; ++i) {
+        Advance(1.5);
+        menu.Tap();
+        EXPECT_FLOAT_EQ(moving.WorldPosition().x, shown.x) << "tap " << i;
+    }
+    Advance(1.9);
+    EXPECT_FLOAT_EQ(moving.WorldPosition().x, shown.x);
+    Advance(0.5);
+    EXPECT_FLOAT_EQ(moving.WorldPosition().x, hidden.x);
+
+    // Its buttons: the stats screen opens, the way back leaves the story.
+    menu.statsButton->Press();
+    EXPECT_TRUE(Ui(story).StatsScreen()->IsShown());
+    menu.backButton->Press();
+    EXPECT_EQ(completions, (std::vector<bool>{false}));
+}
+
+TEST_F(StoryInterface, DiamondCounterCountsToTheResourceWithOnePunch) {
+    StoryController& story = OpenQuiet();
+    StoryDiamondCountUI& counter = *Ui(story).DiamondCountUI();
+    diamonds.SetValue(35);
+    Advance(0.6);
+    EXPECT_EQ(counter.diamondsCount->GetText(), "35");
+
+    engine::Node& number = counter.diamondsCount->GetNode();
+    int punchedFrames = 0;
+    diamonds.SetValue(diamonds.Value() - 20);
+    EXPECT_EQ(counter.GetDiamondCount(), 15);
+    std::vector<int> shown;
+    for (int frame = 0; frame < 15; ++frame) {  // 0.5 s
+        harness.Frames(1);
+        shown.push_back(std::stoi(counter.diamondsCount->GetText()));
+        if (number.Rect().localScale.x != 1.0f) {
+            ++punchedFrames;
+        }
+    }
+    EXPECT_EQ(shown.back(), 15);
+    EXPECT_GT(shown.front(), 15) << "it counts, it does not jump";
+    EXPECT_TRUE(std::is_sorted(shown.rbegin(), shown.rend())) << "down, never up";
+    EXPECT_GT(punchedFrames, 0);
+    Advance(0.5);
+    EXPECT_FLOAT_EQ(number.Rect().localScale.x, 1.0f) << "the punch comes back";
+
+    // Shown under one anchor and then another, it fades in again at the new place.
+    DropdownSayDialog& say = *Ui(story).CenterDialog();
+    engine::Node& anchor = *say.DiamondCountPosition();
+    counter.Show(anchor);
+    Advance(0.6);
+    EXPECT_FLOAT_EQ(counter.canvasGroup->alpha, 1);
+    counter.Show(anchor);
+    EXPECT_FLOAT_EQ(counter.canvasGroup->alpha, 1) << "already shown there";
+    engine::Node& other = *Ui(story).LeftDialog()->DiamondCountPosition();
+    counter.Show(other);
+    EXPECT_EQ(counter.GetNode().Parent(), &other);
+    EXPECT_FLOAT_EQ(counter.canvasGroup->alpha, 0);
+    Advance(0.6);
+    EXPECT_FLOAT_EQ(counter.canvasGroup->alpha, 1);
+    counter.Hide();
+    counter.Stash();
+    Advance(0.6);
+    EXPECT_FLOAT_EQ(counter.canvasGroup->alpha, 0);
+    EXPECT_EQ(counter.GetNode().Parent(), counter._startTransform.Get());
+
+    // The subscription goes with the chapter.
+    Close(story);
+    diamonds.SetValue(50);
+    Advance(0.1);
+}
+
+TEST_F(StoryInterface, BannerHeightMovesTheContentUp) {
+    StoryController& story = OpenQuiet();
+    engine::Node& content = *Ui(story).baseContent;
+    StorySession::Of(engine()).bannerHeight = 150;
+    Advance(0.04);
+    EXPECT_FLOAT_EQ(content.Rect().OffsetMin().y, 150);
+    StorySession::Of(engine()).bannerHeight = 0;
+    Advance(0.04);
+    EXPECT_FLOAT_EQ(content.Rect().OffsetMin().y, 0);
+}
+
+TEST_F(StoryInterface, TheHeroineStartsInvisibleAtTheStagesPositionAndFadesWithPortraits) {
+    StoryController& story = Open(R"({
+      "format": 1, "name": "portrait", "startBlock": "Start",
+      "characters": [{"id": "heroine", "name": "Mira"}],
+      "blocks": [{"name": "Start", "commands": [
+        {"type": "WaitForLoadedCommand"},
+        {"type": "Portrait", "character": "heroine", "display": "show", "fadeDuration": 0.5},
+        {"type": "Wait", "duration": 2},
+        {"type": "Portrait", "character": "heroine", "display": "hide", "fadeDuration": 0.5}]}]})");
+    MainCharacterController& heroine = Heroine(story);
+    EXPECT_FLOAT_EQ(heroine.PortraitAlpha(), 0);
+    EXPECT_EQ(story.GetStoryStage()->mainCharacter, story.Flowchart()->FindCharacter("heroine"));
+    ASSERT_TRUE(harness.AdvanceUntil([&] { return heroine.PortraitAlpha() == 1.0f; }, 2));
+    Advance(0.04);
+    EXPECT_FLOAT_EQ(heroine.mainMask->alpha, 1);
+    EXPECT_EQ(heroine.GetNode().Parent(), story.GetStoryStage()->portraitCanvas.Get());
+    EXPECT_EQ(story.GetStoryStage()
+                  ->GetNode()
+                  .GetComponentsInChildren<engine::flow::PortraitObject>()
+                  .size(),
+              0u)
+        << "no second portrait is made for her";
+    ASSERT_TRUE(harness.AdvanceUntil([&] { return heroine.PortraitAlpha() == 0.0f; }, 4));
+}
+
+}  // namespace
+}  // namespace story_test
