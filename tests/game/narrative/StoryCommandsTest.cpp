@@ -213,5 +213,31 @@ TEST_F(StoryCommands, AChapterPlaysOnTheTerminalStandIn) {
     EXPECT_EQ(player.Lines().front(), "Narrator: Hello, Ada.");
 }
 
+TEST_F(StoryCommands, AMiddleLineWithAShowCountIsSaidThatOftenUntilTheChapterResets) {
+    engine::flow::ScriptedPlayer player(engine().CreateRoot("player"));
+    StoryTerminal::Install(engine(),
+                           std::make_unique<LineStoryTerminal>([](const std::string&) {}, nullptr));
+    auto report = player.GetFlowchart().LoadText(R"({
+      "format": 1, "name": "counted",
+      "blocks": [
+        {"name": "Start", "commands": [
+          {"type": "Call", "targetBlock": "Line", "mode": "wait"},
+          {"type": "Call", "targetBlock": "Line", "mode": "wait"},
+          {"type": "Call", "targetBlock": "Line", "mode": "wait"}]},
+        {"name": "Line", "commands": [
+          {"type": "SayMiddleDialogCommand", "header": "Gull", "text": "Caw.",
+           "showAlways": false, "showCount": 2}]}]})",
+                                                 "counted.json");
+    ASSERT_TRUE(report.Clean());
+    ASSERT_TRUE(player.Begin());
+    EXPECT_EQ(player.Run([&] { harness.Frames(1); }), engine::flow::ScriptedPlayer::State::Ended);
+    EXPECT_EQ(player.Lines(), (std::vector<std::string>{"Gull: Caw.", "Gull: Caw."}));
+
+    player.GetFlowchart().Reset(engine::flow::Flowchart::ResetVariables::Keep);
+    ASSERT_TRUE(player.Begin());
+    EXPECT_EQ(player.Run([&] { harness.Frames(1); }), engine::flow::ScriptedPlayer::State::Ended);
+    EXPECT_EQ(player.Lines().size(), 4u);
+}
+
 }  // namespace
 }  // namespace talebound

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/narrative/dialogs/SimpleMessageDialog.h"
 #include "tests/game/story/controller/StorySceneFixture.h"
 
 namespace story_test {
@@ -138,6 +139,63 @@ TEST_F(StoryInterface, TheHeroineStartsInvisibleAtTheStagesPositionAndFadesWithP
               0u)
         << "no second portrait is made for her";
     ASSERT_TRUE(harness.AdvanceUntil([&] { return heroine.PortraitAlpha() == 0.0f; }, 4));
+}
+
+TEST_F(StoryInterface, MessagesUpToHalfASecondWaitForTheTap) {
+    struct Case {
+        const char* duration;
+        bool closesByItself;
+    };
+    for (Case c : {Case{"0.5", false}, Case{"0.51", true}, Case{"0", false}}) {
+        StoryController& story = Open(std::string(R"({
+          "format": 1, "name": "timed", "startBlock": "Start",
+          "characters": [{"id": "heroine", "name": "Mira"}],
+          "blocks": [{"name": "Start", "commands": [
+            {"type": "WaitForLoadedCommand"},
+            {"type": "UpperMessageCommand", "message": "Dawn", "showDuration": )") +
+                                      c.duration + R"(},
+            {"type": "SayMiddleDialogCommand", "text": "After."}]}]})");
+        SimpleMessageDialog& upper = *Ui(story).UpperDialog();
+        ASSERT_TRUE(harness.AdvanceUntil([&] { return upper.IsShown(); }));
+        Advance(2);
+        EXPECT_EQ(!upper.IsShown(), c.closesByItself) << c.duration;
+        if (upper.IsShown()) {
+            upper.clickArea->Press();
+        }
+        DropdownSayDialog& say = *Ui(story).CenterDialog();
+        EXPECT_TRUE(harness.AdvanceUntil([&] { return say.VisibleText() == "After."; }))
+            << c.duration;
+        Close(story);
+    }
+}
+
+TEST_F(StoryInterface, UnlockingWhatIsAvailableChangesNothing) {
+    StoryController& story = OpenQuiet();
+    auto before = store->AwailableStoryItemsID();
+    story.SetAwailableItems(std::vector<std::string>{"skin_a", "item_Dress_1"});
+    EXPECT_EQ(store->AwailableStoryItemsID(), before);
+    EXPECT_NE(harness.LogText().find("Ничего нового не добавилось НА СЕРИЮ"), std::string::npos);
+}
+
+TEST_F(StoryInterface, TheDebugSwitchOffersToSkipTheSeries) {
+    StoryController& story = OpenQuiet();
+    (void)story;
+    auto labels = [] {
+        std::vector<std::string> shown;
+        for (const auto& entry : engine::ui::UiSystem::Find()->Debug().Visible()) {
+            shown.push_back(entry.label);
+        }
+        return shown;
+    };
+    Advance(0.1);
+    EXPECT_TRUE(labels().empty());
+    StorySession::Of(engine()).showDebug = true;
+    Advance(0.1);
+    ASSERT_EQ(labels(), (std::vector<std::string>{"Пропустить серию"}));
+    const auto& button = engine::ui::UiSystem::Find()->Debug().Visible().front();
+    EXPECT_FLOAT_EQ(button.rect.width, 160);
+    EXPECT_FLOAT_EQ(button.rect.height, 40);
+    EXPECT_FLOAT_EQ(button.rect.x, 1080 - 170);
 }
 
 }  // namespace
