@@ -17,6 +17,10 @@ void InputNameWindow::Init() {
     if (auto* button = continueButton.Get()) {
         _next = button->OnClick.Subscribe([this] { Next(); });
     }
+    // Return in the field goes on as the button does.
+    if (auto* field = inputField.Get()) {
+        _submit = field->OnSubmit.Subscribe([this](const std::string&) { Next(); });
+    }
     if (auto* group = canvasGroup.Get()) {
         engine::Handle<engine::ui::CanvasGroup> target(group);
         _fadeTweener =
@@ -50,6 +54,9 @@ engine::Routine InputNameWindow::Show(std::string placeholder) {
         }
     }
     SetWindowActive(true);
+    if (auto* field = inputField.Get()) {
+        field->ActivateInputField();
+    }
     _inputComplete = false;
     InputedText.clear();
     _fadeTweener.Retarget(1.0f);

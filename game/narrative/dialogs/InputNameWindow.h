@@ -42,6 +42,7 @@ private:
     engine::ValueTween<float> _fadeTweener;
     bool _isInited = false;
     engine::Subscription _next;
+    engine::Subscription _submit;
 };
 
 }  // namespace talebound

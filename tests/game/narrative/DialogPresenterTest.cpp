@@ -168,6 +168,7 @@ TEST_F(DialogPresenters, NameWindowReturnsTheTextOrThePlaceholder) {
         }(window, finished));
         EXPECT_TRUE(window.GetNode().ActiveSelf());
         EXPECT_EQ(window.inputField->placeholder->GetText(), "Mira");
+        EXPECT_TRUE(window.inputField->IsFocused());
         window.inputField->SetText(c.typed);
         Advance(1);
         EXPECT_FALSE(finished);
@@ -179,6 +180,19 @@ TEST_F(DialogPresenters, NameWindowReturnsTheTextOrThePlaceholder) {
         engine().Destroy(host);
         Advance(0.04);
     }
+
+    // Return in the field goes on as the button does.
+    bool finished = false;
+    auto& host = canvas->AddComponent<engine::ui::CanvasGroup>();
+    host.StartRoutine([](InputNameWindow& w, bool& flag) -> engine::Routine {
+        co_await w.Show("Mira");
+        flag = true;
+    }(window, finished));
+    window.inputField->OnTextInput("Ada");
+    window.inputField->OnKey("Return", false);
+    Advance(window.fadeTime + 0.2);
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(window.InputedText, "Ada");
 }
 
 }  // namespace
