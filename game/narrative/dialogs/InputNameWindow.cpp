@@ -54,9 +54,6 @@ engine::Routine InputNameWindow::Show(std::string placeholder) {
         }
     }
     SetWindowActive(true);
-    if (auto* field = inputField.Get()) {
-        field->ActivateInputField();
-    }
     _inputComplete = false;
     InputedText.clear();
     _fadeTweener.Retarget(1.0f);

@@ -168,7 +168,6 @@ TEST_F(DialogPresenters, NameWindowReturnsTheTextOrThePlaceholder) {
         }(window, finished));
         EXPECT_TRUE(window.GetNode().ActiveSelf());
         EXPECT_EQ(window.inputField->placeholder->GetText(), "Mira");
-        EXPECT_TRUE(window.inputField->IsFocused());
         window.inputField->SetText(c.typed);
         Advance(1);
         EXPECT_FALSE(finished);
@@ -188,6 +187,7 @@ TEST_F(DialogPresenters, NameWindowReturnsTheTextOrThePlaceholder) {
         co_await w.Show("Mira");
         flag = true;
     }(window, finished));
+    window.inputField->ActivateInputField();  // as the player's tap on it does
     window.inputField->OnTextInput("Ada");
     window.inputField->OnKey("Return", false);
     Advance(window.fadeTime + 0.2);
