@@ -29,7 +29,8 @@ protected:
                   LoadedValue<int> loaded;
                   loaded.value = value;
                   done(loaded);
-              }) {
+              },
+              nullptr) {
         harness.InstallStandardServices();
         engine::ui::UiSystem::Install(engine());
         auto& loader = engine::ui::PrefabLoader::Of(engine());

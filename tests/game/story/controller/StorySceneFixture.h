@@ -61,7 +61,8 @@ protected:
                   LoadedValue<int> loaded;
                   loaded.value = value;
                   done(loaded);
-              }) {
+              },
+              nullptr) {
         harness.InstallStandardServices();
         engine::ui::UiSystem::Install(engine());
         RegisterStoryComponents(engine::ui::PrefabLoader::Of(engine()));
