@@ -7,6 +7,7 @@
 
 #include "engine/core/Node.h"
 #include "engine/core/NodeGeometry.h"
+#include "engine/core/Utf8.h"
 #include "engine/render/RichText.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
@@ -48,7 +49,7 @@ struct Walker {
             if (auto* input = n.GetComponent<InputField>(); input != nullptr && input->Enabled()) {
                 std::string label = input->GetText().empty() ? std::string()
                                     : input->contentType == InputField::ContentType::Password
-                                        ? std::string(utf8Count(input->GetText()), '*')
+                                        ? std::string(utf8::CountCodePoints(input->GetText()), '*')
                                         : input->GetText();
                 if (auto* t = input->textComponent.Get())
                     labels.insert(t);
@@ -78,11 +79,6 @@ struct Walker {
             clip = Intersect(clip, rect);
         for (auto& child : n.Children())
             Visit(*child, geometry.Child(*child), alpha, clip);
-    }
-
-    static size_t utf8Count(const std::string& s) {
-        return static_cast<size_t>(
-            std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xC0) != 0x80; }));
     }
 
     // The first active text in the subtree that is not inside a nested button.

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/core/Utf8.h"
 #include "tests/engine/render/RenderTestSupport.h"
 
 namespace render_test {
@@ -140,9 +141,7 @@ TEST_F(RenderTest, TypedTextShowsItsFirstCharactersInTheirFinalPlace) {
     auto whole = renderer->Text().Layout(text, White(), rect.width);
     ASSERT_GE(whole->LineCount(), 3);
     // As many characters as the first line holds, plus three of the second.
-    int firstLine = 0;
-    for (unsigned char ch : whole->lines[0].text)
-        firstLine += (ch & 0xC0) != 0x80;
+    int firstLine = static_cast<int>(engine::utf8::CountCodePoints(whole->lines[0].text));
     struct Case {
         int visible;
         int bands;

@@ -11,10 +11,7 @@ using namespace engine::ui;
 class UnitMeasurer final : public TextMeasurer {
 public:
     float Advance(std::string_view text, const engine::TextStyle&) override {
-        float n = 0;
-        for (unsigned char c : text)
-            n += (c & 0xC0) != 0x80 ? 1 : 0;
-        return n;
+        return static_cast<float>(engine::utf8::CountCodePoints(text));
     }
     float LineHeight(const engine::TextStyle& style) override { return 10 * style.lineSpacing; }
 };
