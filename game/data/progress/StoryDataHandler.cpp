@@ -170,6 +170,12 @@ void StoryDataHandler::LoadAll() {
     _unconfirmed.clear();
     _held.clear();
     _engine->CancelInvoke(_host->Life().get(), "RetryUnconfirmedReads");
+    if (IsLoggin()) {
+        for (const char* path : {"data/last_series_num", "data/is_unlocked", "data/awailable_items",
+                                 "data/selected_items"}) {
+            RestoreUnconfirmed(path);
+        }
+    }
 
     LoadSeriesNum(_storyID, [this](int series) { SeriesNumLoaded(series); });
     LoadSeriesUnlocked();

@@ -209,12 +209,31 @@ private:
     // False when held.
     bool WriteOrHold(const std::string& path, const std::string& heldText);
     bool Unconfirmed(const std::string& path) const { return _unconfirmed.count(path) > 0; }
+    // Unconfirmed values and their held texts are also kept in the preference store, per account
+    // ("unconfirmed/users/{uid}/{storyID}/{path}": "?" or "=" + held text), so that a fallback
+    // played on is not taken for the real value after a restart or a change of account either.
+    std::string UnconfirmedKey(const std::string& path) const;
     void MarkUnconfirmed(const std::string& path);
+    // Takes up what an earlier run or session kept for the value.
+    void RestoreUnconfirmed(const std::string& path);
+    // The value is settled: forgets it and hands back its held text, if any.
+    std::optional<std::string> Confirm(const std::string& path);
     void ScheduleRetry();
     void RetryUnconfirmedReads();
+    // The value read from the story's data node, logging one that is not of its type.
+    std::optional<int> CloudSeries(const services::DataSnapshot& data) const;
+    bool CloudFlag(const services::DataSnapshot& data) const;
+    // Each merges what the cloud holds for an unconfirmed value with what was held for it,
+    // writes the merge when the cloud's copy must change, confirms the value and returns what the
+    // store keeps.
     void MergeStoryData(const services::DataSnapshot& data);
-    void MergeSelectedMenus(int series, const std::string& cloudText);
-    void MergeSeriesData(int series, const std::string& cloudText);
+    int MergeSeriesNum(std::optional<int> cloudSeries);
+    bool MergeSeriesUnlocked(int cloudSeries, bool cloudFlag);
+    std::string MergeAwailableItems(const std::string& cloudText);
+    std::string MergeSelectedItems(const std::string& cloudText);
+    std::string MergeSelectedMenus(int series, const std::string& cloudText);
+    // Also stores the history kept locally when it is the cloud's.
+    std::string MergeSeriesData(int series, const std::string& cloudText);
     void DelayCall(double seconds, std::function<void()> callback);
 
     std::string _storyID;
@@ -251,6 +270,8 @@ private:
     std::map<std::string, std::string> _held;
     // Failures of reads started before the last LoadAll mark nothing.
     unsigned _loadGeneration = 0;
+    // The series the player had reached when the series number was merged; -1 when unknown.
+    int _playerSeriesAtMerge = -1;
 
     engine::Subscription _reloadSubscription;
 };

@@ -154,30 +154,6 @@ void StoryDataHandler::ReadCloud(const services::DatabaseReference& reference,
     });
 }
 
-void StoryDataHandler::MarkUnconfirmed(const std::string& path) {
-    _unconfirmed.insert(path);
-    ScheduleRetry();
-}
-
-bool StoryDataHandler::WriteOrHold(const std::string& path, const std::string& heldText) {
-    if (!Unconfirmed(path)) {
-        return true;
-    }
-    _held[path] = heldText;
-    engine::Log::Warning("[DataHandler]: " + _storyID + "/" + path +
-                         " is held back until its cloud copy has been read");
-    return false;
-}
-
-void StoryDataHandler::ScheduleRetry() {
-    const auto* host = _host->Life().get();
-    if (!_unconfirmed.empty() && !_engine->IsInvoking(host, "RetryUnconfirmedReads")) {
-        _engine->AddInvoke(_host->Life(), "RetryUnconfirmedReads",
-                           engine::SecondsToMicros(RetryReadSeconds),
-                           [this] { RetryUnconfirmedReads(); });
-    }
-}
-
 // ---- series number and opened flag (both read from the story's data node) ----
 
 void StoryDataHandler::SaveSeriesNum(const std::string& storyID, int series) {
@@ -219,17 +195,9 @@ void StoryDataHandler::LoadSeriesNum(const std::string& storyID,
                   if (read.state == CloudRead::State::OtherAccount) {
                       return;
                   }
-                  int series = 0;
-                  if (read.Found() && read.snapshot.HasChild("last_series_num")) {
-                      auto child = read.snapshot.Child("last_series_num");
-                      if (auto value = CloudInteger(child)) {
-                          series = *value;
-                      } else {
-                          engine::Log::Error(
-                              "[DataHandler]: " + StoryReference().Child(SeriesNumPath).Path() +
-                              " is not an integer: " + child.GetRawJsonValue() +
-                              "; series 0 is used");
-                      }
+                  int series = CloudSeries(read.snapshot).value_or(0);
+                  if (read.state != CloudRead::State::Failed && Unconfirmed(SeriesNumPath)) {
+                      series = MergeSeriesNum(CloudSeries(read.snapshot));
                   }
                   Log(fmt::format("{0} {1} SeriesNum {2}", _loadTag, _remoteTag, series));
                   callback(series);
@@ -264,22 +232,41 @@ void StoryDataHandler::LoadSeriesUnlocked(const std::string& storyID,
             if (read.state == CloudRead::State::OtherAccount) {
                 return;
             }
-            bool unlocked = false;
-            if (read.Found() && read.snapshot.HasChild("is_unlocked")) {
-                auto child = read.snapshot.Child("is_unlocked");
-                if (auto value = CloudBool(child)) {
-                    unlocked = *value;
-                } else {
-                    engine::Log::Error(
-                        "[DataHandler]: " + StoryReference().Child(UnlockedPath).Path() +
-                        " is not True or False: " + child.GetRawJsonValue() +
-                        "; the series is locked");
-                }
+            bool unlocked = CloudFlag(read.snapshot);
+            if (read.state != CloudRead::State::Failed && Unconfirmed(UnlockedPath)) {
+                unlocked = MergeSeriesUnlocked(CloudSeries(read.snapshot).value_or(0), unlocked);
             }
             Log(fmt::format("{0} {1} awailable {2}", _loadTag, _remoteTag, BoolText(unlocked)),
                 Green);
             callback(unlocked);
         });
+}
+
+std::optional<int> StoryDataHandler::CloudSeries(const services::DataSnapshot& data) const {
+    if (!data.HasChild("last_series_num")) {
+        return std::nullopt;
+    }
+    auto child = data.Child("last_series_num");
+    auto value = CloudInteger(child);
+    if (!value) {
+        engine::Log::Error("[DataHandler]: " + StoryReference().Child(SeriesNumPath).Path() +
+                           " is not an integer: " + child.GetRawJsonValue() + "; series 0 is used");
+    }
+    return value;
+}
+
+bool StoryDataHandler::CloudFlag(const services::DataSnapshot& data) const {
+    if (!data.HasChild("is_unlocked")) {
+        return false;
+    }
+    auto child = data.Child("is_unlocked");
+    auto value = CloudBool(child);
+    if (!value) {
+        engine::Log::Error("[DataHandler]: " + StoryReference().Child(UnlockedPath).Path() +
+                           " is not True or False: " + child.GetRawJsonValue() +
+                           "; the series is locked");
+    }
+    return value.value_or(false);
 }
 
 // ---- story-wide texts ----
@@ -323,6 +310,9 @@ void StoryDataHandler::LoadAwailableItems(const std::string& storyID,
                 return;
             }
             std::string text = read.Found() ? TextOf(read.snapshot, name) : std::string();
+            if (read.state != CloudRead::State::Failed && Unconfirmed(AwailablePath)) {
+                text = MergeAwailableItems(text);
+            }
             Log(_loadTag + " " + _remoteTag + " AwailableItemsData " + text);
             callback(text);
         });
@@ -353,6 +343,9 @@ void StoryDataHandler::LoadSelectedItems(const std::string& storyID,
                 return;
             }
             std::string text = read.Found() ? TextOf(read.snapshot, name) : std::string();
+            if (read.state != CloudRead::State::Failed && Unconfirmed(SelectedPath)) {
+                text = MergeSelectedItems(text);
+            }
             Log(_loadTag + " " + _remoteTag + " SelectedItems " + text);
             callback(text);
         });
@@ -386,6 +379,7 @@ void StoryDataHandler::LoadSeriesSelectedMenu(const std::string& storyID, int se
         callback(text);
         return;
     }
+    RestoreUnconfirmed(MenusPath(series));
     auto reference = _access.GetSeriesDataReference(storyID, series).Child("const/selected_menus");
     ReadCloud(reference, MenusPath(series), ReadError,
               [this, storyID, series, name = reference.Path(),
@@ -394,6 +388,9 @@ void StoryDataHandler::LoadSeriesSelectedMenu(const std::string& storyID, int se
                       return;
                   }
                   std::string text = read.Found() ? TextOf(read.snapshot, name) : std::string();
+                  if (read.state != CloudRead::State::Failed && Unconfirmed(MenusPath(series))) {
+                      text = MergeSelectedMenus(series, text);
+                  }
                   Log(fmt::format("{0} {1} {2}/{3} SelectedMenu {4}", _loadTag, _remoteTag, storyID,
                                   series, text));
                   callback(text);
@@ -512,6 +509,31 @@ void StoryDataHandler::SaveStoryDataToServer(const std::string& storyID, int ser
 void StoryDataHandler::LoadStoryData(const std::string& storyID, int series,
                                      std::function<void(const std::string&, bool)> callback) {
     std::string local = _saveManager->GetSavedHistory(GetSaveHistoryKey(series));
+    if (IsLoggin()) {
+        RestoreUnconfirmed(HistoryPath(series));
+    }
+    if (IsLoggin() && Unconfirmed(HistoryPath(series))) {
+        // The local history may have been played on a fallback: it wins only by the merge.
+        ReadCloud(
+            _access.GetSeriesDataReference(storyID, series).Child("data/json_data"),
+            HistoryPath(series), ReadError,
+            [this, storyID, series, local, callback = std::move(callback)](const CloudRead& read) {
+                if (read.state == CloudRead::State::OtherAccount) {
+                    return;
+                }
+                std::string text = local;
+                if (read.state != CloudRead::State::Failed) {
+                    text = MergeSeriesData(series, read.Found()
+                                                       ? TextOf(read.snapshot, HistoryPath(series))
+                                                       : std::string());
+                }
+                Log(fmt::format("{0} {1} {2}/{3} data ({4} kb)", _loadTag, _remoteTag, storyID,
+                                series, Kb(text)),
+                    Yellow);
+                callback(text, true);
+            });
+        return;
+    }
     if (!local.empty() || !IsLoggin()) {
         callback(local, true);
         Log(fmt::format("{0} {1} {2}/{3} data ({4} kb)", _loadTag, ModeTag(), storyID, series,
@@ -548,8 +570,7 @@ void StoryDataHandler::ClearStoriesData(const std::string& storyID, int series,
         return;
     }
     // A history held back for the merge belongs to the series being cleared.
-    _unconfirmed.erase(HistoryPath(series));
-    _held.erase(HistoryPath(series));
+    Confirm(HistoryPath(series));
     std::weak_ptr<int> alive = _alive;
     _access.GetSeriesDataReference(storyID, series)
         .Child("data")
@@ -572,7 +593,67 @@ void StoryDataHandler::ClearStoriesData(const std::string& storyID, int series,
         });
 }
 
-// ---- retry and merge of values whose cloud read failed ----
+// ---- values whose cloud read failed: kept unconfirmed, retried and merged ----
+
+std::string StoryDataHandler::UnconfirmedKey(const std::string& path) const {
+    // Per account: the cloud path names the account and the story.
+    return "unconfirmed/" + StoryReference().Child(path).Path();
+}
+
+void StoryDataHandler::MarkUnconfirmed(const std::string& path) {
+    _unconfirmed.insert(path);
+    const std::string key = UnconfirmedKey(path);
+    if (!_preferences->HasKey(key)) {
+        (void)_preferences->SetString(key, "?");  // a failure is logged by the store
+    }
+    ScheduleRetry();
+}
+
+void StoryDataHandler::RestoreUnconfirmed(const std::string& path) {
+    const std::string key = UnconfirmedKey(path);
+    if (Unconfirmed(path) || !_preferences->HasKey(key)) {
+        return;
+    }
+    _unconfirmed.insert(path);
+    std::string kept = _preferences->GetString(key);
+    if (!kept.empty() && kept.front() == '=') {
+        _held[path] = kept.substr(1);
+    }
+    ScheduleRetry();
+}
+
+bool StoryDataHandler::WriteOrHold(const std::string& path, const std::string& heldText) {
+    if (!Unconfirmed(path)) {
+        return true;
+    }
+    _held[path] = heldText;
+    (void)_preferences->SetString(UnconfirmedKey(path), "=" + heldText);
+    engine::Log::Warning("[DataHandler]: " + _storyID + "/" + path +
+                         " is held back until its cloud copy has been read");
+    return false;
+}
+
+std::optional<std::string> StoryDataHandler::Confirm(const std::string& path) {
+    std::optional<std::string> held;
+    if (auto it = _held.find(path); it != _held.end()) {
+        held = it->second;
+        _held.erase(it);
+    }
+    _unconfirmed.erase(path);
+    if (IsLoggin() && _preferences->HasKey(UnconfirmedKey(path))) {
+        (void)_preferences->DeleteKey(UnconfirmedKey(path));
+    }
+    return held;
+}
+
+void StoryDataHandler::ScheduleRetry() {
+    const auto* host = _host->Life().get();
+    if (!_unconfirmed.empty() && !_engine->IsInvoking(host, "RetryUnconfirmedReads")) {
+        _engine->AddInvoke(_host->Life(), "RetryUnconfirmedReads",
+                           engine::SecondsToMicros(RetryReadSeconds),
+                           [this] { RetryUnconfirmedReads(); });
+    }
+}
 
 void StoryDataHandler::RetryUnconfirmedReads() {
     if (_unconfirmed.empty() || !IsLoggin()) {
@@ -592,15 +673,21 @@ void StoryDataHandler::RetryUnconfirmedReads() {
         }
         ReadCloud(StoryReference().Child(path), path, ReadError,
                   [this, path, series](const CloudRead& read) {
-                      if (read.state != CloudRead::State::Found &&
-                          read.state != CloudRead::State::Absent) {
+                      if (read.state == CloudRead::State::Failed ||
+                          read.state == CloudRead::State::OtherAccount || !Unconfirmed(path)) {
                           return;
                       }
                       std::string text = read.Found() ? TextOf(read.snapshot, path) : std::string();
                       if (path == MenusPath(series)) {
-                          MergeSelectedMenus(series, text);
+                          text = MergeSelectedMenus(series, text);
+                          if (series == _series) {
+                              _selectedMenus = progress_text::SplitIdentifiers(text);
+                          }
                       } else {
-                          MergeSeriesData(series, text);
+                          text = MergeSeriesData(series, text);
+                          if (series == _series) {
+                              _currentSaveHistory = text;
+                          }
                       }
                   });
     }
@@ -617,132 +704,141 @@ void StoryDataHandler::RetryUnconfirmedReads() {
 }
 
 void StoryDataHandler::MergeStoryData(const services::DataSnapshot& data) {
-    auto held = [this](const std::string& path) { return _held.count(path) > 0; };
-    auto write = [this](const std::string& path) { return StoryReference().Child(path); };
-    const int localSeries = _series;
-    const auto cloudSeriesValue = CloudInteger(data.Child("last_series_num"));
-    const int cloudSeries = cloudSeriesValue.value_or(0);
-    int series = _series;
-
+    const auto cloudSeries = CloudSeries(data);
     if (Unconfirmed(SeriesNumPath)) {
-        // Progress made on top of the fallback is kept when it went further than the cloud's.
-        series = held(SeriesNumPath) ? std::max(cloudSeries, localSeries) : cloudSeries;
-        if (held(SeriesNumPath) && series != cloudSeries) {
-            write(SeriesNumPath).SetValueAsync(series);
+        int series = MergeSeriesNum(cloudSeries);
+        if (series != _series) {
+            _series = series;
+            _currentSaveHistory.clear();
+            OnChangeSeries.Raise(series);
         }
-        _unconfirmed.erase(SeriesNumPath);
-        _held.erase(SeriesNumPath);
     }
     if (Unconfirmed(UnlockedPath)) {
-        bool cloudFlag = CloudBool(data.Child("is_unlocked")).value_or(false);
-        bool flag = _seriesUnlocked;
-        if (series == cloudSeries) {
-            // A card spent on top of the fallback is not lost; neither is the cloud's.
-            flag = series == localSeries && held(UnlockedPath) ? (cloudFlag || _seriesUnlocked)
-                                                               : cloudFlag;
-        }
-        if (held(UnlockedPath) && flag != cloudFlag) {
-            write(UnlockedPath).SetValueAsync(flag);
-        }
-        _seriesUnlocked = flag;
-        _unconfirmed.erase(UnlockedPath);
-        _held.erase(UnlockedPath);
+        _seriesUnlocked = MergeSeriesUnlocked(cloudSeries.value_or(0), CloudFlag(data));
     }
+    auto text = [this, &data](const char* child, const std::string& path) {
+        return data.HasChild(child) ? TextOf(data.Child(child), StoryReference().Child(path).Path())
+                                    : std::string();
+    };
     if (Unconfirmed(AwailablePath)) {
-        std::string cloudText;
-        if (data.HasChild("awailable_items")) {
-            cloudText = TextOf(data.Child("awailable_items"), write(AwailablePath).Path());
-        }
-        auto merged = progress_text::ParseAwailableItems(cloudText, write(AwailablePath).Path());
-        for (const auto& [itemSeries, ids] : _awailableStoryItemsID) {
-            for (const auto& id : ids) {
-                if (!progress_text::ContainsAwailable(merged, id)) {
-                    progress_text::AppendAwailable(merged, itemSeries, {id});
-                }
-            }
-        }
-        _awailableStoryItemsID = std::move(merged);
-        std::string text = progress_text::FormatAwailableItems(_awailableStoryItemsID);
-        if (text != cloudText) {
-            write(AwailablePath).SetValueAsync(text);
-        }
-        _unconfirmed.erase(AwailablePath);
-        _held.erase(AwailablePath);
+        AwailableItemsLoaded(MergeAwailableItems(text("awailable_items", AwailablePath)));
     }
     if (Unconfirmed(SelectedPath)) {
-        if (held(SelectedPath)) {
-            // The outfit the player chose meanwhile is the latest one.
-            write(SelectedPath).SetValueAsync(progress_text::JoinIdentifiers(_selectedItemsID));
-        } else if (data.HasChild("selected_items")) {
-            _selectedItemsID = progress_text::SplitIdentifiers(
-                TextOf(data.Child("selected_items"), write(SelectedPath).Path()));
-        }
-        _unconfirmed.erase(SelectedPath);
-        _held.erase(SelectedPath);
-    }
-    Log(fmt::format("{0} {1} merged the story data read again: SeriesNum {2}", _loadTag, _remoteTag,
-                    series));
-    if (series != _series) {
-        _series = series;
-        _currentSaveHistory.clear();
-        OnChangeSeries.Raise(series);
+        SelectedItemsLoaded(MergeSelectedItems(text("selected_items", SelectedPath)));
     }
 }
 
-void StoryDataHandler::MergeSelectedMenus(int series, const std::string& cloudText) {
-    const std::string path = MenusPath(series);
-    if (!Unconfirmed(path)) {
-        return;
+int StoryDataHandler::MergeSeriesNum(std::optional<int> cloudSeries) {
+    auto held = Confirm(SeriesNumPath);
+    int heldSeries = 0;
+    _playerSeriesAtMerge = held && progress_text::ParseDecimal(*held, heldSeries) ? heldSeries : -1;
+    const int cloud = cloudSeries.value_or(0);
+    if (_playerSeriesAtMerge < 0) {
+        return cloud;
     }
+    // Progress made on top of the fallback is kept when it went further than the cloud's.
+    const int merged = std::max(cloud, _playerSeriesAtMerge);
+    if (!cloudSeries || merged != *cloudSeries) {
+        SaveSeriesNum(_storyID, merged);
+    }
+    Log(fmt::format("{0} {1} SeriesNum {2} merged (cloud {3}, played {4})", _loadTag, _remoteTag,
+                    merged, cloud, _playerSeriesAtMerge));
+    return merged;
+}
+
+bool StoryDataHandler::MergeSeriesUnlocked(int cloudSeries, bool cloudFlag) {
+    auto held = Confirm(UnlockedPath);
+    bool heldFlag = false;
+    if (!held || !progress_text::ParseBool(*held, heldFlag)) {
+        return _series == cloudSeries ? cloudFlag : _seriesUnlocked;
+    }
+    const int playerSeries = _playerSeriesAtMerge >= 0 ? _playerSeriesAtMerge : _series;
+    bool merged = cloudFlag;
+    if (_series == cloudSeries && playerSeries == cloudSeries) {
+        merged = cloudFlag || heldFlag;  // a card spent on either side is not lost
+    } else if (_series == playerSeries) {
+        merged = heldFlag;  // the player's series went further: its flag is the player's
+    }
+    if (merged != cloudFlag) {
+        SaveSeriesUnlocked(_storyID, merged);
+    }
+    return merged;
+}
+
+std::string StoryDataHandler::MergeAwailableItems(const std::string& cloudText) {
+    auto held = Confirm(AwailablePath);
+    if (!held) {
+        return cloudText;
+    }
+    // Every item unlocked on either side stays unlocked.
+    const std::string name = StoryReference().Child(AwailablePath).Path();
+    auto merged = progress_text::ParseAwailableItems(cloudText, name);
+    for (const auto& [itemSeries, ids] : progress_text::ParseAwailableItems(*held, name)) {
+        for (const auto& id : ids) {
+            if (!progress_text::ContainsAwailable(merged, id)) {
+                progress_text::AppendAwailable(merged, itemSeries, {id});
+            }
+        }
+    }
+    std::string text = progress_text::FormatAwailableItems(merged);
+    if (text != cloudText) {
+        SaveAwailableItems(_storyID, text);
+    }
+    return text;
+}
+
+std::string StoryDataHandler::MergeSelectedItems(const std::string& cloudText) {
+    auto held = Confirm(SelectedPath);
+    if (!held) {
+        return cloudText;
+    }
+    // The outfit the player chose meanwhile is the latest one.
+    if (*held != cloudText) {
+        SaveSelectedItems(_storyID, *held);
+    }
+    return *held;
+}
+
+std::string StoryDataHandler::MergeSelectedMenus(int series, const std::string& cloudText) {
+    auto held = Confirm(MenusPath(series));
+    if (!held) {
+        return cloudText;
+    }
+    // A choice paid for on either side stays paid.
     auto cloud = progress_text::SplitIdentifiers(cloudText);
-    auto merged = cloud;
-    if (auto it = _held.find(path); it != _held.end()) {
-        merged = Union(merged, progress_text::SplitIdentifiers(it->second));
-        _held.erase(it);
-    }
-    if (series == _series) {
-        merged = Union(merged, _selectedMenus);
-        _selectedMenus = merged;
-    }
-    _unconfirmed.erase(path);
+    auto merged = Union(cloud, progress_text::SplitIdentifiers(*held));
+    std::string text = progress_text::JoinIdentifiers(merged);
     if (merged != cloud) {
-        SaveSeriesSelectedMenu(_storyID, series, progress_text::JoinIdentifiers(merged));
+        SaveSeriesSelectedMenu(_storyID, series, text);
     }
+    return text;
 }
 
-void StoryDataHandler::MergeSeriesData(int series, const std::string& cloudText) {
-    const std::string path = HistoryPath(series);
-    if (!Unconfirmed(path)) {
-        return;
-    }
-    const bool uploadWanted = _held.erase(path) > 0;
-    _unconfirmed.erase(path);
+std::string StoryDataHandler::MergeSeriesData(int series, const std::string& cloudText) {
+    const bool uploadWanted = Confirm(HistoryPath(series)).has_value();
     const std::string key = GetSaveHistoryKey(series);
-    const std::string local = _saveManager->GetSavedHistory(key);
-    auto adoptCloud = [&] {
-        _saveManager->StoreSavedHistory(key, cloudText);
-        if (series == _series) {
-            _currentSaveHistory = cloudText;
-        }
-    };
+    std::string local = _saveManager->GetSavedHistory(key);
     if (cloudText.empty()) {
         if (uploadWanted && !local.empty()) {
             SaveStoryDataToServer(_storyID, series, local);
         }
-    } else if (local.empty()) {
-        adoptCloud();
-    } else if (SavePointCount(local) > SavePointCount(cloudText)) {
+        return local;
+    }
+    if (!local.empty() && SavePointCount(local) > SavePointCount(cloudText)) {
         // The play on top of the fallback went further than the cloud's copy.
         if (uploadWanted) {
             SaveStoryDataToServer(_storyID, series, local);
         }
-    } else {
-        engine::Log::Warning(fmt::format(
-            "[DataHandler]: {0}/{1}: the cloud's save history goes as far as the one played "
-            "while it could not be read, and replaces it",
-            _storyID, series));
-        adoptCloud();
+        return local;
     }
+    if (!local.empty()) {
+        engine::Log::Warning(
+            fmt::format("[DataHandler]: {0}/{1}: the cloud's save history goes as far as the one "
+                        "played while it could not be read, and replaces it",
+                        _storyID, series));
+    }
+    _saveManager->StoreSavedHistory(key, cloudText);
+    return cloudText;
 }
 
 }  // namespace talebound

@@ -211,6 +211,46 @@ TEST_F(CloudProgressTest, AHistoryPlayedOnAFailedReadIsUploadedOnlyWhenItWentFur
     }));
 }
 
+TEST_F(CloudProgressTest, PlayOnAFailedReadIsStillMergedAfterSigningOutAndBackIn) {
+    PutCloud(uid, "data/awailable_items", R"("0:a")");
+    PutCloud(uid, "s0",
+             R"({"data": {"json_data": )" + nlohmann::json(History(2, "cloud")).dump() +
+                 R"(}, "const": {"selected_menus": "old"}})");
+    ASSERT_TRUE(Settled());
+    cloud->network->readsFail = true;
+    Reload();
+    store->SetAwailableItems({"b"});
+    store->SelectedMenus().push_back("new");
+    store->SaveSelectedMenus();
+    Saves().StoreSavedHistory("rems1_0", History(4, "local"));
+    store->SaveSeriesDataToServer();
+    EXPECT_TRUE(preferences->HasKey("unconfirmed/users/" + uid + "/s1/data/awailable_items"));
+
+    // What was held survives the session: nothing of it is in memory once signed out.
+    size_t before = announcements.size();
+    Auth().SighOut();
+    ASSERT_TRUE(FramesUntil([&] { return announcements.size() > before && Db().IsLoaded(); }));
+    EXPECT_TRUE(store->AwailableStoryItemsID().empty());
+    cloud->network->readsFail = false;
+    ASSERT_TRUE(SignIn());
+
+    EXPECT_EQ(store->GetCurrentAwailableItems(), (Ids{"a", "b"}));
+    EXPECT_EQ(store->SelectedMenus(), (Ids{"old", "new"}));
+    EXPECT_EQ(store->CurrentSaveHistory(), History(4, "local"));
+    ASSERT_TRUE(FramesUntil([&] {
+        return CloudRead("users/" + uid + "/s1/s0/data/json_data").Snapshot.ValueText() ==
+               History(4, "local");
+    }));
+    ASSERT_TRUE(Settled());
+    EXPECT_EQ(Cloud(uid, "data/awailable_items"), R"("0:a,b")");
+    EXPECT_EQ(Cloud(uid, "s0/const/selected_menus"), R"("old\tnew")");
+    EXPECT_FALSE(store->HasUnconfirmedValues());
+    for (const char* path :
+         {"data/awailable_items", "s0/const/selected_menus", "s0/data/json_data"}) {
+        EXPECT_FALSE(preferences->HasKey("unconfirmed/users/" + uid + "/s1/" + path)) << path;
+    }
+}
+
 TEST_F(CloudProgressTest, ARestartCompletesWhenTheCloudCannotBeReachedOnceTheRemovalIsQueued) {
     store->SetSeries(2);
     store->SaveSeriesVariables({{"x", "1", DataType::Int}});
