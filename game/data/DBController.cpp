@@ -173,9 +173,20 @@ services::DatabaseReference DBController::GetSeriesDataReference(const std::stri
     return GetStoryDataReference(storyID).Child(fmt::format("s{0}", series));
 }
 
+services::WriteCallback DBController::LogRefusal(std::string path) {
+    // A write waiting for the cloud is kept and retried by the database; one it refused is lost,
+    // and says so once.
+    return [path = std::move(path)](const services::WriteAnswer& answer) {
+        if (answer.state == services::WriteAnswer::State::Rejected) {
+            engine::Log::Error("[DB] The cloud refused the write of " + path + ": " + answer.Error);
+        }
+    };
+}
+
 void DBController::SaveIntResource(const std::string& name, int value) {
     if (IsLogginMode() && _database) {
-        GetUserDataReference().Child(name).SetValueAsync(value);
+        auto reference = GetUserDataReference().Child(name);
+        reference.SetValueAsync(value, LogRefusal(reference.Path()));
     } else {
         (void)_preferences->SetInt(name, value);  // a failure is logged by the store
     }
@@ -183,7 +194,8 @@ void DBController::SaveIntResource(const std::string& name, int value) {
 
 void DBController::SaveStringResource(const std::string& name, const std::string& value) {
     if (IsLogginMode() && _database) {
-        GetUserDataReference().Child(name).SetValueAsync(value);
+        auto reference = GetUserDataReference().Child(name);
+        reference.SetValueAsync(value, LogRefusal(reference.Path()));
     } else {
         (void)_preferences->SetString(name, value);  // a failure is logged by the store
     }
@@ -381,7 +393,8 @@ void DBController::RetryFailedReads() {
 
 void DBController::DeleteData() {
     if (IsLogginMode() && _database) {
-        UserRoot().RemoveValueAsync();
+        auto root = UserRoot();
+        root.RemoveValueAsync(LogRefusal(root.Path()));
     } else {
         (void)_preferences->DeleteAll();  // a failure is logged by the store
     }

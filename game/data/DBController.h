@@ -92,6 +92,7 @@ private:
     services::DatabaseReference UserRoot() const;
     engine::Routine LoadRoutine();
     void LogFailedRead(const std::string& name, const std::string& error);
+    static services::WriteCallback LogRefusal(std::string path);
     void ScheduleRetry();
     void RetryFailedReads();
 

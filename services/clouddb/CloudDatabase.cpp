@@ -1,10 +1,10 @@
 #include "services/clouddb/CloudDatabase.h"
 
-#include <future>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
 #include "services/clouddb/DbPath.h"
+#include "services/clouddb/WriteRules.h"
 
 namespace services {
 
@@ -88,14 +88,16 @@ engine::Result<std::shared_ptr<CloudDatabase>> CloudDatabase::Create(
     std::shared_ptr<CloudDatabase> database(new CloudDatabase(
         std::move(backend), std::move(identity), mainThread, std::move(journal).Value()));
     std::weak_ptr<CloudDatabase> weak = database;
-    database
-        ->_deletedListener = database->_identity->AddAccountDeletedListener([weak](
-                                                                                const std::string&
-                                                                                    uid) {
-        if (auto alive = weak.lock()) {
-            alive->Enqueue(Operation{Operation::Kind::DropAccount, uid, {}, false, {}, {}, {}, {}});
-        }
-    });
+    database->_deletedListener =
+        database->_identity->AddAccountDeletedListener([weak](const std::string& uid) {
+            if (auto alive = weak.lock()) {
+                {
+                    std::lock_guard lock(alive->_deletedMutex);
+                    alive->_deletedAccounts.insert(uid);
+                }
+                alive->_journal->DropAccount(uid);
+            }
+        });
     return database;
 }
 
@@ -112,20 +114,25 @@ CloudDatabase::CloudDatabase(std::unique_ptr<DatabaseBackend> backend,
 
 CloudDatabase::~CloudDatabase() {
     _identity->RemoveAccountDeletedListener(_deletedListener);
-    {
-        std::lock_guard lock(_mutex);
-        _stopping = true;
-    }
-    _wake.notify_all();
+    // What is queued is dropped: every write is in the journal already and goes out next start.
+    _queue.Close(engine::OnClose::Discard);
     _thread.join();
 }
 
 void CloudDatabase::Enqueue(Operation operation) {
-    {
-        std::lock_guard lock(_mutex);
-        _queue.push_back(std::move(operation));
+    // Fails only while the database is being destroyed, when nobody waits for the answer.
+    (void)_queue.Push(std::move(operation));
+}
+
+bool CloudDatabase::IsDeleted(const std::string& uid) const {
+    std::lock_guard lock(_deletedMutex);
+    return _deletedAccounts.contains(uid);
+}
+
+void CloudDatabase::Answer(WriteCallback done, WriteAnswer answer) {
+    if (done) {
+        _mainThread.Post([done = std::move(done), answer = std::move(answer)] { done(answer); });
     }
-    _wake.notify_one();
 }
 
 void CloudDatabase::Get(const std::string& path, ReadCallback done) {
@@ -139,99 +146,87 @@ void CloudDatabase::Get(const std::string& path, ReadCallback done) {
         });
         return;
     }
-    Enqueue(Operation{
-        Operation::Kind::Read, *uid, DbPath::Normal(path), false, {}, std::move(done), {}, {}});
+    Enqueue(Operation{Operation::Kind::Read, *uid, DbPath::Normal(path), 0, std::move(done), {}});
 }
 
 void CloudDatabase::Set(const std::string& path, std::string jsonText, WriteCallback done) {
     auto uid = _identity->CurrentUid();
     if (!uid) {
         engine::Log::Error("[CloudDB] A write to " + path + " was dropped: nobody is signed in");
-        _mainThread.Post([done = std::move(done)] {
-            if (done) {
-                done(WriteAnswer{WriteAnswer::State::Rejected, "Nobody is signed in"});
-            }
-        });
+        Answer(std::move(done), {WriteAnswer::State::Rejected, "Nobody is signed in", {}});
         return;
     }
-    bool remove = false;
     auto parsed = Json::parse(jsonText, nullptr, false);
     if (parsed.is_discarded()) {
-        _mainThread.Post([done = std::move(done)] {
-            if (done) {
-                done(WriteAnswer{WriteAnswer::State::Rejected, "The value is not JSON"});
-            }
-        });
+        if (!done) {
+            engine::Log::Error("[CloudDB] The write to " + path + " was refused: not JSON");
+        }
+        Answer(std::move(done),
+               {WriteAnswer::State::Rejected, "The value is not JSON", "BAD_JSON"});
         return;
     }
-    remove = parsed.is_null();
-    Enqueue(Operation{Operation::Kind::Write,
-                      *uid,
-                      DbPath::Normal(path),
-                      remove,
-                      remove ? std::string() : jsonText,
-                      {},
-                      std::move(done),
-                      {}});
+    bool remove = parsed.is_null();
+    Record(*uid, DbPath::Normal(path), remove, remove ? std::string() : jsonText, std::move(done));
 }
 
 void CloudDatabase::Remove(const std::string& path, WriteCallback done) {
     auto uid = _identity->CurrentUid();
     if (!uid) {
         engine::Log::Error("[CloudDB] A removal of " + path + " was dropped: nobody is signed in");
-        _mainThread.Post([done = std::move(done)] {
-            if (done) {
-                done(WriteAnswer{WriteAnswer::State::Rejected, "Nobody is signed in"});
-            }
-        });
+        Answer(std::move(done), {WriteAnswer::State::Rejected, "Nobody is signed in", {}});
         return;
     }
-    Enqueue(Operation{
-        Operation::Kind::Write, *uid, DbPath::Normal(path), true, {}, {}, std::move(done), {}});
+    Record(*uid, DbPath::Normal(path), true, {}, std::move(done));
 }
 
-std::int64_t CloudDatabase::PendingCount(const std::string& uid) {
-    std::promise<std::int64_t> count;
-    auto answer = count.get_future();
-    Operation query{Operation::Kind::Count, uid, {}, false, {}, {}, {}, {}};
-    query.countDone = [&count](std::int64_t n) { count.set_value(n); };
-    Enqueue(std::move(query));
-    return answer.get();
+void CloudDatabase::Record(const std::string& uid, const std::string& path, bool remove,
+                           const std::string& jsonText, WriteCallback done) {
+    if (IsDeleted(uid)) {
+        Answer(std::move(done), {WriteAnswer::State::Rejected, "The account has been deleted", {}});
+        return;
+    }
+    if (auto refusal = CheckWrite(uid, path, remove, jsonText)) {
+        if (!done) {
+            engine::Log::Error("[CloudDB] The write to " + path +
+                               " was refused: " + refusal->message);
+        }
+        Answer(std::move(done),
+               {WriteAnswer::State::Rejected, std::move(refusal->message), refusal->code});
+        return;
+    }
+    std::int64_t seq = _journal->Append(uid, path, remove, jsonText);
+    if (seq == 0) {
+        // The journal has logged why.
+        Answer(std::move(done),
+               {WriteAnswer::State::Rejected, "The write could not be recorded", {}});
+        return;
+    }
+    if (done) {
+        std::lock_guard lock(_answersMutex);
+        _awaited.insert(seq);
+    }
+    Enqueue(Operation{Operation::Kind::Write, uid, path, seq, {}, std::move(done)});
 }
 
 void CloudDatabase::Run() {
     auto nextCheck = Clock::now() + kIdleCheck;
     for (;;) {
-        std::optional<Operation> operation;
-        bool stopping = false;
-        {
-            std::unique_lock lock(_mutex);
-            auto wakeAt = _pauseUntil ? *_pauseUntil : nextCheck;
-            _wake.wait_until(lock, wakeAt, [this] { return _stopping || !_queue.empty(); });
-            stopping = _stopping;
-            if (!_queue.empty()) {
-                operation = std::move(_queue.front());
-                _queue.pop_front();
-            }
+        auto operation = _queue.PopUntil(_pauseUntil ? *_pauseUntil : nextCheck);
+        if (!operation && _queue.Closed()) {
+            return;
         }
         if (operation) {
-            if (stopping && operation->kind == Operation::Kind::Write) {
-                // Shutting down: keep the write for the next start instead of sending it now.
-                if (!_deletedAccounts.contains(operation->uid)) {
-                    _journal->Append(operation->uid, operation->path, operation->remove,
-                                     operation->jsonText);
-                }
-                continue;
+            if (operation->kind == Operation::Kind::Read) {
+                HandleRead(*operation);
+            } else {
+                HandleWrite(*operation);
             }
-            Handle(*operation);
-        } else if (stopping) {
-            return;
         }
         // Pending writes are retried when a pause ends and looked at now and then otherwise (they
         // may belong to an account that has just signed in), however busy the queue is.
         auto now = Clock::now();
         bool due = _pauseUntil ? now >= *_pauseUntil : now >= nextCheck;
-        if (due && !stopping) {
+        if (due && !_queue.Closed()) {
             nextCheck = now + kIdleCheck;
             if (auto uid = _identity->CurrentUid(); uid && _journal->Count(*uid) > 0) {
                 Flush(*uid);
@@ -239,24 +234,6 @@ void CloudDatabase::Run() {
                 NoteReachable();
             }
         }
-    }
-}
-
-void CloudDatabase::Handle(Operation& operation) {
-    switch (operation.kind) {
-        case Operation::Kind::Read:
-            HandleRead(operation);
-            break;
-        case Operation::Kind::Write:
-            HandleWrite(operation);
-            break;
-        case Operation::Kind::DropAccount:
-            _deletedAccounts.insert(operation.uid);
-            _journal->DropAccount(operation.uid);
-            break;
-        case Operation::Kind::Count:
-            operation.countDone(_journal->Count(operation.uid));
-            break;
     }
 }
 
@@ -292,10 +269,20 @@ bool CloudDatabase::Flush(const std::string& uid) {
         }
         auto kind = KindOf(outcome.Error());
         if (kind == FailureKind::Rejected) {
-            engine::Log::Error("[CloudDB] The database refused a write to " + write->path + ": " +
-                               outcome.Error().message);
-            _rejected.insert(write->seq);
-            _journal->Acknowledge(write->seq);
+            // Refused for a reason the client could not know: only this write is lost.
+            bool awaited = false;
+            {
+                std::lock_guard lock(_answersMutex);
+                awaited = _awaited.contains(write->seq);
+                if (awaited) {
+                    _refused[write->seq] = outcome.Error().message;
+                }
+            }
+            if (!awaited) {
+                engine::Log::Error("[CloudDB] The database refused a write to " + write->path +
+                                   ": " + outcome.Error().message);
+            }
+            _journal->Refused(write->seq);
             continue;
         }
         NoteUnreachable();
@@ -316,29 +303,27 @@ void CloudDatabase::NoteReachable() {
 }
 
 void CloudDatabase::HandleWrite(Operation& operation) {
+    if (!InPause()) {
+        Flush(operation.uid);
+    }
+    std::optional<std::string> refused;
+    {
+        std::lock_guard lock(_answersMutex);
+        _awaited.erase(operation.seq);
+        if (auto found = _refused.find(operation.seq); found != _refused.end()) {
+            refused = std::move(found->second);
+            _refused.erase(found);
+        }
+    }
     WriteAnswer answer;
-    if (_deletedAccounts.contains(operation.uid)) {
-        answer = {WriteAnswer::State::Rejected, "The account has been deleted"};
-    } else if (auto seq = _journal->Append(operation.uid, operation.path, operation.remove,
-                                           operation.jsonText);
-               seq == 0) {
-        answer = {WriteAnswer::State::Rejected, "The write could not be recorded"};
-    } else {
-        if (!InPause()) {
-            Flush(operation.uid);
-        }
-        if (_rejected.contains(seq)) {
-            answer = {WriteAnswer::State::Rejected, "The database refused the write"};
-        } else if (_journal->Contains(seq)) {
-            answer = {WriteAnswer::State::Pending,
-                      "The database cannot be reached; the write will be retried"};
-        }
+    if (refused) {
+        answer = {WriteAnswer::State::Rejected, *refused, {}};
+    } else if (_journal->Contains(operation.seq)) {
+        answer = {WriteAnswer::State::Pending,
+                  "The database cannot be reached; the write will be retried",
+                  {}};
     }
-    // Earlier writes had their answers when they were made; what was refused since is logged.
-    _rejected.clear();
-    if (operation.writeDone) {
-        _mainThread.Post([done = std::move(operation.writeDone), answer] { done(answer); });
-    }
+    Answer(std::move(operation.writeDone), std::move(answer));
 }
 
 void CloudDatabase::HandleRead(Operation& operation) {

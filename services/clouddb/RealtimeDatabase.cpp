@@ -38,7 +38,7 @@ void DatabaseReference::SetRawJsonValueAsync(std::string jsonText, WriteCallback
     if (auto database = _database.lock()) {
         database->Set(_path, std::move(jsonText), std::move(done));
     } else if (done) {
-        done(WriteAnswer{WriteAnswer::State::Rejected, "The database is closed"});
+        done(WriteAnswer{WriteAnswer::State::Rejected, "The database is closed", {}});
     }
 }
 
@@ -64,7 +64,7 @@ void DatabaseReference::RemoveValueAsync(WriteCallback done) const {
     if (auto database = _database.lock()) {
         database->Remove(_path, std::move(done));
     } else if (done) {
-        done(WriteAnswer{WriteAnswer::State::Rejected, "The database is closed"});
+        done(WriteAnswer{WriteAnswer::State::Rejected, "The database is closed", {}});
     }
 }
 

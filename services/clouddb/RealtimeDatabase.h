@@ -26,6 +26,9 @@ struct WriteAnswer {
     };
     State state = State::Acknowledged;
     std::string Error;
+    // The database's error code ("BAD_PATH", "TOO_LARGE"...) of a write refused before it was
+    // recorded; empty otherwise.
+    std::string Code;
     bool Stored() const { return state == State::Acknowledged; }
 };
 

@@ -164,6 +164,9 @@ TEST_F(CloudControllersTest, ASessionTheBackendNoLongerKnowsEndsSignedInWithoutD
     auto deletion = task.Result().User->DeleteAsync();
     ASSERT_TRUE(cloud_test::Wait(Engine().MainQueue(), deletion));
     // The next start of the game finds a session whose account is gone.
+    auto* provided = Engine().Find<services::CloudServices>();
+    provided->auth.reset();
+    provided->database.reset();
     cloud.reset();
     std::ofstream(file) << remembered.str();
     cloud = std::make_unique<cloud_test::EmbeddedCloud>(harness.DataDir() / "client",

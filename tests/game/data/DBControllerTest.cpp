@@ -344,4 +344,22 @@ TEST_F(CloudControllersTest, FailedReadsAreRetriedWithOneErrorLinePerValueUntilS
     EXPECT_EQ(cloud->network->reads, afterSignOut) << "no read after signing out";
 }
 
+// A write the cloud refuses for good is logged once, with its path and the reason.
+TEST_F(CloudControllersTest, AWriteTheCloudRefusesIsLoggedOnceWithItsPathAndReason) {
+    Boot();
+    harness.Frames(2);
+    const std::string uid = SignUp(cloud_test::NewEmail());
+    ASSERT_TRUE(FramesUntil([&] { return Db().IsLoaded(); }));
+    ASSERT_TRUE(FramesUntil([&] { return cloud->database->PendingCount(uid) == 0; }));
+    cloud->network->writesRefused = true;
+    engine::Log::StartCapture();
+    Db().CardHandler().SetValue(9);
+    ASSERT_TRUE(FramesUntil([&] { return cloud->database->PendingCount(uid) == 0; }));
+    harness.Frames(2);
+    const std::string log = engine::Log::Captured();
+    EXPECT_EQ(Occurrences(log, "refused"), 1u) << log;
+    EXPECT_EQ(Occurrences(log, "users/" + uid + "/data/cards"), 1u) << log;
+    EXPECT_EQ(Occurrences(log, "over its quota"), 1u) << log;
+}
+
 }  // namespace

@@ -81,7 +81,7 @@ TEST_F(PendingDeliveryTest, WritesMadeWhileTheServerIsDownArriveInOrderOnceItIsB
 
     const std::pair<const char*, const char*> writes[] = {
         {"/x", R"({"c":2})"}, {"/x/b", "1"},               // order matters: b must survive
-        {"/p", "1"},          {"/p", "2"},   {"/p", "3"},  // only the last one goes
+        {"/p", "1"},          {"/p", "2"},   {"/p", "3"},  // the last one stays
         {"/q/a", "1"},        {"/q/b", "2"},               // removed below
     };
     for (const auto& [path, json] : writes) {
@@ -92,7 +92,8 @@ TEST_F(PendingDeliveryTest, WritesMadeWhileTheServerIsDownArriveInOrderOnceItIsB
     Db().GetReference(root + "/q").RemoveValueAsync([&](const WriteAnswer& a) { removal = a; });
     ASSERT_TRUE(PumpUntil(queue, [&] { return removal.has_value(); }));
     EXPECT_EQ(removal->state, WriteAnswer::State::Pending);
-    EXPECT_EQ(Db().PendingCount(uid), 4);  // x, x/b, p, the removal of q
+    // Each waits: a later write supersedes earlier ones only once the database has taken it.
+    EXPECT_EQ(Db().PendingCount(uid), 8);
 
     ASSERT_TRUE(server->Start(port));
     ASSERT_TRUE(PumpUntil(queue, [&] { return Db().PendingCount(uid) == 0; }));

@@ -26,6 +26,12 @@ services::Failure Unreachable() {
                              {}};
 }
 
+services::Failure Refused() {
+    return services::Failure{"the user's tree is over its quota (by the test)",
+                             static_cast<int>(services::AuthErrorCode::Forbidden),
+                             {}};
+}
+
 services::Failure TokenRefused() {
     return services::Failure{"the token was refused (by the test)",
                              static_cast<int>(services::AuthErrorCode::InvalidToken),
@@ -100,14 +106,46 @@ void CloudServerProcess::Stop() {
         return;
     }
     ::kill(_pid, SIGTERM);
+    ::kill(_pid, SIGCONT);  // a frozen server must wake to end
     int status = 0;
     ::waitpid(_pid, &status, 0);
     _pid = -1;
 }
 
+void CloudServerProcess::Freeze() {
+    if (_pid > 0) {
+        ::kill(_pid, SIGSTOP);
+    }
+}
+
+void CloudServerProcess::Thaw() {
+    if (_pid > 0) {
+        ::kill(_pid, SIGCONT);
+    }
+}
+
+void SwitchableBackend::Hold() {
+    std::lock_guard lock(_holdMutex);
+    _held = true;
+}
+
+void SwitchableBackend::Release() {
+    {
+        std::lock_guard lock(_holdMutex);
+        _held = false;
+    }
+    _released.notify_all();
+}
+
+void SwitchableBackend::WaitWhileHeld() {
+    std::unique_lock lock(_holdMutex);
+    _released.wait(lock, [this] { return !_held; });
+}
+
 services::Outcome<std::string> SwitchableBackend::Get(const std::string& idToken,
                                                       const std::string& path) {
     ++reads;
+    WaitWhileHeld();
     if (readsFail) {
         return Unreachable();
     }
@@ -120,14 +158,19 @@ services::Outcome<std::string> SwitchableBackend::Get(const std::string& idToken
 services::Outcome<services::Unit> SwitchableBackend::Set(const std::string& idToken,
                                                          const std::string& path,
                                                          const std::string& jsonText) {
+    WaitWhileHeld();
     if (writesFail) {
         return Unreachable();
+    }
+    if (writesRefused) {
+        return Refused();
     }
     return _real->Set(idToken, path, jsonText);
 }
 
 services::Outcome<services::Unit> SwitchableBackend::Remove(const std::string& idToken,
                                                             const std::string& path) {
+    WaitWhileHeld();
     if (writesFail) {
         return Unreachable();
     }
@@ -194,7 +237,7 @@ services::WriteAnswer WriteNow(engine::MainThreadQueue& queue, services::Realtim
     database.Set(path, jsonText, [&](const services::WriteAnswer& a) { answer = a; });
     PumpUntil(queue, [&] { return answer.has_value(); });
     return answer.value_or(
-        services::WriteAnswer{services::WriteAnswer::State::Rejected, "no answer"});
+        services::WriteAnswer{services::WriteAnswer::State::Rejected, "no answer", {}});
 }
 
 std::string NewEmail() {

@@ -2,9 +2,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "engine/core/MainThreadQueue.h"
@@ -28,6 +30,9 @@ public:
     bool Start(int port = 0);
     // SIGTERM and wait.
     void Stop();
+    // SIGSTOP and SIGCONT: the server stays connected and answers nothing until thawed.
+    void Freeze();
+    void Thaw();
     bool Running() const { return _pid > 0; }
     int Port() const { return _port; }
     std::string Url() const { return "http://127.0.0.1:" + std::to_string(_port); }
@@ -49,8 +54,14 @@ public:
     std::atomic<bool> writesFail{false};
     // Reads are refused as if the id token had expired: the client refreshes it and tries again.
     std::atomic<bool> tokensRefused{false};
+    // Writes are refused for good, as for a reason only the server knows (a quota).
+    std::atomic<bool> writesRefused{false};
     // How many reads reached this backend.
     std::atomic<int> reads{0};
+
+    // While held, every call waits inside the backend, as on a server that has frozen.
+    void Hold();
+    void Release();
 
     services::Outcome<std::string> Get(const std::string& idToken,
                                        const std::string& path) override;
@@ -60,7 +71,12 @@ public:
                                              const std::string& path) override;
 
 private:
+    void WaitWhileHeld();
+
     std::unique_ptr<services::DatabaseBackend> _real;
+    std::mutex _holdMutex;
+    std::condition_variable _released;
+    bool _held = false;
 };
 
 // The embedded backend in `dataDir`, with its database reached through a SwitchableBackend.
