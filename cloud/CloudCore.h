@@ -118,7 +118,7 @@ struct CloudOptions {
     int maxTreeLeaves = 100000;
     std::size_t maxTreeBytes = std::size_t{64} << 20;
     // A read whose answer would be larger is refused (TooLarge): read a part of the subtree.
-    std::size_t maxReadBytes = std::size_t{8} << 20;
+    std::size_t maxReadBytes = std::size_t{4} << 20;
     // Unix seconds; tests replace it to move time.
     std::function<int64_t()> now;
 };

@@ -13,7 +13,7 @@ packages=(
   libsodium-dev libcpp-httplib-dev libssl-dev libfmt-dev libcli11-dev libboost-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-format clang-tidy
-  curl wrk graphviz
+  curl wrk graphviz nginx openssl
 )
 
 missing=()

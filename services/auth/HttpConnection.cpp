@@ -20,7 +20,8 @@ struct HttpConnection::Impl {
 };
 
 bool IsHttpUrl(const std::string& value) {
-    return value.rfind("http://", 0) == 0 && value.size() > 7;
+    return (value.rfind("http://", 0) == 0 && value.size() > 7) ||
+           (value.rfind("https://", 0) == 0 && value.size() > 8);
 }
 
 HttpConnection::HttpConnection(const std::string& baseUrl)

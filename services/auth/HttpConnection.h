@@ -18,7 +18,7 @@ struct HttpReply {
 // One keep-alive connection to talebound-cloud. Not shared between threads: each worker owns one.
 class HttpConnection {
 public:
-    // `baseUrl` is "http://host:port".
+    // `baseUrl` is "http://host:port" or "https://host[:port]".
     explicit HttpConnection(const std::string& baseUrl);
     ~HttpConnection();
     HttpConnection(const HttpConnection&) = delete;

@@ -42,8 +42,9 @@ engine::Result<CloudServices> MakeCloudServices(const std::string& cloud,
         databaseBackend = std::make_unique<HttpDatabaseBackend>(base);
         kind = "remote";
     } else {
-        return engine::Error{"--cloud must be embedded, off or http://host:port, not \"" + cloud +
-                             "\""};
+        return engine::Error{
+            "--cloud must be embedded, off, http://host:port or https://host, not \"" + cloud +
+            "\""};
     }
     auto auth = CloudAuthService::Create(std::move(authBackend), mainThread,
                                          dataDir / ("account-" + kind + ".json"));

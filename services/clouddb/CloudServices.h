@@ -19,8 +19,9 @@ struct CloudServices {
 };
 
 // Builds the services for a --cloud value: "embedded" runs the backend in this process against
-// a SQLite file in `dataDir`, "off" gives none, and "http://host:port" talks to a server.
-// The remembered account and the pending writes are kept in `dataDir`, apart for each kind.
+// a SQLite file in `dataDir`, "off" gives none, and "http://host:port" or "https://host[:port]"
+// (through a TLS proxy) talks to a server. The remembered account and the pending writes are kept
+// in `dataDir`, apart for each kind.
 engine::Result<CloudServices> MakeCloudServices(const std::string& cloud,
                                                 const std::filesystem::path& dataDir,
                                                 engine::MainThreadQueue& mainThread);

@@ -254,7 +254,7 @@ TEST(CloudServicesFactory, OffGivesNoServicesAndAnUnknownValueIsAnError) {
     auto off = services::MakeCloudServices("off", dataDir.Path(), queue);
     ASSERT_TRUE(off.Ok());
     EXPECT_FALSE(off.Value().Enabled());
-    for (const char* bad : {"", "cloud", "https://example.com", "http://"}) {
+    for (const char* bad : {"", "cloud", "ftp://example.com", "http://", "https://"}) {
         EXPECT_FALSE(services::MakeCloudServices(bad, dataDir.Path(), queue).Ok()) << bad;
     }
 }
