@@ -181,7 +181,14 @@ void MainCharacterController::SetItemsVisible(bool itemVisible, bool hairVisible
 
 void MainCharacterController::LateUpdate() {
     if (auto* mask = mainMask.Get()) {
-        mask->alpha = PortraitAlpha();
+        float alpha = PortraitAlpha();
+        mask->alpha = alpha;
+        // Composing the layers offscreen costs a whole layer per frame; it is only needed while
+        // they fade. At full alpha they are drawn as they are (an enabled mask at zero draws
+        // nothing at no cost).
+        if (mask->Enabled() != (alpha < 1.0f)) {
+            mask->SetEnabled(alpha < 1.0f);
+        }
     }
 }
 

@@ -35,8 +35,11 @@ void StoryStage::CreatePortraitObject(engine::flow::Character& character, double
     engine::flow::Stage::CreatePortraitObject(character, fadeDuration);
     // The runtime's portrait object only mirrors the state; a picture draws it.
     if (engine::Node* holder = character.state.holder.Get()) {
-        holder->Rect().sizeDelta = {680, 1360};
+        // Stands on the bottom of the stage, as the heroine does.
+        holder->Rect().anchorMin = {0.5f, 0};
+        holder->Rect().anchorMax = {0.5f, 0};
         holder->Rect().pivot = {0.5f, 0};
+        holder->Rect().sizeDelta = {640, 1280};
         holder->AddComponent<engine::ui::Image>().preserveAspect = true;
         holder->GetComponent<engine::ui::Image>()->raycastTarget = false;
     }

@@ -169,8 +169,10 @@ TEST_F(HeroinePresenter, TheWholePictureFadesWithThePortrait) {
     heroine->Fade(1, 1.0f);
     Advance(0.5);
     EXPECT_NEAR(heroine->mainMask->alpha, 0.5f, 0.05f);
+    EXPECT_TRUE(heroine->mainMask->Enabled());
     Advance(0.6);
     EXPECT_FLOAT_EQ(heroine->mainMask->alpha, 1);
+    EXPECT_FALSE(heroine->mainMask->Enabled()) << "at full alpha the layers need no composing";
     // A fade that is cut short by a forced one stops where it is told.
     heroine->Fade(0, 1.0f);
     Advance(0.2);

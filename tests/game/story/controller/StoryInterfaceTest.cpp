@@ -119,10 +119,13 @@ TEST_F(StoryInterface, BannerHeightMovesTheContentUp) {
 TEST_F(StoryInterface, TheHeroineStartsInvisibleAtTheStagesPositionAndFadesWithPortraits) {
     StoryController& story = Open(R"({
       "format": 1, "name": "portrait", "startBlock": "Start",
-      "characters": [{"id": "heroine", "name": "Mira"}],
+      "characters": [{"id": "heroine", "name": "Mira"},
+                     {"id": "tom", "name": "Tom", "portraits": {"calm": "art/tom_calm.svg"}}],
       "blocks": [{"name": "Start", "commands": [
         {"type": "WaitForLoadedCommand"},
         {"type": "Portrait", "character": "heroine", "display": "show", "fadeDuration": 0.5},
+        {"type": "Portrait", "character": "tom", "display": "show", "portrait": "calm",
+         "toPosition": "right", "fadeDuration": 0},
         {"type": "Wait", "duration": 2},
         {"type": "Portrait", "character": "heroine", "display": "hide", "fadeDuration": 0.5}]}]})");
     MainCharacterController& heroine = Heroine(story);
@@ -132,12 +135,17 @@ TEST_F(StoryInterface, TheHeroineStartsInvisibleAtTheStagesPositionAndFadesWithP
     Advance(0.04);
     EXPECT_FLOAT_EQ(heroine.mainMask->alpha, 1);
     EXPECT_EQ(heroine.GetNode().Parent(), story.GetStoryStage()->portraitCanvas.Get());
-    EXPECT_EQ(story.GetStoryStage()
-                  ->GetNode()
-                  .GetComponentsInChildren<engine::flow::PortraitObject>()
-                  .size(),
-              0u)
-        << "no second portrait is made for her";
+    // Only the other character gets a portrait of the runtime's, drawn standing at its place.
+    auto portraits =
+        story.GetStoryStage()->GetNode().GetComponentsInChildren<engine::flow::PortraitObject>();
+    ASSERT_EQ(portraits.size(), 1u) << "no second portrait is made for her";
+    engine::Node& tom = portraits.front()->GetNode();
+    auto* picture = tom.GetComponent<engine::ui::Image>();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->sprite, "art/tom_calm.svg");
+    EXPECT_FLOAT_EQ(picture->color.a, 1);
+    EXPECT_FLOAT_EQ(tom.WorldRect().y, 0) << "on the bottom of the stage";
+    EXPECT_GT(tom.WorldRect().x, heroine.GetNode().WorldRect().x) << "to her right";
     ASSERT_TRUE(harness.AdvanceUntil([&] { return heroine.PortraitAlpha() == 0.0f; }, 4));
 }
 
