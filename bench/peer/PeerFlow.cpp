@@ -3,6 +3,7 @@
 // player's time beside the runtime's own loop.
 //
 //   peer_flow CHAPTER.json SCENES REPEATS TRANSCRIPT
+//   peer_flow CHAPTER.json SCENES --memory     one load, play, save and restore: peak memory only
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <fmt/format.h>
@@ -104,30 +106,70 @@ std::vector<std::string> PlayHeadless(ScriptedPlayer& player, Engine& engine, in
     return lines;
 }
 
-int Run(int argc, char** argv) {
-    if (argc != 5) {
-        std::cerr << "usage: peer_flow CHAPTER SCENES REPEATS TRANSCRIPT\n";
-        return 2;
+double PeakRssMib() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+// The memory a game needs for the chapter: one load from its file, one play, one save and one
+// restore.
+int MeasureMemory(const char* path, int scenes) {
+    RuntimeLoop loop;
+    if (!loop.flowchart->LoadFile(path).Clean()) {
+        return 1;
     }
-    Log::SetTerminalOutput(false);
-    std::ifstream in(argv[1], std::ios::binary);
+    loop.Play(scenes);
+    SaveManager& manager = SaveManager::For(*loop.engine);
+    std::string saved = manager.HistoryText();
+    if (!manager.SetHistoryText(saved).Ok() || !manager.Restore(manager.SavePoints().back())) {
+        return 1;
+    }
+    std::cout << fmt::format(R"({{"runtime":"talebound","scenes":{},"peak_rss_mib":{}}})", scenes,
+                             PeakRssMib())
+              << std::endl;
+    return 0;
+}
+
+std::string ReadFile(const char* path) {
+    std::ifstream in(path, std::ios::binary);
     std::stringstream buffer;
     buffer << in.rdbuf();
-    const std::string chapter = buffer.str();
+    return buffer.str();
+}
+
+int Run(int argc, char** argv) {
+    Log::SetTerminalOutput(false);
+    if (argc == 4 && std::string_view(argv[3]) == "--memory") {
+        return MeasureMemory(argv[1], std::stoi(argv[2]));
+    }
+    if (argc != 5) {
+        std::cerr << "usage: peer_flow CHAPTER SCENES (REPEATS TRANSCRIPT | --memory)\n";
+        return 2;
+    }
+    const std::string chapter = ReadFile(argv[1]);
     const int scenes = std::stoi(argv[2]);
     const int repeats = std::stoi(argv[3]);
 
     RuntimeLoop loop;
+    // Each load goes into a new flowchart, as a chapter is loaded when its scene starts; taking
+    // the last one apart happens outside the timing.
     std::vector<double> loads;
     for (int i = 0; i < repeats; ++i) {
+        Node& root = loop.engine->CreateRoot("load");
+        auto& fresh = root.AddComponent<Flowchart>();
+        fresh.autoStart = false;
         loads.push_back(Millis([&] {
-            auto report = loop.flowchart->LoadText(chapter, "chapter.json");
+            auto report = fresh.LoadText(chapter, "chapter.json");
             if (!report.Clean()) {
                 std::cerr << "peer_flow: the chapter does not load cleanly\n";
                 std::exit(1);
             }
         }));
+        loop.engine->Destroy(root);
+        loop.engine->Step();
     }
+    (void)loop.flowchart->LoadText(chapter, "chapter.json");
     std::vector<double> plays;
     for (int i = 0; i < repeats; ++i) {
         plays.push_back(Millis([&] { loop.Play(scenes); }));
@@ -166,13 +208,11 @@ int Run(int argc, char** argv) {
             }
         }));
     }
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
     std::cout
         << fmt::format(
-               R"({{"runtime":"talebound","scenes":{},"load_ms":{},"play_ms":{},"player_ms":{},"lines":{},"save_ms":{},"save_bytes":{},"restore_ms":{},"peak_rss_mib":{}}})",
+               R"({{"runtime":"talebound","scenes":{},"load_ms":{},"play_ms":{},"player_ms":{},"lines":{},"save_ms":{},"save_bytes":{},"restore_ms":{}}})",
                scenes, Median(loads), Median(plays), Median(players), lines.size(), Median(saves),
-               saved.size(), Median(restores), static_cast<double>(usage.ru_maxrss) / 1024.0)
+               saved.size(), Median(restores))
         << std::endl;
     return 0;
 }

@@ -3,6 +3,7 @@
 // save's size and the process's peak resident memory.
 //
 //   node ink-run.js STORY.ink.json SCENES REPEATS TRANSCRIPT
+//   node ink-run.js STORY.ink.json SCENES --memory   one load, play, save and restore: peak memory
 // The play goes through every scene once, always taking the first option, and stops at the last
 // scene's options; the transcript has each said line, each shown option ("  1. text") and each
 // choice ("> text").
@@ -48,11 +49,27 @@ function play(story, scenes, write) {
   return saved;
 }
 
+// The memory a game needs for the story: one load, one play, one save and one restore.
+function measureMemory(text, scenes) {
+  const story = new Story(text);
+  const saved = play(story, scenes, () => {});
+  story.state.toJson();
+  story.state.LoadJson(saved);
+  story.ContinueMaximally();
+  console.log(
+    JSON.stringify({ runtime: 'inkjs', scenes, peak_rss_mib: process.resourceUsage().maxRSS / 1024 }),
+  );
+}
+
 function main() {
   const [file, scenesText, repeatsText, transcriptPath] = process.argv.slice(2);
   const scenes = Number(scenesText);
-  const repeats = Number(repeatsText);
   const text = fs.readFileSync(file, 'utf8');
+  if (repeatsText === '--memory') {
+    measureMemory(text, scenes);
+    return;
+  }
+  const repeats = Number(repeatsText);
 
   const loads = [];
   let story = null;
@@ -99,7 +116,6 @@ function main() {
       save_ms: median(saves),
       save_bytes: Buffer.byteLength(saved, 'utf8'),
       restore_ms: median(restores),
-      peak_rss_mib: process.resourceUsage().maxRSS / 1024,
     }),
   );
 }

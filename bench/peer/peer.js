@@ -56,6 +56,8 @@ for (const n of sizes) {
   const ink = [];
   const storyctlMs = [];
   const inkProcessMs = [];
+  const oursRss = [];
+  const inkRss = [];
   let storyctlText = '';
   for (let r = 0; r < rounds; ++r) {
     const repeats = String(repeatsFor[n]);
@@ -68,6 +70,8 @@ for (const n of sizes) {
     storyctlMs.push(ctlMs);
     storyctlText = ctlOut;
     inkProcessMs.push(processMillis('node', [path.join(here, 'ink-play.js'), story, String(n)])[0]);
+    oursRss.push(runJson(peerFlow, [chapter, String(n), '--memory']).peak_rss_mib);
+    inkRss.push(runJson('node', [path.join(here, 'ink-run.js'), story, String(n), '--memory']).peak_rss_mib);
   }
   const oursText = fs.readFileSync(path.join(work, `ours-${n}.txt`));
   const inkText = fs.readFileSync(path.join(work, `ink-${n}.txt`));
@@ -81,8 +85,8 @@ for (const n of sizes) {
   transcriptsMatch = transcriptsMatch && same && storyctlSame;
   rows.push({
     n,
-    ours: mediansOf(ours),
-    ink: mediansOf(ink),
+    ours: { ...mediansOf(ours), peak_rss_mib: median(oursRss) },
+    ink: { ...mediansOf(ink), peak_rss_mib: median(inkRss) },
     storyctlMs: median(storyctlMs),
     inkProcessMs: median(inkProcessMs),
     same,
@@ -130,6 +134,7 @@ const aims = [
   ['save no larger than inkjs\'s at N = 1,000', at(1000).ours.save_bytes <= at(1000).ink.save_bytes],
   ['save under 1 ms at every N', rows.every((r) => r.ours.save_ms < 1)],
   ['peak RSS at N = 10,000 at most a quarter of inkjs\'s', at(10000).ours.peak_rss_mib <= at(10000).ink.peak_rss_mib / 4],
+  ['peak RSS at N = 1,000 no more than the 29 MiB measured before this work', at(1000).ours.peak_rss_mib <= 29],
   ['play ≥ 30× inkjs at every N', rows.every((r) => r.ink.play_ms / r.ours.play_ms >= 30)],
   ['transcripts byte-identical (headless player, storyctl, inkjs)', transcriptsMatch],
 ];

@@ -1,33 +1,32 @@
 #include "engine/flow/ChapterLoader.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include <fmt/format.h>
-#include <nlohmann/json.hpp>
 
 #include "engine/flow/CommandRegistry.h"
 #include "engine/flow/ConditionalCommand.h"
 #include "engine/flow/FieldReader.h"
 #include "engine/flow/Flowchart.h"
 #include "engine/flow/TextTags.h"
-#include "engine/json/JsonValue.h"
+#include "engine/json/SimdJson.h"
 
 namespace engine::flow {
 namespace {
 
-using Json = nlohmann::json;
+using json::Element;
 using json::Excerpt;
-using json::NestsDeeperThan;
+using json::MemberOf;
+using json::TextOf;
 
 constexpr int ChapterFormat = 1;
-// Far more than any chapter needs; configured fields included.
-constexpr int MaxNesting = 64;
 
 // Stands in for a command whose type is not registered, so the rest of the chapter still plays.
 class UnknownCommand : public Command {
 public:
     explicit UnknownCommand(std::string type) : _type(std::move(type)) {}
-    void Load(FieldReader& fields) override { (void)fields.Raw(); }
+    void Load(FieldReader& fields) override { fields.MarkAllRead(); }
     std::string GetSummary() const override {
         return fmt::format("unknown command type \"{}\"", _type);
     }
@@ -43,26 +42,52 @@ const CommandInfo& UnknownInfo() {
     return info;
 }
 
-std::optional<VariableValue> ValueOfType(const Json& json, VariableType type) {
+std::optional<VariableValue> ValueOfType(const Element& value, VariableType type) {
     switch (type) {
         case VariableType::Integer:
-            if (json.is_number_integer())
-                return json.get<int>();
+            if (json::IsWhole(value))
+                return json::IntOf(value);
             break;
         case VariableType::Float:
-            if (json.is_number())
-                return json.get<float>();
+            if (value.is_number())
+                return static_cast<float>(json::NumberOf(value));
             break;
         case VariableType::Text:
-            if (json.is_string())
-                return json.get<std::string>();
+            if (value.is_string())
+                return std::string(std::string_view(value));
             break;
         case VariableType::Bool:
-            if (json.is_boolean())
-                return json.get<bool>();
+            if (value.is_bool())
+                return bool(value);
             break;
     }
     return std::nullopt;
+}
+
+// The member's text, or the fallback when it is absent or not a text.
+std::string TextOr(const Element& object, std::string_view key, std::string_view fallback) {
+    auto member = MemberOf(object, key);
+    auto text = member ? TextOf(*member) : std::nullopt;
+    return std::string(text ? *text : fallback);
+}
+
+// An object's members in key order, the last of a repeated key winning: the order in which the
+// chapter's named lists (portraits, stage positions, fields) have always been kept.
+std::vector<std::pair<std::string_view, Element>> MembersByKey(const Element& object) {
+    std::vector<std::pair<std::string_view, Element>> members;
+    for (auto [key, value] : simdjson::dom::object(object)) {
+        members.emplace_back(key, value);
+    }
+    std::stable_sort(members.begin(), members.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::pair<std::string_view, Element>> unique;
+    for (size_t i = 0; i < members.size(); ++i) {
+        if (i + 1 < members.size() && members[i + 1].first == members[i].first) {
+            continue;
+        }
+        unique.push_back(members[i]);
+    }
+    return unique;
 }
 
 }  // namespace
@@ -71,44 +96,40 @@ void ChapterLoader::Problem(std::string message) {
     _report.problems.push_back({{}, -1, {}, std::move(message)});
 }
 
-void ChapterLoader::Load(const Json& chapter, std::string_view sourceName) {
+void ChapterLoader::Load(const Element& chapter, std::string_view sourceName) {
     if (!chapter.is_object()) {
         _report.fatal = "a chapter is a JSON object";
         return;
     }
-    if (NestsDeeperThan(chapter, MaxNesting)) {
-        _report.fatal = fmt::format("the chapter nests deeper than {} levels", MaxNesting);
-        return;
-    }
-    auto blocks = chapter.find("blocks");
-    if (blocks == chapter.end() || !blocks->is_array()) {
+    auto blocks = MemberOf(chapter, "blocks");
+    if (!blocks || !blocks->is_array()) {
         _report.fatal = "the chapter has no \"blocks\" array";
         return;
     }
-    if (auto format = chapter.find("format"); format != chapter.end()) {
-        if (!format->is_number_integer() || format->get<int>() < 1 ||
-            format->get<int>() > ChapterFormat) {
+    if (auto format = MemberOf(chapter, "format")) {
+        if (!json::IsWhole(*format) || json::IntOf(*format) < 1 ||
+            json::IntOf(*format) > ChapterFormat) {
             Problem(fmt::format("chapter format {} is not one this build reads (up to {})",
                                 Excerpt(*format), ChapterFormat));
         }
     }
-    auto name = chapter.find("name");
-    if (name != chapter.end() && name->is_string()) {
-        _flowchart._name = name->get<std::string>();
+    auto name = MemberOf(chapter, "name");
+    if (auto text = name ? TextOf(*name) : std::nullopt) {
+        _flowchart._name = std::string(*text);
     } else {
         _flowchart._name = std::filesystem::path(std::string(sourceName)).stem().string();
     }
-    if (auto id = chapter.find("localizationId"); id != chapter.end() && id->is_string()) {
-        _flowchart._localizationId = id->get<std::string>();
+    if (auto id = MemberOf(chapter, "localizationId"); id && id->is_string()) {
+        _flowchart._localizationId = std::string(std::string_view(*id));
     }
     LoadVariables(chapter);
     LoadCharacters(chapter);
     LoadStage(chapter);
     LoadCustomTags(chapter);
-    if (auto fields = chapter.find("fields"); fields != chapter.end()) {
+    if (auto fields = MemberOf(chapter, "fields")) {
         if (fields->is_object()) {
-            for (auto it = fields->begin(); it != fields->end(); ++it) {
-                _flowchart._fields.emplace_back(it.key(), it.value().dump());
+            for (const auto& [key, value] : MembersByKey(*fields)) {
+                _flowchart._fields.emplace_back(std::string(key), simdjson::minify(value));
             }
         } else {
             Problem("\"fields\" should be an object");
@@ -117,34 +138,35 @@ void ChapterLoader::Load(const Json& chapter, std::string_view sourceName) {
     LoadBlocks(*blocks);
     LinkConditionals();
 
-    auto start = chapter.find("startBlock");
-    if (start != chapter.end() && start->is_string()) {
-        _flowchart._startBlock = _flowchart.FindBlock(start->get<std::string>());
+    auto start = MemberOf(chapter, "startBlock");
+    if (auto text = start ? TextOf(*start) : std::nullopt) {
+        _flowchart._startBlock = _flowchart.FindBlock(*text);
         if (_flowchart._startBlock == nullptr) {
-            Problem(
-                fmt::format("the start block \"{}\" does not exist", start->get<std::string>()));
+            Problem(fmt::format("the start block \"{}\" does not exist", *text));
         }
     } else if (!_flowchart._blocks.empty()) {
         _flowchart._startBlock = _flowchart._blocks.front().get();
     }
 }
 
-void ChapterLoader::LoadVariables(const Json& chapter) {
-    auto variables = chapter.find("variables");
-    if (variables == chapter.end()) {
+void ChapterLoader::LoadVariables(const Element& chapter) {
+    auto variables = MemberOf(chapter, "variables");
+    if (!variables) {
         return;
     }
     if (!variables->is_array()) {
         Problem("\"variables\" should be an array");
         return;
     }
-    for (const auto& entry : *variables) {
-        if (!entry.is_object() || !entry.contains("key") || !entry["key"].is_string()) {
+    for (Element entry : simdjson::dom::array(*variables)) {
+        auto keyMember = MemberOf(entry, "key");
+        auto keyText = keyMember ? TextOf(*keyMember) : std::nullopt;
+        if (!keyText) {
             Problem(fmt::format("a variable needs a \"key\": {}", Excerpt(entry)));
             continue;
         }
-        std::string key = entry["key"].get<std::string>();
-        auto typeName = entry.value("type", std::string());
+        std::string key(*keyText);
+        std::string typeName = TextOr(entry, "type", "");
         auto type = ParseVariableType(typeName);
         if (!type) {
             Problem(
@@ -157,12 +179,12 @@ void ChapterLoader::LoadVariables(const Json& chapter) {
             continue;
         }
         VariableValue value = DefaultValue(*type);
-        if (auto it = entry.find("value"); it != entry.end()) {
-            if (auto typed = ValueOfType(*it, *type)) {
+        if (auto given = MemberOf(entry, "value")) {
+            if (auto typed = ValueOfType(*given, *type)) {
                 value = *typed;
             } else {
                 Problem(fmt::format("variable {} is a {} but its value is {}", key, typeName,
-                                    Excerpt(*it)));
+                                    Excerpt(*given)));
             }
         }
         auto variable = std::make_unique<Variable>(Variable{key, *type, value});
@@ -172,30 +194,32 @@ void ChapterLoader::LoadVariables(const Json& chapter) {
     }
 }
 
-void ChapterLoader::LoadCharacters(const Json& chapter) {
-    auto characters = chapter.find("characters");
-    if (characters == chapter.end()) {
+void ChapterLoader::LoadCharacters(const Element& chapter) {
+    auto characters = MemberOf(chapter, "characters");
+    if (!characters) {
         return;
     }
     if (!characters->is_array()) {
         Problem("\"characters\" should be an array");
         return;
     }
-    for (const auto& entry : *characters) {
-        if (!entry.is_object() || !entry.contains("id") || !entry["id"].is_string()) {
+    for (Element entry : simdjson::dom::array(*characters)) {
+        auto idMember = MemberOf(entry, "id");
+        auto idText = idMember ? TextOf(*idMember) : std::nullopt;
+        if (!idText) {
             Problem(fmt::format("a character needs an \"id\": {}", Excerpt(entry)));
             continue;
         }
         auto character = std::make_unique<Character>();
-        character->id = entry["id"].get<std::string>();
+        character->id = std::string(*idText);
         if (_flowchart.FindCharacter(character->id) != nullptr) {
             Problem(fmt::format("character {} is declared twice", character->id));
             continue;
         }
-        character->nameText = entry.value("name", character->id);
-        if (auto color = entry.find("color"); color != entry.end()) {
-            auto parsed =
-                color->is_string() ? ParseColorName(color->get<std::string>()) : std::nullopt;
+        character->nameText = TextOr(entry, "name", character->id);
+        if (auto color = MemberOf(entry, "color")) {
+            auto text = TextOf(*color);
+            auto parsed = text ? ParseColorName(*text) : std::nullopt;
             if (parsed) {
                 character->nameColor = *parsed;
             } else {
@@ -203,14 +227,13 @@ void ChapterLoader::LoadCharacters(const Json& chapter) {
                                     Excerpt(*color)));
             }
         }
-        if (auto portraits = entry.find("portraits");
-            portraits != entry.end() && portraits->is_object()) {
-            for (auto it = portraits->begin(); it != portraits->end(); ++it) {
-                if (it.value().is_string()) {
-                    character->portraits.emplace_back(it.key(), it.value().get<std::string>());
+        if (auto portraits = MemberOf(entry, "portraits"); portraits && portraits->is_object()) {
+            for (const auto& [key, value] : MembersByKey(*portraits)) {
+                if (auto image = TextOf(value)) {
+                    character->portraits.emplace_back(std::string(key), std::string(*image));
                 } else {
                     Problem(fmt::format("portrait {} of character {} should be an image address",
-                                        it.key(), character->id));
+                                        key, character->id));
                 }
             }
         }
@@ -218,41 +241,39 @@ void ChapterLoader::LoadCharacters(const Json& chapter) {
     }
 }
 
-void ChapterLoader::LoadStage(const Json& chapter) {
-    auto stage = chapter.find("stage");
-    if (stage == chapter.end()) {
+void ChapterLoader::LoadStage(const Element& chapter) {
+    auto stage = MemberOf(chapter, "stage");
+    if (!stage) {
         return;
     }
-    auto positions = stage->find("positions");
-    if (positions == stage->end() || !positions->is_object()) {
+    auto positions = MemberOf(*stage, "positions");
+    if (!positions || !positions->is_object()) {
         return;
     }
-    for (auto it = positions->begin(); it != positions->end(); ++it) {
-        const Json& p = it.value();
-        if (p.is_array() && p.size() == 2 && p[0].is_number() && p[1].is_number()) {
-            _flowchart._stagePositions.emplace_back(it.key(),
-                                                    Vec2{p[0].get<float>(), p[1].get<float>()});
+    for (const auto& [key, value] : MembersByKey(*positions)) {
+        if (auto xy = json::NumberList(value, 2, 2)) {
+            _flowchart._stagePositions.emplace_back(std::string(key), Vec2{(*xy)[0], (*xy)[1]});
         } else {
-            Problem(fmt::format("stage position {} should be [x, y]", it.key()));
+            Problem(fmt::format("stage position {} should be [x, y]", key));
         }
     }
 }
 
-void ChapterLoader::LoadCustomTags(const Json& chapter) {
-    auto tags = chapter.find("customTags");
-    if (tags == chapter.end()) {
+void ChapterLoader::LoadCustomTags(const Element& chapter) {
+    auto tags = MemberOf(chapter, "customTags");
+    if (!tags) {
         return;
     }
     if (!tags->is_array()) {
         Problem("\"customTags\" should be an array");
         return;
     }
-    for (const auto& entry : *tags) {
+    for (Element entry : simdjson::dom::array(*tags)) {
         CustomTag tag;
-        tag.startSymbol = entry.value("start", std::string());
-        tag.endSymbol = entry.value("end", std::string());
-        tag.replaceStart = entry.value("replaceStart", std::string());
-        tag.replaceEnd = entry.value("replaceEnd", std::string());
+        tag.startSymbol = TextOr(entry, "start", "");
+        tag.endSymbol = TextOr(entry, "end", "");
+        tag.replaceStart = TextOr(entry, "replaceStart", "");
+        tag.replaceEnd = TextOr(entry, "replaceEnd", "");
         if (tag.startSymbol.empty()) {
             Problem(fmt::format("a custom tag needs a \"start\" symbol: {}", Excerpt(entry)));
             continue;
@@ -261,69 +282,82 @@ void ChapterLoader::LoadCustomTags(const Json& chapter) {
     }
 }
 
-void ChapterLoader::LoadBlocks(const Json& blocks) {
+void ChapterLoader::LoadBlocks(const Element& blocks) {
     // Blocks first, so commands can name any block of the chapter.
-    std::vector<const Json*> bodies;
-    for (const auto& entry : blocks) {
-        if (!entry.is_object() || !entry.contains("name") || !entry["name"].is_string()) {
+    std::vector<Element> bodies;
+    simdjson::dom::array list(blocks);
+    _flowchart._blocks.reserve(list.size());
+    bodies.reserve(list.size());
+    for (Element entry : list) {
+        auto nameMember = MemberOf(entry, "name");
+        auto nameText = nameMember ? TextOf(*nameMember) : std::nullopt;
+        if (!nameText) {
             Problem(fmt::format("a block needs a \"name\": {}", Excerpt(entry)));
             continue;
         }
-        std::string name = entry["name"].get<std::string>();
+        std::string name(*nameText);
         if (_flowchart.FindBlock(name) != nullptr) {
             Problem(fmt::format("block \"{}\" is declared twice", name));
             continue;
         }
         auto block = std::make_unique<Block>(_flowchart, name);
-        block->_description = entry.value("description", std::string());
+        block->_description = TextOr(entry, "description", "");
         _flowchart._blockIndex[name] = block.get();
         _flowchart._blocks.push_back(std::move(block));
-        bodies.push_back(&entry);
+        bodies.push_back(entry);
     }
     int nextItemId = 1;
-    const auto& registry = _registry;
     for (size_t b = 0; b < bodies.size(); ++b) {
         Block& block = *_flowchart._blocks[b];
-        auto commands = bodies[b]->find("commands");
-        if (commands == bodies[b]->end()) {
+        auto commands = MemberOf(bodies[b], "commands");
+        if (!commands) {
             continue;
         }
         if (!commands->is_array()) {
             _report.problems.push_back({block.Name(), -1, {}, "\"commands\" should be an array"});
             continue;
         }
-        for (const auto& entry : *commands) {
+        simdjson::dom::array entries(*commands);
+        block._commands.reserve(entries.size());
+        for (Element entry : entries) {
             int index = static_cast<int>(block._commands.size());
-            std::string type =
-                entry.is_object() ? entry.value("type", std::string()) : std::string();
-            Diagnostic place{block.Name(), index, type.empty() ? "?" : type, {}};
+            auto typeMember = MemberOf(entry, "type");
+            auto typeText = typeMember ? TextOf(*typeMember) : std::nullopt;
+            std::string_view type = typeText ? *typeText : std::string_view();
             std::unique_ptr<Command> command;
             if (!type.empty()) {
-                command = registry.Create(type);
+                command = _registry.Create(type);
             }
+            Command* made = command.get();
             if (!command) {
+                Diagnostic place{block.Name(), index, type.empty() ? "?" : std::string(type), {}};
                 place.message = type.empty() ? "a command needs a \"type\""
                                              : fmt::format("unknown command type \"{}\"", type);
-                _report.problems.push_back(place);
-                command = std::make_unique<UnknownCommand>(type);
+                _report.problems.push_back(std::move(place));
+                command = std::make_unique<UnknownCommand>(std::string(type));
                 command->_info = &UnknownInfo();
+                made = command.get();
             }
             command->_block = &block;
             command->_index = index;
             command->_itemId = nextItemId++;
-            Command& ref = *command;
             block._commands.push_back(std::move(command));
             if (!entry.is_object()) {
                 continue;
             }
-            FieldReader reader(entry, _flowchart, _report, place);
+            FieldReader reader(
+                entry, _flowchart, _report,
+                Diagnostic{block.Name(), index, type.empty() ? "?" : std::string(type), {}});
             if (reader.Has("itemId")) {
-                ref._itemId = reader.Int("itemId", ref._itemId);
+                made->_itemId = reader.Int("itemId", made->_itemId);
             }
-            ref.Load(reader);
-            for (const auto& unread : reader.UnreadFields()) {
-                place.message = fmt::format("unknown field \"{}\"", unread);
-                _report.problems.push_back(place);
+            made->Load(reader);
+            if (reader.AnyUnread()) {
+                for (const auto& unread : reader.UnreadFields()) {
+                    _report.problems.push_back({block.Name(), index,
+                                                type.empty() ? "?" : std::string(type),
+                                                fmt::format("unknown field \"{}\"", unread)});
+                }
             }
         }
     }

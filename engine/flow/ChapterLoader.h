@@ -2,9 +2,11 @@
 
 #include <string_view>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "engine/flow/LoadReport.h"
+
+namespace simdjson::dom {
+class element;
+}
 
 namespace engine::flow {
 
@@ -16,15 +18,18 @@ class ChapterLoader {
 public:
     ChapterLoader(Flowchart& flowchart, const CommandRegistry& registry, LoadReport& report)
         : _flowchart(flowchart), _registry(registry), _report(report) {}
-    void Load(const nlohmann::json& chapter, std::string_view sourceName);
+    // Lists and objects nested deeper than this are refused before anything walks them.
+    static constexpr int MaxNesting = 64;
+
+    void Load(const simdjson::dom::element& chapter, std::string_view sourceName);
 
 private:
     void Problem(std::string message);
-    void LoadVariables(const nlohmann::json& chapter);
-    void LoadCharacters(const nlohmann::json& chapter);
-    void LoadStage(const nlohmann::json& chapter);
-    void LoadCustomTags(const nlohmann::json& chapter);
-    void LoadBlocks(const nlohmann::json& blocks);
+    void LoadVariables(const simdjson::dom::element& chapter);
+    void LoadCharacters(const simdjson::dom::element& chapter);
+    void LoadStage(const simdjson::dom::element& chapter);
+    void LoadCustomTags(const simdjson::dom::element& chapter);
+    void LoadBlocks(const simdjson::dom::element& blocks);
     void LinkConditionals();
 
     Flowchart& _flowchart;

@@ -57,7 +57,7 @@ void ConditionCommand::Load(FieldReader& fields) {
         _compare = "==";
     }
     if (_variable == nullptr) {
-        (void)fields.Raw();
+        fields.MarkAllRead();
         return;
     }
     if (_variable->type == VariableType::Bool && _compare != "==" && _compare != "!=") {

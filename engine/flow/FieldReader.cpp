@@ -1,14 +1,14 @@
 #include "engine/flow/FieldReader.h"
 
 #include <fmt/format.h>
-#include <nlohmann/json.hpp>
 
 #include "engine/flow/Flowchart.h"
 #include "engine/flow/TextTags.h"
+#include "engine/json/SimdJson.h"
 
 namespace engine::flow {
 
-using Json = nlohmann::json;
+using Json = json::Element;
 using json::Excerpt;
 
 FieldReader::FieldReader(const Json& fields, Flowchart& flowchart, LoadReport& report,
@@ -34,9 +34,12 @@ bool FieldReader::Has(std::string_view name) const {
     return _fields.Has(name);
 }
 
-const Json& FieldReader::Raw() {
+void FieldReader::MarkAllRead() {
     _fields.MarkAllRead();
-    return _fields.Object();
+}
+
+bool FieldReader::AnyUnread() const {
+    return !_fields.AllReadBut("type");
 }
 
 std::vector<std::string> FieldReader::UnreadFields() const {
@@ -54,17 +57,21 @@ void FieldReader::CheckStoryText(std::string_view name, const std::string& text)
     for (const auto& problem : CheckTextTags(text)) {
         Problem(fmt::format("field \"{}\": {}", name, problem));
     }
-    for (const auto& key : VariableReferences(text)) {
+    ForEachVariableReference(text, [&](std::string_view key) {
         if (_flowchart->FindVariable(key) == nullptr) {
             Problem(fmt::format("field \"{}\" uses the undefined variable {{${}}}", name, key));
         }
-    }
+    });
 }
 
 std::string FieldReader::StoryText(std::string_view name, std::string_view defaultValue) {
     std::string text = Text(name, defaultValue);
     // Custom tags are replaced before the text is typed, so check what the player will get.
-    CheckStoryText(name, CustomTags::Any() ? CustomTags::Apply(text) : text);
+    if (CustomTags::Any()) {
+        CheckStoryText(name, CustomTags::Apply(text));
+    } else {
+        CheckStoryText(name, text);
+    }
     return text;
 }
 
@@ -81,8 +88,8 @@ bool FieldReader::Bool(std::string_view name, bool defaultValue) {
 }
 
 std::vector<std::string> FieldReader::TextList(std::string_view name) {
-    const Json* field = _fields.Find(name);
-    if (field == nullptr) {
+    auto field = _fields.Find(name);
+    if (!field) {
         return {};
     }
     if (!field->is_array()) {
@@ -94,30 +101,30 @@ std::vector<std::string> FieldReader::TextList(std::string_view name) {
 
 namespace {
 
-bool Matches(const Json& json, VariableType type) {
+bool Matches(const Json& value, VariableType type) {
     switch (type) {
         case VariableType::Integer:
-            return json.is_number_integer();
+            return json::IsWhole(value);
         case VariableType::Float:
-            return json.is_number();
+            return value.is_number();
         case VariableType::Text:
-            return json.is_string();
+            return value.is_string();
         case VariableType::Bool:
-            return json.is_boolean();
+            return value.is_bool();
     }
     return false;
 }
 
-VariableValue Read(const Json& json, VariableType type) {
+VariableValue Read(const Json& value, VariableType type) {
     switch (type) {
         case VariableType::Integer:
-            return json.get<int>();
+            return json::IntOf(value);
         case VariableType::Float:
-            return json.get<float>();
+            return static_cast<float>(json::NumberOf(value));
         case VariableType::Text:
-            return json.get<std::string>();
+            return std::string(std::string_view(value));
         case VariableType::Bool:
-            return json.get<bool>();
+            return bool(value);
     }
     return 0;
 }
@@ -125,21 +132,21 @@ VariableValue Read(const Json& json, VariableType type) {
 }  // namespace
 
 ValueOperand FieldReader::Value(std::string_view name, VariableType type) {
-    const Json* field = _fields.Find(name);
-    if (field == nullptr) {
+    auto field = _fields.Find(name);
+    if (!field) {
         return ValueOperand(DefaultValue(type));
     }
     if (field->is_object()) {
-        auto key = field->find("variable");
-        if (key == field->end() || !key->is_string()) {
+        auto key = json::MemberOf(*field, "variable");
+        if (!key || !key->is_string()) {
             Problem(fmt::format("field \"{}\" should be {} or {{\"variable\": KEY}}", name,
                                 VariableTypeWithArticle(type)));
             return ValueOperand(DefaultValue(type));
         }
-        Variable* variable = _flowchart->FindVariable(key->get<std::string>());
+        std::string_view keyText(*key);
+        Variable* variable = _flowchart->FindVariable(keyText);
         if (variable == nullptr) {
-            Problem(fmt::format("field \"{}\" uses the undefined variable {}", name,
-                                key->get<std::string>()));
+            Problem(fmt::format("field \"{}\" uses the undefined variable {}", name, keyText));
             return ValueOperand(DefaultValue(type));
         }
         if (variable->type != type) {
@@ -205,8 +212,8 @@ BoolOperand FieldReader::BoolOp(std::string_view name, bool defaultValue) {
 
 Variable* FieldReader::VariableRef(std::string_view name,
                                    std::initializer_list<VariableType> allowed, bool required) {
-    const Json* field = _fields.Find(name);
-    if (field == nullptr) {
+    auto field = _fields.Find(name);
+    if (!field) {
         if (required) {
             Problem(fmt::format("field \"{}\" must name a variable", name));
         }
@@ -216,10 +223,10 @@ Variable* FieldReader::VariableRef(std::string_view name,
         Problem(fmt::format("field \"{}\" should name a variable, not {}", name, Excerpt(*field)));
         return nullptr;
     }
-    Variable* variable = _flowchart->FindVariable(field->get<std::string>());
+    Variable* variable = _flowchart->FindVariable(std::string_view(*field));
     if (variable == nullptr) {
         Problem(fmt::format("field \"{}\" names the undefined variable {}", name,
-                            field->get<std::string>()));
+                            std::string_view(*field)));
         return nullptr;
     }
     if (allowed.size() > 0) {
@@ -240,8 +247,8 @@ Variable* FieldReader::VariableRef(std::string_view name,
 }
 
 Block* FieldReader::BlockRef(std::string_view name, bool required) {
-    const Json* field = _fields.Find(name);
-    if (field == nullptr || (field->is_string() && field->get<std::string>().empty())) {
+    auto field = _fields.Find(name);
+    if (!field || (field->is_string() && std::string_view(*field).empty())) {
         if (required) {
             Problem(fmt::format("field \"{}\" must name a target block", name));
         }
@@ -251,16 +258,16 @@ Block* FieldReader::BlockRef(std::string_view name, bool required) {
         Problem(fmt::format("field \"{}\" should name a block, not {}", name, Excerpt(*field)));
         return nullptr;
     }
-    Block* block = _flowchart->FindBlock(field->get<std::string>());
+    Block* block = _flowchart->FindBlock(std::string_view(*field));
     if (block == nullptr) {
-        Problem(fmt::format("target block \"{}\" does not exist", field->get<std::string>()));
+        Problem(fmt::format("target block \"{}\" does not exist", std::string_view(*field)));
     }
     return block;
 }
 
 Character* FieldReader::CharacterRef(std::string_view name, bool required) {
-    const Json* field = _fields.Find(name);
-    if (field == nullptr) {
+    auto field = _fields.Find(name);
+    if (!field) {
         if (required) {
             Problem(fmt::format("field \"{}\" must name a character", name));
         }
@@ -270,9 +277,9 @@ Character* FieldReader::CharacterRef(std::string_view name, bool required) {
         Problem(fmt::format("field \"{}\" should name a character, not {}", name, Excerpt(*field)));
         return nullptr;
     }
-    Character* character = _flowchart->FindCharacter(field->get<std::string>());
+    Character* character = _flowchart->FindCharacter(std::string_view(*field));
     if (character == nullptr) {
-        Problem(fmt::format("character \"{}\" does not exist", field->get<std::string>()));
+        Problem(fmt::format("character \"{}\" does not exist", std::string_view(*field)));
     }
     return character;
 }

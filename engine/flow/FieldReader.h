@@ -20,9 +20,9 @@ class Flowchart;
 // load report with the command's place; the read then gives the default.
 //
 // An operand field holds either a literal ("value": 3) or a variable ({"variable": "courage"}).
-class FieldReader : private json::FieldProblems {
+class FieldReader : private json::BasicFieldProblems<simdjson::dom::element> {
 public:
-    FieldReader(const nlohmann::json& fields, Flowchart& flowchart, LoadReport& report,
+    FieldReader(const simdjson::dom::element& fields, Flowchart& flowchart, LoadReport& report,
                 Diagnostic place);
 
     bool Has(std::string_view name) const;
@@ -48,24 +48,26 @@ public:
     Block* BlockRef(std::string_view name, bool required = false);
     Character* CharacterRef(std::string_view name, bool required = false);
 
-    // The whole field object, for commands with fields of their own shape. Marks every field read.
-    const nlohmann::json& Raw();
+    // For commands with fields of their own shape: no field counts as unknown.
+    void MarkAllRead();
     Flowchart& GetFlowchart() const { return *_flowchart; }
     void Problem(std::string message);
-    // Fields of the object that no read asked for (besides "type"), for the unknown-field check.
+    // Fields of the object that no read asked for (besides "type"), for the unknown-field check;
+    // AnyUnread answers without allocating.
     std::vector<std::string> UnreadFields() const;
+    bool AnyUnread() const;
 
 private:
     void WrongType(std::string_view field, std::string_view expected,
-                   const nlohmann::json& found) override;
+                   const simdjson::dom::element& found) override;
     void WrongItem(std::string_view field, std::size_t index, std::string_view expected,
-                   const nlohmann::json& found) override;
+                   const simdjson::dom::element& found) override;
     void CheckStoryText(std::string_view name, const std::string& text);
 
     Flowchart* _flowchart;
     LoadReport* _report;
     Diagnostic _place;
-    json::ObjectReader _fields;
+    json::BasicObjectReader<simdjson::dom::element> _fields;
 };
 
 }  // namespace engine::flow

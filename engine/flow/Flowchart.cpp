@@ -14,7 +14,7 @@
 #include "engine/flow/MenuDialog.h"
 #include "engine/flow/Stage.h"
 #include "engine/flow/TextTags.h"
-#include "engine/json/JsonValue.h"
+#include "engine/json/SimdJson.h"
 
 namespace engine::flow {
 Flowchart::Flowchart() = default;
@@ -45,6 +45,8 @@ void Flowchart::Clear() {
     CustomTags::RemoveOwner(this);
     _ready.clear();
     _changedCounts.clear();
+    _touched.clear();
+    _executingCount = 0;
     _blocks.clear();
     _blockIndex.clear();
     _startBlock = nullptr;
@@ -61,43 +63,53 @@ void Flowchart::OnDestroy() {
     Clear();
 }
 
-LoadReport Flowchart::LoadText(std::string_view text, std::string_view sourceName) {
+namespace {
+// Its blocks are running on the stack right now; replacing them would pull it away.
+LoadReport RefusedWhileRunning(std::string_view sourceName) {
     LoadReport report;
+    report.fatal = "a chapter cannot be loaded by one of its own commands";
+    Log::Error(fmt::format("{}: {}", sourceName, report.fatal));
+    return report;
+}
+}  // namespace
+
+LoadReport Flowchart::LoadText(std::string_view text, std::string_view sourceName) {
     if (_pumping) {
-        // Its blocks are running on the stack right now; replacing them would pull it away.
-        report.fatal = "a chapter cannot be loaded by one of its own commands";
-        Log::Error(fmt::format("{}: {}", sourceName, report.fatal));
-        return report;
+        return RefusedWhileRunning(sourceName);
     }
+    return LoadDocument(json::Document::Parse(text, ChapterLoader::MaxNesting), sourceName);
+}
+
+LoadReport Flowchart::LoadFile(const std::filesystem::path& path) {
+    if (_pumping) {
+        return RefusedWhileRunning(path.string());
+    }
+    return LoadDocument(json::Document::ParseFile(path.string(), ChapterLoader::MaxNesting),
+                        path.string());
+}
+
+LoadReport Flowchart::LoadDocument(const Expected<json::Document, json::ParseFailure>& document,
+                                   std::string_view sourceName) {
     Clear();
-    auto json = json::Parse(text);
-    if (json.Ok()) {
+    LoadReport report;
+    if (document.Ok()) {
         // A flowchart outside any engine (a tool reading a chapter) knows the runtime's commands.
         Engine* engine = NodePtr() != nullptr ? GetNode().GetEngine() : nullptr;
         const CommandRegistry& registry =
             engine != nullptr ? CommandRegistry::For(*engine) : CommandRegistry::Builtins();
-        ChapterLoader(*this, registry, report).Load(*json, sourceName);
+        ChapterLoader(*this, registry, report).Load(document->Root(), sourceName);
+    } else if (document.GetError().unreadable) {
+        report.fatal = "cannot be read";
+    } else if (document.GetError().tooDeep) {
+        report.fatal =
+            fmt::format("the chapter nests deeper than {} levels", ChapterLoader::MaxNesting);
     } else {
-        report.fatal = fmt::format("not a JSON text: {}", json.Message());
+        report.fatal = fmt::format("not a JSON text: {}", document.GetError().message);
     }
     for (const auto& line : report.Lines(std::string(sourceName))) {
         Log::Warning(line);
     }
     return report;
-}
-
-LoadReport Flowchart::LoadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        Clear();
-        LoadReport report;
-        report.fatal = "cannot be read";
-        Log::Warning(fmt::format("{}: {}", path.string(), report.fatal));
-        return report;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    return LoadText(text.str(), path.string());
 }
 
 Variable* Flowchart::FindVariable(std::string_view key) const {
@@ -213,12 +225,14 @@ bool Flowchart::ExecuteBlock(Block& block, int commandIndex, std::function<void(
         return false;
     }
     block._executing = true;
+    ++_executingCount;
     block._awaiting = false;
     block._active = -1;
     block._next = commandIndex;
     block._onComplete = std::move(onComplete);
     ++block._executionCount;
     NoteCountChanged(block);
+    Touch(block);
     Schedule(block);
     return true;
 }
@@ -263,6 +277,7 @@ void Flowchart::RunBlock(Block& block) {
 
 void Flowchart::FinishBlock(Block& block) {
     block._executing = false;
+    --_executingCount;
     block._awaiting = false;
     block._active = -1;
     auto onComplete = std::move(block._onComplete);
@@ -279,6 +294,13 @@ void Flowchart::NoteCountChanged(Block& block) {
     }
 }
 
+void Flowchart::Touch(Block& block) {
+    if (!block._touched) {
+        block._touched = true;
+        _touched.push_back(&block);
+    }
+}
+
 std::vector<std::pair<std::string, int>> Flowchart::TakeChangedCounts() {
     std::vector<std::pair<std::string, int>> changed;
     changed.reserve(_changedCounts.size());
@@ -291,29 +313,30 @@ std::vector<std::pair<std::string, int>> Flowchart::TakeChangedCounts() {
 }
 
 void Flowchart::StopAllBlocks() {
+    if (_executingCount == 0) {
+        return;
+    }
     for (const auto& block : _blocks) {
         block->Stop();
     }
 }
 
 bool Flowchart::HasExecutingBlocks() const {
-    for (const auto& block : _blocks) {
-        if (block->IsExecuting()) {
-            return true;
-        }
-    }
-    return false;
+    return _executingCount > 0;
 }
 
 void Flowchart::Reset(ResetVariables variables) {
     StopAllBlocks();
-    for (const auto& block : _blocks) {
+    // A block that never ran since the last reset has a count of 0 and commands as loaded.
+    for (Block* block : _touched) {
+        block->_touched = false;
         block->_executionCount = 0;
         NoteCountChanged(*block);
         for (const auto& command : block->_commands) {
             command->OnReset();
         }
     }
+    _touched.clear();
     if (variables == ResetVariables::ToDeclared) {
         for (size_t i = 0; i < _variables.size(); ++i) {
             _variables[i]->value = _declaredValues[i];

@@ -11,10 +11,16 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Result.h"
 #include "engine/flow/Block.h"
 #include "engine/flow/Character.h"
 #include "engine/flow/LoadReport.h"
 #include "engine/flow/Variable.h"
+
+namespace engine::json {
+class Document;
+struct ParseFailure;
+}  // namespace engine::json
 
 namespace engine::flow {
 
@@ -112,11 +118,15 @@ private:
     friend class Block;
 
     void Clear();
+    LoadReport LoadDocument(const Expected<json::Document, json::ParseFailure>& document,
+                            std::string_view sourceName);
     // Runs ready blocks until each waits on a command or ends. Re-entrant calls only queue.
     void Schedule(Block& block);
     void RunBlock(Block& block);
     void FinishBlock(Block& block);
     void NoteCountChanged(Block& block);
+    // Notes that the block ran or took a count, so that a reset visits it.
+    void Touch(Block& block);
     template <typename T>
     bool SetTyped(std::string_view key, VariableType type, T value);
 
@@ -144,6 +154,9 @@ private:
     std::function<void(const Block&, const Command&)> _trace;
     std::deque<Block*> _ready;
     std::vector<Block*> _changedCounts;
+    // What a reset has to undo: it costs what ran since the last one, not the chapter's size.
+    std::vector<Block*> _touched;
+    int _executingCount = 0;
     Block* _running = nullptr;
     bool _pumping = false;
     bool _restored = false;

@@ -18,14 +18,19 @@ namespace engine::flow {
 
 void SayCommand::Load(FieldReader& fields) {
     _text = fields.StoryText("text");
-    _description = fields.Text("description");
+    Extras extras{fields.Text("description"), {}, {}};
     _character = fields.CharacterRef("character");
-    _portrait = fields.Text("portrait");
-    if (_character != nullptr && !_portrait.empty() && !_character->HasPortrait(_portrait)) {
+    extras.portrait = fields.Text("portrait");
+    if (_character != nullptr && !extras.portrait.empty() &&
+        !_character->HasPortrait(extras.portrait)) {
         fields.Problem(
-            fmt::format("character {} has no portrait \"{}\"", _character->id, _portrait));
+            fmt::format("character {} has no portrait \"{}\"", _character->id, extras.portrait));
     }
-    _voiceOverClip = fields.Text("voiceOverClip");
+    extras.voiceOverClip = fields.Text("voiceOverClip");
+    _extras.reset();
+    if (!extras.description.empty() || !extras.portrait.empty() || !extras.voiceOverClip.empty()) {
+        _extras = std::make_unique<Extras>(std::move(extras));
+    }
     _showAlways = fields.Bool("showAlways", true);
     _showCount = fields.Int("showCount", 1);
     _extendPrevious = fields.Bool("extendPrevious", false);
@@ -49,15 +54,21 @@ void SayCommand::OnEnter() {
         return;
     }
     dialog->SetCharacter(_character);
-    if (_character != nullptr && !_portrait.empty() && _character->state.onScreen) {
+    const std::string& portrait = Extra(&Extras::portrait);
+    if (_character != nullptr && !portrait.empty() && _character->state.onScreen) {
         if (Stage* stage = Instances().ActiveStage()) {
-            _character->state.portrait = _portrait;
+            _character->state.portrait = portrait;
             stage->ApplyPortrait(*_character);
         }
     }
     _speakingIn = Handle<SayDialog>(dialog);
     dialog->Say(PrepareText(GetFlowchart(), _text), !_extendPrevious, _waitForClick, _fadeWhenDone,
-                _stopVoiceover, _waitForVO, _voiceOverClip, [this] { Continue(); });
+                _stopVoiceover, _waitForVO, Extra(&Extras::voiceOverClip), [this] { Continue(); });
+}
+
+const std::string& SayCommand::Extra(std::string Extras::*field) const {
+    static const std::string none;
+    return _extras ? (*_extras).*field : none;
 }
 
 std::string SayCommand::GetStringId() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "engine/flow/Command.h"
@@ -16,7 +17,7 @@ public:
     void Load(FieldReader& fields) override;
     std::string GetStandardText() const override { return _text; }
     void SetStandardText(const std::string& text) override { _text = text; }
-    std::string GetDescription() const override { return _description; }
+    std::string GetDescription() const override { return Extra(&Extras::description); }
     // "SAY." + the chapter's localisation identifier + "." + the item identifier (+ "." + the
     // character's id when there is one).
     std::string GetStringId() const override;
@@ -28,12 +29,19 @@ public:
     const std::string& Text() const { return _text; }
 
 private:
+    // What few lines have, apart, so that a chapter of many plain lines stays small.
+    struct Extras {
+        std::string description;
+        std::string portrait;
+        std::string voiceOverClip;
+    };
+    // The extra field, empty when the line has none.
+    const std::string& Extra(std::string Extras::*field) const;
+
     std::string _text;
-    std::string _description;
+    std::unique_ptr<Extras> _extras;
     Character* _character = nullptr;
     Handle<SayDialog> _speakingIn;  // the dialog holding this command's completion
-    std::string _portrait;
-    std::string _voiceOverClip;
     bool _showAlways = true;
     int _showCount = 1;
     bool _extendPrevious = false;

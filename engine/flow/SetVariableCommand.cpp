@@ -36,7 +36,7 @@ void SetVariableCommand::Load(FieldReader& fields) {
     }
     _op = std::string(known);
     if (_variable == nullptr) {
-        (void)fields.Raw();
+        fields.MarkAllRead();
         return;
     }
     VariableType type = _variable->type;
@@ -51,7 +51,7 @@ void SetVariableCommand::Load(FieldReader& fields) {
             fields.Problem(fmt::format("{} is {}: only bools can be toggled", _variable->key,
                                        VariableTypeWithArticle(type)));
         }
-        (void)fields.Raw();
+        fields.MarkAllRead();
         return;
     }
     _value = fields.Value("value", type);

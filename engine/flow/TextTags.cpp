@@ -43,7 +43,10 @@ std::optional<double> ParseSeconds(std::string_view text) {
 // Walks a text's tags once, for both the parser and the checker.
 class Walker {
 public:
-    explicit Walker(std::string_view text) : _text(text) {}
+    // A walker that only checks builds no tokens: chapters check every text they load.
+    enum class Purpose { Parse, Check };
+    Walker(std::string_view text, Purpose purpose)
+        : _text(text), _build(purpose == Purpose::Parse) {}
 
     template <typename OnProblem>
     ParsedText Run(OnProblem&& problem) {
@@ -55,7 +58,9 @@ public:
                 if (next == std::string_view::npos) {
                     next = _text.size();
                 }
-                _buffer.append(_text.substr(i, next - i));
+                if (_build) {
+                    _buffer.append(_text.substr(i, next - i));
+                }
                 i = next;
                 continue;
             }
@@ -149,6 +154,9 @@ private:
     }
 
     void Pause(double seconds) {
+        if (!_build) {
+            return;
+        }
         Flush();
         TextToken token;
         token.kind = TextToken::Kind::Pause;
@@ -158,7 +166,7 @@ private:
     }
 
     void Flush() {
-        if (_buffer.empty()) {
+        if (!_build || _buffer.empty()) {
             return;
         }
         TextToken token;
@@ -176,6 +184,7 @@ private:
     }
 
     std::string_view _text;
+    bool _build;
     std::string _buffer;
     ParsedText _result;
     int _bold = 0;
@@ -225,26 +234,20 @@ ParsedText ParseText(std::string_view text) {
         }
         return result;
     }
-    return Walker(text).Run([](const std::string&) {});
+    return Walker(text, Walker::Purpose::Parse).Run([](const std::string&) {});
 }
 
 std::vector<std::string> CheckTextTags(std::string_view text) {
     std::vector<std::string> problems;
-    Walker(text).Run([&](std::string message) { problems.push_back(std::move(message)); });
+    Walker(text, Walker::Purpose::Check).Run([&](std::string message) {
+        problems.push_back(std::move(message));
+    });
     return problems;
 }
 
 std::vector<std::string> VariableReferences(std::string_view text) {
     std::vector<std::string> keys;
-    size_t at = 0;
-    while ((at = text.find("{$", at)) != std::string_view::npos) {
-        size_t close = text.find('}', at + 2);
-        if (close == std::string_view::npos) {
-            break;
-        }
-        keys.emplace_back(text.substr(at + 2, close - at - 2));
-        at = close + 1;
-    }
+    ForEachVariableReference(text, [&](std::string_view key) { keys.emplace_back(key); });
     return keys;
 }
 

@@ -49,6 +49,19 @@ ParsedText ParseText(std::string_view text);
 std::vector<std::string> CheckTextTags(std::string_view text);
 // Keys named by {$key} references in the text, in order.
 std::vector<std::string> VariableReferences(std::string_view text);
+// Calls each(key) for every {$key} reference in the text, in order, without copying.
+template <typename F>
+void ForEachVariableReference(std::string_view text, F&& each) {
+    size_t at = 0;
+    while ((at = text.find("{$", at)) != std::string_view::npos) {
+        size_t close = text.find('}', at + 2);
+        if (close == std::string_view::npos) {
+            break;
+        }
+        each(text.substr(at + 2, close - at - 2));
+        at = close + 1;
+    }
+}
 std::optional<Color> ParseColorName(std::string_view name);
 // The colour as the game's rich-text markup writes it: "#RRGGBB" or "#RRGGBBAA".
 std::string ColorToHex(Color color);

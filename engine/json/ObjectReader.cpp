@@ -1,37 +1,180 @@
 #include "engine/json/ObjectReader.h"
 
-#include <iterator>
+#include <algorithm>
 
+#include <simdjson.h>
 #include <nlohmann/json.hpp>
+
+#include "engine/json/SimdJson.h"
 
 namespace engine::json {
 namespace {
 
 constexpr std::size_t MaskBits = 64;
 
-// The field's position in the object, or nothing when absent; `object` must be an object.
-std::optional<std::size_t> IndexOf(const Json& object, std::string_view name) {
-    const auto& members = object.get_ref<const Json::object_t&>();
-    auto it = members.find(name);
-    if (it == members.end()) {
-        return std::nullopt;
+// Which of 64 bits a key sets in an object's key bits.
+std::uint64_t KeyBit(std::string_view key) {
+    std::size_t h = key.size() * 31;
+    if (!key.empty()) {
+        h += static_cast<unsigned char>(key.front()) * 7U + static_cast<unsigned char>(key.back());
     }
-    return static_cast<std::size_t>(std::distance(members.begin(), it));
+    return std::uint64_t{1} << (h & 63U);
+}
+using Element = simdjson::dom::element;
+
+// The two parsed forms, seen through the few questions the reader asks.
+bool IsObject(const Json& v) {
+    return v.is_object();
+}
+bool IsObject(const Element& v) {
+    return v.is_object();
+}
+
+// Calls each(index, key, value) for every member until it returns true; false when none did.
+template <typename F>
+bool FindMember(const Json& object, F&& each) {
+    std::size_t index = 0;
+    for (const auto& [key, value] : object.get_ref<const Json::object_t&>()) {
+        if (each(index++, std::string_view(key), value)) {
+            return true;
+        }
+    }
+    return false;
+}
+template <typename F>
+bool FindMember(const Element& object, F&& each) {
+    std::size_t index = 0;
+    for (auto [key, value] : simdjson::dom::object(object)) {
+        if (each(index++, key, value)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool IsNull(const Json& v) {
+    return v.is_null();
+}
+bool IsNull(const Element& v) {
+    return v.is_null();
+}
+bool IsString(const Json& v) {
+    return v.is_string();
+}
+bool IsString(const Element& v) {
+    return v.is_string();
+}
+std::string GetString(const Json& v) {
+    return v.get<std::string>();
+}
+std::string GetString(const Element& v) {
+    return std::string(std::string_view(v));
+}
+bool IsInteger(const Json& v) {
+    return v.is_number_integer();
+}
+bool IsInteger(const Element& v) {
+    return IsWhole(v);
+}
+int GetInt(const Json& v) {
+    return v.get<int>();
+}
+int GetInt(const Element& v) {
+    return IntOf(v);
+}
+bool IsNumber(const Json& v) {
+    return v.is_number();
+}
+bool IsNumber(const Element& v) {
+    return v.is_number();
+}
+double GetDouble(const Json& v) {
+    return v.get<double>();
+}
+double GetDouble(const Element& v) {
+    return NumberOf(v);
+}
+float GetFloat(const Json& v) {
+    return v.get<float>();
+}
+float GetFloat(const Element& v) {
+    return static_cast<float>(NumberOf(v));
+}
+bool IsBool(const Json& v) {
+    return v.is_boolean();
+}
+bool IsBool(const Element& v) {
+    return v.is_bool();
+}
+bool GetBool(const Json& v) {
+    return v.get<bool>();
+}
+bool GetBool(const Element& v) {
+    return bool(v);
+}
+bool IsArray(const Json& v) {
+    return v.is_array();
+}
+bool IsArray(const Element& v) {
+    return v.is_array();
+}
+template <typename F>
+void ForEachItem(const Json& list, F&& each) {
+    std::size_t index = 0;
+    for (const auto& item : list) {
+        each(index++, item);
+    }
+}
+template <typename F>
+void ForEachItem(const Element& list, F&& each) {
+    std::size_t index = 0;
+    for (Element item : simdjson::dom::array(list)) {
+        each(index++, item);
+    }
+}
+std::optional<std::vector<float>> Numbers(const Json& v, std::size_t min, std::size_t max) {
+    return NumberList(v, min, max);
+}
+std::optional<std::vector<float>> Numbers(const Element& v, std::size_t min, std::size_t max) {
+    return NumberList(v, min, max);
+}
+
+const Json* FoundOf(const Json& v) {
+    return &v;
+}
+std::optional<Element> FoundOf(const Element& v) {
+    return v;
 }
 
 }  // namespace
 
-ObjectReader::ObjectReader(const Json& object, FieldProblems& problems, NullField nulls)
-    : _object(object), _problems(&problems), _nulls(nulls) {}
+template <typename Value>
+BasicObjectReader<Value>::BasicObjectReader(const Value& object, Problems& problems,
+                                            NullField nulls)
+    : _object(&object), _problems(&problems), _nulls(nulls) {
+    if (IsObject(object)) {
+        FindMember(object, [&](std::size_t, std::string_view key, const auto&) {
+            _keyBits |= KeyBit(key);
+            return false;
+        });
+    }
+}
 
-bool ObjectReader::IsRead(std::size_t index) const {
+template <typename Value>
+bool BasicObjectReader<Value>::MayHave(std::string_view name) const {
+    return (_keyBits & KeyBit(name)) != 0;
+}
+
+template <typename Value>
+bool BasicObjectReader<Value>::IsRead(std::size_t index) const {
     if (index < MaskBits) {
         return (_readMask >> index & 1U) != 0;
     }
     return index - MaskBits < _readPast64.size() && _readPast64[index - MaskBits];
 }
 
-void ObjectReader::SetRead(std::size_t index) {
+template <typename Value>
+void BasicObjectReader<Value>::SetRead(std::size_t index) {
     if (index < MaskBits) {
         _readMask |= std::uint64_t{1} << index;
         return;
@@ -42,144 +185,175 @@ void ObjectReader::SetRead(std::size_t index) {
     _readPast64[index - MaskBits] = true;
 }
 
-bool ObjectReader::Has(std::string_view name) const {
-    return _object.is_object() && _object.contains(name);
+template <typename Value>
+bool BasicObjectReader<Value>::Has(std::string_view name) const {
+    return MayHave(name) && FindMember(*_object, [&](std::size_t, std::string_view key,
+                                                     const auto&) { return key == name; });
 }
 
-void ObjectReader::MarkRead(std::string_view name) {
-    if (!_object.is_object()) {
+template <typename Value>
+void BasicObjectReader<Value>::MarkRead(std::string_view name) {
+    if (!MayHave(name)) {
         return;
     }
-    if (auto index = IndexOf(_object, name)) {
-        SetRead(*index);
-    }
+    // Every member of that name: a document may repeat a key.
+    FindMember(*_object, [&](std::size_t index, std::string_view key, const auto&) {
+        if (key == name) {
+            SetRead(index);
+        }
+        return false;
+    });
 }
 
-const Json* ObjectReader::Find(std::string_view name) {
-    if (!_object.is_object()) {
-        return nullptr;
+template <typename Value>
+typename BasicObjectReader<Value>::Found BasicObjectReader<Value>::Find(std::string_view name) {
+    Found found{};
+    if (!MayHave(name)) {
+        return found;
     }
-    const auto& members = _object.get_ref<const Json::object_t&>();
-    auto it = members.find(name);
-    if (it == members.end()) {
-        return nullptr;
+    // The last member of that name counts, as in a parsed tree.
+    FindMember(*_object, [&](std::size_t index, std::string_view key, const Value& value) {
+        if (key == name) {
+            SetRead(index);
+            found = FoundOf(value);
+        }
+        return false;
+    });
+    if (found && _nulls == NullField::IsAbsent && IsNull(*found)) {
+        return Found{};
     }
-    SetRead(static_cast<std::size_t>(std::distance(members.begin(), it)));
-    if (_nulls == NullField::IsAbsent && it->second.is_null()) {
-        return nullptr;
-    }
-    return &it->second;
+    return found;
 }
 
-std::optional<std::string> ObjectReader::Text(std::string_view name) {
-    const Json* field = Find(name);
-    if (field == nullptr) {
+template <typename Value>
+std::optional<std::string> BasicObjectReader<Value>::Text(std::string_view name) {
+    auto field = Find(name);
+    if (!field) {
         return std::nullopt;
     }
-    if (!field->is_string()) {
+    if (!IsString(*field)) {
         WrongType(name, "a text", *field);
         return std::nullopt;
     }
-    return field->get<std::string>();
+    return GetString(*field);
 }
 
-std::optional<int> ObjectReader::Int(std::string_view name) {
-    const Json* field = Find(name);
-    if (field == nullptr) {
+template <typename Value>
+std::optional<int> BasicObjectReader<Value>::Int(std::string_view name) {
+    auto field = Find(name);
+    if (!field) {
         return std::nullopt;
     }
-    if (!field->is_number_integer()) {
+    if (!IsInteger(*field)) {
         WrongType(name, "a whole number", *field);
         return std::nullopt;
     }
-    return field->get<int>();
+    return GetInt(*field);
 }
 
-std::optional<float> ObjectReader::Float(std::string_view name) {
-    const Json* field = Find(name);
-    if (field == nullptr) {
+template <typename Value>
+std::optional<float> BasicObjectReader<Value>::Float(std::string_view name) {
+    auto field = Find(name);
+    if (!field) {
         return std::nullopt;
     }
-    if (!field->is_number()) {
+    if (!IsNumber(*field)) {
         WrongType(name, "a number", *field);
         return std::nullopt;
     }
-    return field->get<float>();
+    return GetFloat(*field);
 }
 
-std::optional<double> ObjectReader::Double(std::string_view name) {
-    const Json* field = Find(name);
-    if (field == nullptr) {
+template <typename Value>
+std::optional<double> BasicObjectReader<Value>::Double(std::string_view name) {
+    auto field = Find(name);
+    if (!field) {
         return std::nullopt;
     }
-    if (!field->is_number()) {
+    if (!IsNumber(*field)) {
         WrongType(name, "a number", *field);
         return std::nullopt;
     }
-    return field->get<double>();
+    return GetDouble(*field);
 }
 
-std::optional<bool> ObjectReader::Bool(std::string_view name) {
-    const Json* field = Find(name);
-    if (field == nullptr) {
+template <typename Value>
+std::optional<bool> BasicObjectReader<Value>::Bool(std::string_view name) {
+    auto field = Find(name);
+    if (!field) {
         return std::nullopt;
     }
-    if (!field->is_boolean()) {
+    if (!IsBool(*field)) {
         WrongType(name, "true or false", *field);
         return std::nullopt;
     }
-    return field->get<bool>();
+    return GetBool(*field);
 }
 
-std::optional<std::vector<std::string>> ObjectReader::TextList(std::string_view name) {
-    const Json* field = Find(name);
-    if (field == nullptr) {
+template <typename Value>
+std::optional<std::vector<std::string>> BasicObjectReader<Value>::TextList(std::string_view name) {
+    auto field = Find(name);
+    if (!field) {
         return std::nullopt;
     }
-    if (!field->is_array()) {
+    if (!IsArray(*field)) {
         WrongType(name, "a list of texts", *field);
         return std::nullopt;
     }
     std::vector<std::string> texts;
-    texts.reserve(field->size());
-    for (std::size_t i = 0; i < field->size(); ++i) {
-        const Json& item = (*field)[i];
-        if (item.is_string()) {
-            texts.push_back(item.get<std::string>());
+    ForEachItem(*field, [&](std::size_t index, const Value& item) {
+        if (IsString(item)) {
+            texts.push_back(GetString(item));
         } else {
-            _problems->WrongItem(name, i, "a text", item);
+            _problems->WrongItem(name, index, "a text", item);
         }
-    }
+    });
     return texts;
 }
 
-std::optional<std::vector<float>> ObjectReader::Numbers(std::string_view name, std::size_t min,
-                                                        std::size_t max,
-                                                        std::string_view expected) {
-    const Json* field = Find(name);
-    if (field == nullptr) {
+template <typename Value>
+std::optional<std::vector<float>> BasicObjectReader<Value>::Numbers(std::string_view name,
+                                                                    std::size_t min,
+                                                                    std::size_t max,
+                                                                    std::string_view expected) {
+    auto field = Find(name);
+    if (!field) {
         return std::nullopt;
     }
-    auto numbers = NumberList(*field, min, max);
+    auto numbers = engine::json::Numbers(*field, min, max);
     if (!numbers) {
         WrongType(name, expected, *field);
     }
     return numbers;
 }
 
-std::vector<std::string> ObjectReader::UnreadFields() const {
+template <typename Value>
+std::vector<std::string> BasicObjectReader<Value>::UnreadFields() const {
     std::vector<std::string> unread;
-    if (_allRead || !_object.is_object()) {
+    if (_allRead || !IsObject(*_object)) {
         return unread;
     }
-    std::size_t index = 0;
-    for (const auto& [key, value] : _object.get_ref<const Json::object_t&>()) {
-        if (!IsRead(index)) {
-            unread.push_back(key);
+    FindMember(*_object, [&](std::size_t index, std::string_view key, const auto&) {
+        if (!IsRead(index) && std::find(unread.begin(), unread.end(), key) == unread.end()) {
+            unread.emplace_back(key);
         }
-        ++index;
-    }
+        return false;
+    });
+    std::sort(unread.begin(), unread.end());
     return unread;
 }
+
+template <typename Value>
+bool BasicObjectReader<Value>::AllReadBut(std::string_view except) const {
+    if (_allRead || !IsObject(*_object)) {
+        return true;
+    }
+    return !FindMember(*_object, [&](std::size_t index, std::string_view key, const auto&) {
+        return !IsRead(index) && key != except;
+    });
+}
+
+template class BasicObjectReader<Json>;
+template class BasicObjectReader<Element>;
 
 }  // namespace engine::json

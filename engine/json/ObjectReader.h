@@ -9,19 +9,34 @@
 
 #include "engine/json/JsonValue.h"
 
+namespace simdjson::dom {
+class element;
+}
+
 namespace engine::json {
 
-// Told about each field an ObjectReader cannot use. The reader words no message itself, so each
+// Told about each field an object reader cannot use. The reader words no message itself, so each
 // kind of file keeps the wording its authors know.
-class FieldProblems {
+template <typename Value>
+class BasicFieldProblems {
 public:
-    virtual ~FieldProblems() = default;
+    virtual ~BasicFieldProblems() = default;
     // The field holds `found`, which is not `expected` ("a text", "a whole number", ...).
     virtual void WrongType(std::string_view field, std::string_view expected,
-                           const Json& found) = 0;
+                           const Value& found) = 0;
     // Item `index` of a list field holds `found`, which is not `expected`.
     virtual void WrongItem(std::string_view field, std::size_t index, std::string_view expected,
-                           const Json& found) = 0;
+                           const Value& found) = 0;
+};
+
+// What a lookup gives: a pointer into a tree, or the small handle a simdjson document hands out.
+template <typename Value>
+struct FoundField {
+    using Type = std::optional<Value>;
+};
+template <>
+struct FoundField<Json> {
+    using Type = const Json*;
 };
 
 // Whether a field written as null reads as absent or as a value of the wrong type.
@@ -31,16 +46,24 @@ enum class NullField { IsAbsent, IsValue };
 // asked for, so that the fields nobody asked for can be reported as unknown; a mistyped field goes
 // to the problems and reads as absent. Keeps no copy of the object and allocates nothing unless the
 // object has more than 64 fields.
-class ObjectReader {
+//
+// One reader for both parsed forms the engine uses: nlohmann::json trees (prefabs, small files)
+// and simdjson's document (chapters, which are large and read once).
+template <typename Value>
+class BasicObjectReader {
 public:
-    ObjectReader(const Json& object, FieldProblems& problems,
-                 NullField nulls = NullField::IsAbsent);
+    using Problems = BasicFieldProblems<Value>;
+    using Found = typename FoundField<Value>::Type;
 
-    const Json& Object() const { return _object; }
+    // `object` must outlive the reader.
+    BasicObjectReader(const Value& object, Problems& problems,
+                      NullField nulls = NullField::IsAbsent);
+
+    const Value& Object() const { return *_object; }
     // True when the object has the field, null or not. Marks nothing.
     bool Has(std::string_view name) const;
-    // The field's value, marked as read; nullptr when absent.
-    const Json* Find(std::string_view name);
+    // The field's value, marked as read; empty when absent.
+    Found Find(std::string_view name);
     void MarkRead(std::string_view name);
     // For readers that take the object whole.
     void MarkAllRead() { _allRead = true; }
@@ -56,22 +79,34 @@ public:
     std::optional<std::vector<float>> Numbers(std::string_view name, std::size_t min,
                                               std::size_t max, std::string_view expected);
 
-    void WrongType(std::string_view name, std::string_view expected, const Json& found) {
+    void WrongType(std::string_view name, std::string_view expected, const Value& found) {
         _problems->WrongType(name, expected, found);
     }
-    // Fields no read asked for, in the object's order.
+    // Fields no read asked for, in key order.
     std::vector<std::string> UnreadFields() const;
+    // True when every field was asked for, apart from those listed; allocates nothing.
+    bool AllReadBut(std::string_view except) const;
 
 private:
+    bool MayHave(std::string_view name) const;
     bool IsRead(std::size_t index) const;
     void SetRead(std::size_t index);
 
-    const Json& _object;
-    FieldProblems* _problems;
+    const Value* _object;
+    Problems* _problems;
     NullField _nulls;
+    // One bit per key hash of the object's members: most reads ask for a field that is absent,
+    // and the bit says so without walking the members.
+    std::uint64_t _keyBits = 0;
     std::uint64_t _readMask = 0;
     std::vector<bool> _readPast64;
     bool _allRead = false;
 };
+
+using FieldProblems = BasicFieldProblems<Json>;
+using ObjectReader = BasicObjectReader<Json>;
+
+extern template class BasicObjectReader<Json>;
+extern template class BasicObjectReader<simdjson::dom::element>;
 
 }  // namespace engine::json

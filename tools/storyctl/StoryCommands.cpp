@@ -195,7 +195,8 @@ int Play(const std::string& path, std::istream& in, std::ostream& out, const Pla
     }
     engine.Provide(std::move(store.Value()));
     engine::flow::ScriptedPlayer player(engine.CreateRoot("Chapter"), options.writingSpeed);
-    player.onLine = [&out](const std::string& line) { out << line << '\n' << std::flush; };
+    // Buffered: reading a choice from a terminal flushes what was said before it (cin is tied).
+    player.onLine = [&out](const std::string& line) { out << line << '\n'; };
     auto report = player.GetFlowchart().LoadFile(path);
     for (const auto& line : report.Lines(path)) {
         out << "warning: " << line << '\n';

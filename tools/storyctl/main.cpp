@@ -8,6 +8,8 @@
 namespace {
 
 int Run(int argc, char** argv) {
+    // The tool writes much and reads little; C streams are not used beside these.
+    std::ios::sync_with_stdio(false);
     CLI::App app{"storyctl: check, print and play Talebound chapters"};
     app.require_subcommand(1);
 

@@ -7,27 +7,38 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/json/ObjectReader.h"
+#include "engine/json/SimdJson.h"
 
 namespace {
 
+using engine::json::Element;
 using engine::json::Json;
 using engine::json::NullField;
 using engine::json::ObjectReader;
 
+std::string Dump(const Json& value) {
+    return value.dump();
+}
+std::string Dump(const Element& value) {
+    return simdjson::minify(value);
+}
+
 // Writes each problem as "field: expected / found" so a case can compare one line.
-struct ProblemLog : engine::json::FieldProblems {
-    void WrongType(std::string_view field, std::string_view expected, const Json& found) override {
-        lines.push_back(fmt::format("{}: {} / {}", field, expected, found.dump()));
+template <typename Value>
+struct ProblemLog : engine::json::BasicFieldProblems<Value> {
+    void WrongType(std::string_view field, std::string_view expected, const Value& found) override {
+        lines.push_back(fmt::format("{}: {} / {}", field, expected, Dump(found)));
     }
     void WrongItem(std::string_view field, std::size_t index, std::string_view expected,
-                   const Json& found) override {
-        lines.push_back(fmt::format("{}[{}]: {} / {}", field, index, expected, found.dump()));
+                   const Value& found) override {
+        lines.push_back(fmt::format("{}[{}]: {} / {}", field, index, expected, Dump(found)));
     }
     std::vector<std::string> lines;
 };
 
 // Reads field "f" of the object with one reader and says what came back, as text.
-std::string ReadAs(const std::string& kind, ObjectReader& reader) {
+template <typename Reader>
+std::string ReadAs(const std::string& kind, Reader& reader) {
     auto show = [](const auto& value) -> std::string {
         return value ? fmt::format("{}", *value) : std::string("none");
     };
@@ -78,24 +89,34 @@ TEST(ObjectReaderTest, TypedReadsGiveTheValueOrReportWhatWasExpected) {
         // A field written as null reads as absent by default.
         {R"({"f": null})", "int", "none", ""},
     };
+    // The same reads over both parsed forms give the same answers.
     for (const auto& c : cases) {
         SCOPED_TRACE(fmt::format("{} as {}", c.object, c.kind));
-        Json object = Json::parse(c.object);
-        ProblemLog problems;
-        ObjectReader reader(object, problems);
-        EXPECT_EQ(ReadAs(c.kind, reader), c.value);
         std::vector<std::string> expected;
         if (*c.problem != '\0') {
             expected.emplace_back(c.problem);
         }
+        Json tree = Json::parse(c.object);
+        ProblemLog<Json> treeProblems;
+        ObjectReader treeReader(tree, treeProblems);
+        EXPECT_EQ(ReadAs(c.kind, treeReader), c.value);
+        EXPECT_EQ(treeProblems.lines, expected);
+        EXPECT_TRUE(treeReader.UnreadFields().empty());
+
+        auto document = engine::json::Document::Parse(c.object, 64);
+        ASSERT_TRUE(document.Ok());
+        Element root = document->Root();
+        ProblemLog<Element> problems;
+        engine::json::BasicObjectReader<Element> reader(root, problems);
+        EXPECT_EQ(ReadAs(c.kind, reader), c.value);
         EXPECT_EQ(problems.lines, expected);
-        EXPECT_TRUE(reader.UnreadFields().empty());
+        EXPECT_TRUE(reader.AllReadBut(""));
     }
 }
 
 TEST(ObjectReaderTest, NullIsAValueOfTheWrongTypeWhenAsked) {
     Json object = Json::parse(R"({"f": null})");
-    ProblemLog problems;
+    ProblemLog<Json> problems;
     ObjectReader reader(object, problems, NullField::IsValue);
     EXPECT_FALSE(reader.Int("f"));
     EXPECT_EQ(problems.lines, std::vector<std::string>{"f: a whole number / null"});
@@ -107,7 +128,7 @@ TEST(ObjectReaderTest, FieldsNobodyAskedForAreListedInTheObjectsOrder) {
     for (int i = 0; i < 70; ++i) {
         object[fmt::format("k{:02}", i)] = i;
     }
-    ProblemLog problems;
+    ProblemLog<Json> problems;
     ObjectReader reader(object, problems);
     for (int i = 0; i < 70; ++i) {
         if (i != 3 && i != 66) {
@@ -123,9 +144,36 @@ TEST(ObjectReaderTest, FieldsNobodyAskedForAreListedInTheObjectsOrder) {
     EXPECT_TRUE(problems.lines.empty());
 }
 
+TEST(SimdJsonTest, DocumentsRefuseDeepNestingAndReadMembersAsATreeWould) {
+    auto nest = [](int levels) { return std::string(levels, '[') + std::string(levels, ']'); };
+    EXPECT_TRUE(engine::json::Document::Parse(nest(64), 64).Ok());
+    auto deep = engine::json::Document::Parse(nest(65), 64);
+    ASSERT_FALSE(deep.Ok());
+    EXPECT_TRUE(deep.GetError().tooDeep);
+    auto broken = engine::json::Document::Parse("{\"a\": ", 64);
+    ASSERT_FALSE(broken.Ok());
+    EXPECT_FALSE(broken.GetError().tooDeep);
+
+    // A repeated key reads as its last value; unread fields come in key order, each once.
+    auto document = engine::json::Document::Parse(R"({"z": 1, "a": 2, "a": 3, "m": "x"})", 64);
+    ASSERT_TRUE(document.Ok());
+    Element root = document->Root();
+    ASSERT_TRUE(engine::json::MemberOf(root, "a"));
+    EXPECT_EQ(engine::json::IntOf(*engine::json::MemberOf(root, "a")), 3);
+    EXPECT_FALSE(engine::json::MemberOf(root, "b"));
+    ProblemLog<Element> problems;
+    engine::json::BasicObjectReader<Element> reader(root, problems);
+    EXPECT_EQ(reader.Int("a"), 3);
+    EXPECT_FALSE(reader.AllReadBut("m"));
+    EXPECT_EQ(reader.UnreadFields(), (std::vector<std::string>{"m", "z"}));
+    EXPECT_EQ(reader.Text("m"), "x");
+    EXPECT_TRUE(reader.AllReadBut("z"));
+    EXPECT_EQ(engine::json::Excerpt(root, 12), "{\"z\":1,\"a...");
+}
+
 TEST(ObjectReaderTest, ANonObjectHasNoFields) {
     Json list = Json::parse("[1, 2]");
-    ProblemLog problems;
+    ProblemLog<Json> problems;
     ObjectReader reader(list, problems);
     EXPECT_FALSE(reader.Has("f"));
     EXPECT_FALSE(reader.Text("f"));

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <simdjson.h>
+
+#include "engine/core/Result.h"
+
+// Large JSON files read once (chapters) go through simdjson: a parse several times faster than a
+// tree's, into one flat document that is freed whole, without a tree to take apart.
+namespace engine::json {
+
+using Element = simdjson::dom::element;
+
+// Why a text did not parse: not JSON at all, nested deeper than allowed, or (for a file) not
+// readable.
+struct ParseFailure {
+    std::string message;
+    bool tooDeep = false;
+    bool unreadable = false;
+};
+
+// A parsed text. Elements handed out stay valid while the document lives.
+class Document {
+public:
+    using Failure = ParseFailure;
+    // Refuses texts that nest more than `maxDepth` lists and objects (the whole text is one).
+    static Expected<Document, Failure> Parse(std::string_view text, std::size_t maxDepth);
+    // Reads the file straight into the parser's input buffer, which goes once parsed: a large
+    // file is never held twice.
+    static Expected<Document, Failure> ParseFile(const std::string& path, std::size_t maxDepth);
+
+    Element Root() const { return _root; }
+
+private:
+    static Expected<Document, Failure> FromPadded(simdjson::padded_string padded,
+                                                  std::size_t maxDepth);
+
+    std::unique_ptr<simdjson::dom::document> _document;
+    Element _root;
+};
+
+// As the tree forms' functions of JsonValue.h.
+std::string_view Describe(const Element& value);
+std::string Excerpt(const Element& value, std::size_t limit = 80);
+std::optional<std::vector<float>> NumberList(const Element& value, std::size_t min,
+                                             std::size_t max);
+// Any number (whole or not) as a double; 0 for what is not a number.
+double NumberOf(const Element& value);
+// The element's text, when it is one.
+std::optional<std::string_view> TextOf(const Element& value);
+// True for numbers written without a fraction or exponent.
+bool IsWhole(const Element& value);
+// A whole number as an int: the low bits when out of range, as a tree's get<int> gives.
+int IntOf(const Element& value);
+// The object's member of that name (the last one when the text repeats it); nothing when the
+// element is not an object or has no such member.
+std::optional<Element> MemberOf(const Element& object, std::string_view key);
+
+}  // namespace engine::json
