@@ -1,6 +1,7 @@
 #include "engine/flow/FieldReader.h"
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include "engine/flow/Flowchart.h"
 #include "engine/flow/TextTags.h"
@@ -34,8 +35,20 @@ bool FieldReader::Has(std::string_view name) const {
     return _fields.Has(name);
 }
 
+FieldReader::~FieldReader() = default;
+
 void FieldReader::MarkAllRead() {
     _fields.MarkAllRead();
+}
+
+const nlohmann::json& FieldReader::Raw() {
+    _fields.MarkAllRead();
+    if (!_tree) {
+        // The element came out of a parsed document, so its minified text always parses.
+        _tree = std::make_unique<nlohmann::json>(
+            nlohmann::json::parse(simdjson::minify(_fields.Object())));
+    }
+    return *_tree;
 }
 
 bool FieldReader::AnyUnread() const {

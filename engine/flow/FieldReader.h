@@ -1,9 +1,12 @@
 #pragma once
 
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <nlohmann/json_fwd.hpp>
 
 #include "engine/flow/LoadReport.h"
 #include "engine/flow/Operand.h"
@@ -24,6 +27,9 @@ class FieldReader : private json::BasicFieldProblems<simdjson::dom::element> {
 public:
     FieldReader(const simdjson::dom::element& fields, Flowchart& flowchart, LoadReport& report,
                 Diagnostic place);
+    ~FieldReader() override;
+    FieldReader(const FieldReader&) = delete;
+    FieldReader& operator=(const FieldReader&) = delete;
 
     bool Has(std::string_view name) const;
     std::string Text(std::string_view name, std::string_view defaultValue = {});
@@ -50,6 +56,9 @@ public:
 
     // For commands with fields of their own shape: no field counts as unknown.
     void MarkAllRead();
+    // The whole field object as a tree, for commands that read fields of their own shape; made
+    // on first use (the chapter itself is not kept as a tree). Marks every field read.
+    const nlohmann::json& Raw();
     Flowchart& GetFlowchart() const { return *_flowchart; }
     void Problem(std::string message);
     // Fields of the object that no read asked for (besides "type"), for the unknown-field check;
@@ -68,6 +77,7 @@ private:
     LoadReport* _report;
     Diagnostic _place;
     json::BasicObjectReader<simdjson::dom::element> _fields;
+    std::unique_ptr<nlohmann::json> _tree;
 };
 
 }  // namespace engine::flow
