@@ -31,6 +31,8 @@ ParsedOptions ParseAppOptions(int argc, char** argv) {
                    "embedded, off, or the URL of a talebound-cloud server")
         ->capture_default_str();
     app.add_flag("--debug", options.debug, "show the debug buttons");
+    app.add_flag("--gallery", options.gallery,
+                 "open the engine's widget gallery instead of the game");
     app.add_option("--size", size, "window size WxH, portrait (default 540x960)");
     app.add_flag("--headless", options.headless, "run without a display");
     app.add_option("--script", script, "headless: run this script of driver commands");

@@ -12,6 +12,8 @@ struct AppOptions {
     std::filesystem::path contentDir;
     std::string cloud = "embedded";  // embedded, off, or the server's URL
     bool debug = false;
+    // Opens the engine's widget gallery instead of the game.
+    bool gallery = false;
     int width = 540;
     int height = 960;
     bool headless = false;

@@ -15,6 +15,7 @@
 #include "engine/runtime/StandardServices.h"
 #include "engine/ui/Accessibility.h"
 #include "engine/ui/UiSystem.h"
+#include "game/core/shell/GameScenes.h"
 #include "services/clouddb/CloudServices.h"
 
 namespace talebound {
@@ -91,7 +92,13 @@ int GameApp::Run() {
     }
     _parts->frontend = std::move(frontend.Value());
 
-    engine::gallery::RegisterGalleryScene(engine, 0);
+    if (_options.gallery) {
+        engine::gallery::RegisterGalleryScene(engine, 0);
+    } else {
+        GameSceneOptions scenes;
+        scenes.showDebug = _options.debug;
+        RegisterGameScenes(engine, scenes);
+    }
     engine.LoadSceneNow(0);
 
     if (!_options.headless) {

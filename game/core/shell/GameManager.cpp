@@ -1,0 +1,371 @@
+#include "game/core/shell/GameManager.h"
+
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Node.h"
+#include "engine/flow/MusicPlayer.h"
+#include "engine/prefs/PreferenceStore.h"
+#include "engine/tween/TweenManager.h"
+#include "game/core/Extensions.h"
+#include "game/core/shell/StorySceneController.h"
+#include "game/core/shell/UIController.h"
+#include "game/data/FirebaseController.h"
+#include "game/menu/MainMenu.h"
+#include "game/story/catalogue/StoriesCollectList.h"
+#include "game/story/catalogue/StoryDataInfo.h"
+#include "game/story/controller/StoryController.h"
+#include "game/ui/localization/UILocalizationManager.h"
+
+namespace talebound {
+
+namespace {
+
+GameManager* gInstance = nullptr;
+bool gIsFirstStart = false;
+
+constexpr double PollSeconds = 0.1;
+
+std::string LocalizedOr(std::string_view key, std::string_view fallback) {
+    auto* localization = UILocalizationManager::Instance();
+    return localization != nullptr ? localization->Get(key) : std::string(fallback);
+}
+
+}  // namespace
+
+GameManager* GameManager::Inst() {
+    return gInstance;
+}
+
+bool GameManager::IsFirstStart() {
+    return gIsFirstStart;
+}
+
+bool GameManager::ShowDebug() {
+    return gInstance != nullptr && gInstance->showDebug;
+}
+
+StoryController* GameManager::Story() {
+    if (gInstance == nullptr || !gInstance->_storyScene) {
+        return nullptr;
+    }
+    return gInstance->_storyScene->Story();
+}
+
+void GameManager::Awake() {
+    if (gInstance != nullptr && gInstance != this) {
+        GetEngine().Destroy(GetNode());
+        return;
+    }
+    gInstance = this;
+    _registered = true;
+
+    auto& engine = GetEngine();
+    auto* prefs = engine.Find<engine::PreferenceStore>();
+    std::string language = prefs != nullptr ? prefs->GetString("language_code", "EN") : "EN";
+    storiesAsset = language == "RU" ? &storiesAssetRU : &storiesAssetEN;
+
+    // A desktop window has no screen sleep to keep off; the frame rate is the engine's.
+    engine.SetTargetFrameRate(30);
+
+    if (GetNode().Parent() == nullptr) {
+        GetNode().SetSurvivesSceneLoad(true);
+    }
+    if (uIController) {
+        uIController->GetNode().SetActive(true);
+        uIController->ShowLogo([this](engine::Handle<engine::ui::Text> tb, FillSetter setFill) {
+            return LoadCoroutine(std::move(tb), std::move(setFill));
+        });
+    } else {
+        engine::Log::Error("[GameManager]: no screen controller is configured; nothing loads");
+    }
+
+    int firstStart = prefs != nullptr ? prefs->GetInt("IsFirstStart", 1) : 1;
+    gIsFirstStart = firstStart == 1;
+    if (gIsFirstStart && prefs != nullptr) {
+        (void)prefs->SetInt("IsFirstStart", 0);  // a failed write is logged by the store
+    }
+
+    if (firebaseController) {
+        firebaseController->Init();
+    } else {
+        engine::Log::Error("[GameManager]: no FirebaseController is configured");
+    }
+}
+
+void GameManager::OnDestroy() {
+    if (_registered && gInstance == this) {
+        gInstance = nullptr;
+    }
+}
+
+void GameManager::ShufflePhrases() {
+    // The phrases are localisation keys: every word on screen comes from the table.
+    _shuffledLoadingPhrasesList.clear();
+    for (const auto& phrase : loadingPhrases) {
+        _shuffledLoadingPhrasesList.push_back(LocalizedOr(phrase, phrase));
+    }
+    if (_shuffledLoadingPhrasesList.empty()) {
+        _shuffledLoadingPhrasesList.emplace_back();
+    }
+    Extensions::Shuffle(_shuffledLoadingPhrasesList);
+}
+
+std::string GameManager::GetLoadingText(float percent) {
+    if (_shuffledLoadingPhrasesList.empty()) {
+        ShufflePhrases();
+    }
+    double now = engine::MicrosToSeconds(GetEngine().Time().unscaledTime);
+    if (now - _lastTimePhraseChanged > phraseChangeTime) {
+        _lastPhraseIndex =
+            (_lastPhraseIndex + 1) % static_cast<int>(_shuffledLoadingPhrasesList.size());
+        _lastTimePhraseChanged = now;
+    }
+    int shown = static_cast<int>(std::trunc(percent * 100.0f));
+    return fmt::format("{}\n{}%",
+                       _shuffledLoadingPhrasesList[static_cast<size_t>(_lastPhraseIndex)], shown);
+}
+
+void GameManager::SetText(const engine::Handle<engine::ui::Text>& tb, const std::string& text) {
+    if (tb) {
+        tb->SetText(text);
+    }
+}
+
+engine::Routine GameManager::LoadCoroutine(engine::Handle<engine::ui::Text> tb,
+                                           FillSetter setFill) {
+    ShufflePhrases();
+    auto& engine = GetEngine();
+    auto& loader = engine.Service<engine::AssetLoader>();
+    if (!_storiesList) {
+        while (true) {
+            bool success = true;
+            auto listLoad = LoadStoriesCollectList(*storiesAsset, loader);
+            while (!listLoad->Done()) {
+                setFill(listLoad->Progress());
+                SetText(tb, GetLoadingText(listLoad->Progress()));
+                co_await engine::WaitForSeconds(PollSeconds);
+            }
+            if (listLoad->Failed()) {
+                storiesAsset->ReleaseAsset();
+                engine::Log::Error("Error loading story list");
+                engine::Log::Error(listLoad->Error());
+                success = false;
+            } else {
+                _storiesList = std::const_pointer_cast<StoriesCollectList>(listLoad->Result());
+                auto handles = _storiesList->GetStoriesDatas(loader);
+                for (size_t i = 0; i < handles.size(); ++i) {
+                    const auto& handle = handles[i];
+                    while (!handle->Done()) {
+                        setFill(handle->Progress());
+                        SetText(tb, GetLoadingText(handle->Progress()));
+                        co_await engine::WaitForSeconds(PollSeconds);
+                    }
+                    if (handle->Failed()) {
+                        _storiesList->ReleaseAssets();
+                        engine::Log::Error(fmt::format("Error loading history data {}", i));
+                        engine::Log::Error(handle->Error());
+                        success = false;
+                        break;
+                    }
+                }
+                if (success && _storiesList->StoryInfos().empty()) {
+                    // Every entry arrived but the list refused them (the reason is logged).
+                    _storiesList->ReleaseAssets();
+                    engine::Log::Error("Error loading story list");
+                    success = false;
+                }
+            }
+            if (success) {
+                break;
+            }
+            setFill(0);
+            for (int i = 5; i >= 0; --i) {
+                SetText(tb, fmt::format("Error connecting to server!\nReconnect in {}", i));
+                co_await engine::WaitForSeconds(1.0);
+            }
+        }
+    }
+
+    co_await engine::WaitForSeconds(0.5);
+
+    const auto& storyInfos = _storiesList->StoryInfos();
+    auto* firebase = firebaseController.Get();
+    if (uIController && firebase != nullptr) {
+        uIController->Init(*firebase, storyInfos);
+        uIController->Show(false);
+        if (auto* menu = uIController->MainMenu()) {
+            _selectStorySubscription = menu->OnSelectStory.Subscribe(
+                [this](const std::shared_ptr<StoryDataInfo>& story) { LoadStory(story); });
+        }
+    }
+    if (firebase != nullptr && firebase->DataBase) {
+        for (const auto& entry : storyInfos) {
+            entry->Init(*firebase->DataBase);
+        }
+        firebase->DataBase->UpdateUserData();
+    }
+
+    setFill(1.0f);
+    SetText(tb, "Completion...");
+
+    if (firebase != nullptr && firebase->Auth && firebase->DataBase) {
+        co_await engine::WaitUntil([firebase] { return firebase->Auth->IsLoaded(); });
+        co_await engine::WaitUntil([firebase] { return firebase->DataBase->IsLoaded(); });
+    }
+
+    PlayMenuMusic();
+
+    co_await engine::WaitForSeconds(0.5);
+
+    if (uIController) {
+        uIController->Transition(
+            [this] {
+                uIController->ShowLogo(false);
+                _isLoaded = true;
+                OnLoaded.Raise();
+            },
+            0.1);
+    }
+}
+
+void GameManager::PlayMenuMusic() {
+    if (!menuMusic.empty()) {
+        engine::flow::MusicPlayer::For(GetEngine()).PlayMusic(menuMusic, true, 0.5, 0);
+    }
+}
+
+void GameManager::LoadStory(std::shared_ptr<StoryDataInfo> storyData) {
+    _currentStoryData = std::move(storyData);
+    if (!uIController || !_currentStoryData) {
+        return;
+    }
+    uIController->Transition(
+        [this] {
+            CloseCurrentStory();
+            uIController->Hide();
+            uIController->ShowStoryLoadingScreen(*_currentStoryData);
+            uIController->SetStoryLoadingProgress([this](engine::Handle<engine::ui::Text> tb) {
+                return LoadStoryDataCoroutine(_currentStoryData, std::move(tb), [this](bool ok) {
+                    if (ok) {
+                        GetEngine().LoadScene(StorySceneIndex);
+                    } else {
+                        ReturnToMainMenu();
+                    }
+                });
+            });
+        },
+        0.1);
+}
+
+engine::Routine GameManager::LoadStoryDataCoroutine(std::shared_ptr<StoryDataInfo> storyDataInfo,
+                                                    engine::Handle<engine::ui::Text> tb,
+                                                    std::function<void(bool)> onComplete) {
+    ShufflePhrases();
+    bool success = true;
+    auto itemsLoad = storyDataInfo->LoadItems();
+    auto prefabGOLoad = storyDataInfo->CurrentSeriesInfo().LoadStoryPrefab();
+    if (itemsLoad) {
+        while (!itemsLoad->Done()) {
+            SetText(tb, GetLoadingText(itemsLoad->Progress()));
+            co_await engine::WaitForSeconds(PollSeconds);
+        }
+        if (itemsLoad->Failed()) {
+            engine::Log::Error(itemsLoad->Error());
+            storyDataInfo->ReleaseItems();
+            success = false;
+        }
+    }
+    if (prefabGOLoad) {
+        while (!prefabGOLoad->Done()) {
+            SetText(tb, GetLoadingText(prefabGOLoad->Progress()));
+            co_await engine::WaitForSeconds(PollSeconds);
+        }
+        if (prefabGOLoad->Failed()) {
+            engine::Log::Error(prefabGOLoad->Error());
+            success = false;
+            storyDataInfo->CurrentSeriesInfo().ReleaseStoryPrefab();
+        }
+    }
+    co_await engine::WaitForSeconds(0.5);
+    if (success) {
+        SetText(tb, LocalizedOr("ui_creating_environment", "Creating an Environment..."));
+        _storyItems = storyDataInfo->Items();
+        _storyPrefab = storyDataInfo->CurrentSeriesInfo().StoryGO();
+    } else {
+        SetText(tb, LocalizedOr("ui_error_connecting", "Error connecting to server!"));
+    }
+    co_await engine::WaitForSeconds(1.0);
+    onComplete(success);
+}
+
+void GameManager::SetStoryScene(StorySceneController& storySceneController) {
+    _storyScene = &storySceneController;
+    if (!_currentStoryData || !_storyPrefab) {
+        engine::Log::Error("[GameManager]: the story scene opened without a prepared story");
+        return;
+    }
+    if (!storySceneController.LoadStory(*_currentStoryData, _storyItems, *_storyPrefab,
+                                        [this] { StoryLoaded(); })) {
+        ReturnToMainMenu();
+    }
+}
+
+void GameManager::StoryLoaded() {
+    if (auto* story = Story()) {
+        _completeStorySubscription =
+            story->OnCompleteStory.Subscribe([this](bool success) { StoryComplete(success); });
+    }
+    auto* tweens = GetEngine().Find<engine::TweenManager>();
+    auto hide = [self = engine::Handle<GameManager>(this)] {
+        if (self && self->uIController) {
+            self->uIController->Transition(
+                [self] {
+                    if (self && self->uIController) {
+                        self->uIController->HideStoryLoadingScreen();
+                    }
+                },
+                0.1);
+        }
+    };
+    if (tweens != nullptr) {
+        tweens->DelayedCall(3.0, hide).SetTarget(*this);
+    } else {
+        Invoke("HideStoryLoading", 3.0, hide);
+    }
+}
+
+void GameManager::StoryComplete(bool successComplete) {
+    PlayMenuMusic();
+    if (successComplete && _currentStoryData) {
+        _currentStoryData->NextStory();
+    }
+    ReturnToMainMenu();
+}
+
+void GameManager::ReturnToMainMenu() {
+    if (!uIController) {
+        return;
+    }
+    uIController->Transition(
+        [this] {
+            uIController->ShowLogo(true);
+            uIController->HideStoryLoadingScreen();
+            CloseCurrentStory();
+            uIController->Show(true);
+        },
+        [this] { uIController->Transition([this] { uIController->ShowLogo(false); }, 0.1); }, 0.2);
+}
+
+void GameManager::CloseCurrentStory() {
+    if (Story() != nullptr) {
+        _storyScene->Clear();
+    }
+    _storyScene.Reset();
+    _completeStorySubscription.Reset();
+}
+
+}  // namespace talebound

@@ -1,0 +1,73 @@
+#include "game/core/shell/ShellPrefabTypes.h"
+
+#include <string>
+
+#include <fmt/format.h>
+
+#include "engine/core/Log.h"
+#include "engine/ui/PrefabLoader.h"
+#include "game/core/shell/GameManager.h"
+#include "game/core/shell/LogoLoad.h"
+#include "game/core/shell/StoryTransitionScreen.h"
+#include "game/core/shell/UIController.h"
+#include "game/data/FirebaseController.h"
+#include "game/menu/MainMenu.h"
+#include "game/menu/MenuPrefabTypes.h"
+#include "game/ui/localization/LocalizationPrefabTypes.h"
+
+namespace talebound {
+
+void RegisterShellPrefabTypes(engine::ui::PrefabLoader& loader) {
+    RegisterLocalizationPrefabTypes(loader);
+    RegisterMenuPrefabTypes(loader);
+    if (loader.IsRegistered("GameManager")) {
+        return;
+    }
+    loader.Register<GameManager>("GameManager", [](GameManager& g, engine::ui::FieldReader& f) {
+        f.String("menuMusic", g.menuMusic);
+        f.Bool("showDebug", g.showDebug);
+        std::string en, ru;
+        f.String("storiesAssetEN", en);
+        f.String("storiesAssetRU", ru);
+        g.storiesAssetEN = engine::AssetReference(en);
+        g.storiesAssetRU = engine::AssetReference(ru);
+        f.Ref("uIController", g.uIController);
+        f.Ref("firebaseController", g.firebaseController);
+        f.StringList("loadingPhrases", g.loadingPhrases);
+        f.Float("phraseChangeTime", g.phraseChangeTime);
+    });
+    loader.Register<UIController>("UIController", [](UIController& u, engine::ui::FieldReader& f) {
+        f.Ref("transitionLogo", u.transitionLogo);
+        f.Ref("baseUI", u.baseUI);
+        f.Ref("mainBackground", u.mainBackground);
+        f.Ref("storyTransitionScreen", u.storyTransitionScreen);
+        f.Ref("mainMenu", u.mainMenu);
+        std::string settings;
+        f.String("transitionSettings", settings);
+        if (!settings.empty()) {
+            auto loaded = engine::ui::TransitionSettings::Load(settings);
+            if (loaded.Ok()) {
+                u.transitionSettings = loaded.Value();
+            } else {
+                f.Fail("transitionSettings", loaded.Message());
+            }
+        }
+    });
+    loader.Register<LogoLoad>("LogoLoad", [](LogoLoad& l, engine::ui::FieldReader& f) {
+        f.Ref("baseFilling", l.baseFilling);
+        f.Ref("fill", l.fill);
+        f.Ref("loading", l.loading);
+    });
+    loader.Register<StoryTransitionScreen>(
+        "StoryTransitionScreen", [](StoryTransitionScreen& s, engine::ui::FieldReader& f) {
+            f.Ref("baseContent", s.baseContent);
+            f.Ref("background1", s.background1);
+            f.Ref("background2", s.background2);
+            f.Ref("storyName", s.storyName);
+            f.Ref("chapterName", s.chapterName);
+            f.Ref("loadingProgress", s.loadingProgress);
+        });
+    loader.Register<FirebaseController>("FirebaseController");
+}
+
+}  // namespace talebound

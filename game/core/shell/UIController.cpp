@@ -1,0 +1,103 @@
+#include "game/core/shell/UIController.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Node.h"
+#include "game/core/shell/GameManager.h"
+#include "game/data/FirebaseController.h"
+#include "game/menu/MainMenu.h"
+#include "game/story/catalogue/StoryDataInfo.h"
+
+namespace talebound {
+
+void UIController::Init(FirebaseController& firebaseController,
+                        const std::vector<std::shared_ptr<StoryDataInfo>>& storyInfos) {
+    _firebaseController = &firebaseController;
+    GetNode().SetActive(true);
+    _transitionManager = engine::ui::SceneTransition::Instance();
+    if (mainMenu) {
+        mainMenu->showDebug = GameManager::ShowDebug();
+        mainMenu->Init(storyInfos, firebaseController);
+    }
+    if (storyTransitionScreen) {
+        storyTransitionScreen->Init();
+    }
+    if (mainBackground) {
+        mainBackground->SetActive(true);
+    }
+}
+
+void UIController::ShowLogo(bool show) {
+    if (transitionLogo) {
+        transitionLogo->StartScreen(show);
+    }
+}
+
+void UIController::ShowLogo(const LogoProcess& process) {
+    if (transitionLogo) {
+        transitionLogo->StartScreen(process);
+    }
+}
+
+void UIController::ShowStoryLoadingScreen(StoryDataInfo& storyData) {
+    if (storyTransitionScreen) {
+        storyTransitionScreen->Show(storyData);
+    }
+}
+
+void UIController::SetStoryLoadingProgress(const TextProcess& process) {
+    if (storyTransitionScreen) {
+        storyTransitionScreen->SetLoad(process);
+    }
+}
+
+void UIController::HideStoryLoadingScreen() {
+    if (storyTransitionScreen) {
+        storyTransitionScreen->Hide();
+    }
+}
+
+void UIController::Show(bool showLastStory) {
+    if (mainMenu) {
+        mainMenu->GetNode().SetActive(true);
+    }
+    if (mainBackground) {
+        mainBackground->SetActive(true);
+    }
+    if (mainMenu) {
+        mainMenu->UpdateWindow();
+        if (showLastStory) {
+            mainMenu->ShowLastStory();
+        }
+    }
+    if (baseUI) {
+        baseUI->SetActive(true);
+    }
+}
+
+void UIController::Hide() {
+    if (baseUI) {
+        baseUI->SetActive(false);
+    }
+    if (mainBackground) {
+        mainBackground->SetActive(false);
+    }
+}
+
+bool UIController::Transition(std::function<void()> action, double cutDelay) {
+    return Transition(std::move(action), {}, cutDelay);
+}
+
+bool UIController::Transition(std::function<void()> cutAction, std::function<void()> completeAction,
+                              double cutDelay) {
+    if (!_transitionManager) {
+        _transitionManager = engine::ui::SceneTransition::Instance();
+    }
+    if (!_transitionManager) {
+        engine::Log::Error("[UIController]: there is no transition component; nothing happens");
+        return false;
+    }
+    return _transitionManager->Run(&transitionSettings, cutDelay, std::move(cutAction),
+                                   std::move(completeAction));
+}
+
+}  // namespace talebound

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "engine/ui/SceneTransition.h"
+#include "game/core/shell/LoadingProcess.h"
+#include "game/core/shell/LogoLoad.h"
+#include "game/core/shell/StoryTransitionScreen.h"
+
+namespace talebound {
+
+class FirebaseController;
+class MainMenu;
+class StoryDataInfo;
+
+// The menu side of the interface: the main menu, the logo screen that covers start-up and the
+// returns from a story, the story loading screen, and the full-screen transitions between them.
+class UIController final : public engine::Component {
+public:
+    engine::Handle<LogoLoad> transitionLogo;
+    engine::Handle<engine::Node> baseUI;
+    engine::Handle<engine::Node> mainBackground;
+    engine::ui::TransitionSettings transitionSettings;
+    engine::Handle<StoryTransitionScreen> storyTransitionScreen;
+    engine::Handle<talebound::MainMenu> mainMenu;
+
+    talebound::MainMenu* MainMenu() const { return mainMenu.Get(); }
+
+    // Called once by the loading sequence with the loaded catalogue.
+    void Init(FirebaseController& firebaseController,
+              const std::vector<std::shared_ptr<StoryDataInfo>>& storyInfos);
+
+    void ShowLogo(bool show);
+    void ShowLogo(const LogoProcess& process);
+
+    void ShowStoryLoadingScreen(StoryDataInfo& storyData);
+    void SetStoryLoadingProgress(const TextProcess& process);
+    void HideStoryLoadingScreen();
+
+    // Shows the menus, refreshed; with the last played story's preview page when asked.
+    void Show(bool showLastStory);
+    void Hide();
+
+    // One full-screen transition; false (logged) when refused because one is running.
+    bool Transition(std::function<void()> action, double cutDelay);
+    bool Transition(std::function<void()> cutAction, std::function<void()> completeAction,
+                    double cutDelay);
+
+private:
+    engine::Handle<engine::ui::SceneTransition> _transitionManager;
+    FirebaseController* _firebaseController = nullptr;
+};
+
+}  // namespace talebound

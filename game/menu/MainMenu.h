@@ -1,0 +1,72 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Event.h"
+#include "engine/core/Object.h"
+#include "engine/ui/ScrollRect.h"
+#include "game/menu/StoryUIHandler.h"
+#include "game/story/catalogue/StoryGroup.h"
+
+namespace talebound {
+
+class FirebaseController;
+class StoryPreViewPage;
+class StoryDataInfo;
+
+// One list of the menu and the group of stories it shows. `section` (optional) is the block that
+// holds the list and its heading; it is hidden when the group has no story.
+struct ScrollWithGroup {
+    StoryGroup storyGroup = StoryGroup::Ongoing;
+    engine::Handle<engine::ui::ScrollRect> scrollRect;
+    engine::Handle<engine::Node> section;
+};
+
+// The home screen: one horizontally scrolling list of story tiles per story group. A tile opens
+// the story's preview page; starting the story there raises OnSelectStory.
+class MainMenu final : public engine::Component {
+public:
+    engine::Handle<StoryPreViewPage> storyPreviewPage;
+    // The tile prefab, a path under the content root.
+    std::string storyUIHandlerPrefab = "ui/menu/StoryTile.json";
+    std::vector<ScrollWithGroup> scrolls;
+    // Prefabs give the lists' references apart from their groups; Init pairs them up by position.
+    std::vector<engine::Handle<engine::ui::ScrollRect>> scrollRectRefs;
+    std::vector<engine::Handle<engine::Node>> scrollSectionRefs;
+    // Draws the debug grant buttons.
+    bool showDebug = false;
+
+    engine::Event<const std::shared_ptr<StoryDataInfo>&> OnSelectStory;
+
+    void Init(const std::vector<std::shared_ptr<StoryDataInfo>>& stories,
+              FirebaseController& firebaseController);
+    // Hides the preview page at once and scrolls every list back to its start.
+    void UpdateWindow();
+    // Opens the preview page of the story played last, if any.
+    void ShowLastStory();
+    void ShowStoryInfo(const std::shared_ptr<StoryDataInfo>& story);
+    // Remembers the story as the last one and raises OnSelectStory.
+    void PlayStory(const std::shared_ptr<StoryDataInfo>& story);
+    void SelectStory(const std::shared_ptr<StoryDataInfo>& story);
+
+    const std::vector<engine::Handle<StoryUIHandler>>& StoryHandlers() const {
+        return _storyHandlers;
+    }
+    const std::shared_ptr<StoryDataInfo>& LastStoryInfo() const { return _lastStoryInfo; }
+
+protected:
+    void Update() override;
+
+private:
+    std::vector<engine::Handle<StoryUIHandler>> _storyHandlers;
+    std::vector<engine::Subscription> _tileClicks;
+    engine::Subscription _previewSelect;
+    std::shared_ptr<StoryDataInfo> _lastStoryInfo;
+    std::vector<std::shared_ptr<StoryDataInfo>> _storiesCache;
+    FirebaseController* _firebaseController = nullptr;
+};
+
+}  // namespace talebound

@@ -1,0 +1,79 @@
+#include "game/menu/MenuPrefabTypes.h"
+
+#include <string>
+#include <vector>
+
+#include "engine/ui/PrefabLoader.h"
+#include "game/menu/MainMenu.h"
+#include "game/menu/StoryPreViewPage.h"
+#include "game/menu/StoryUIHandler.h"
+
+namespace talebound {
+
+namespace {
+
+// The lists come as three parallel fields: "scrollGroups" (group names), "scrollRects" and,
+// optionally, "scrollSections" (references).
+void ReadScrolls(MainMenu& menu, engine::ui::FieldReader& f) {
+    std::vector<std::string> groups;
+    f.StringList("scrollGroups", groups);
+    menu.scrolls.clear();
+    for (const auto& name : groups) {
+        auto group = StoryGroupFromName(name);
+        if (!group) {
+            f.Fail("scrollGroups", "\"" + name + "\" is not a story group");
+            return;
+        }
+        menu.scrolls.push_back({*group, {}, {}});
+    }
+    // References resolve after the whole tree is built, into the lists kept in the menu itself.
+    f.RefList("scrollRects", menu.scrollRectRefs);
+    f.RefList("scrollSections", menu.scrollSectionRefs);
+}
+
+}  // namespace
+
+void RegisterMenuPrefabTypes(engine::ui::PrefabLoader& loader) {
+    if (!loader.IsRegistered("MainMenu")) {
+        loader.Register<MainMenu>("MainMenu", [](MainMenu& m, engine::ui::FieldReader& f) {
+            f.Ref("storyPreviewPage", m.storyPreviewPage);
+            f.String("storyUIHandlerPrefab", m.storyUIHandlerPrefab);
+            ReadScrolls(m, f);
+        });
+    }
+    if (!loader.IsRegistered("StoryUIHandler")) {
+        loader.Register<StoryUIHandler>("StoryUIHandler",
+                                        [](StoryUIHandler& t, engine::ui::FieldReader& f) {
+                                            f.Ref("storyImage", t.storyImage);
+                                            f.Ref("storyName", t.storyName);
+                                            f.Ref("clickButton", t.clickButton);
+                                            f.Ref("newMarker", t.newMarker);
+                                        });
+    }
+    if (!loader.IsRegistered("StoryPreViewPage")) {
+        loader.Register<StoryPreViewPage>("StoryPreViewPage",
+                                          [](StoryPreViewPage& p, engine::ui::FieldReader& f) {
+                                              f.Ref("background", p.background);
+                                              f.Ref("storyName", p.storyName);
+                                              f.Ref("storyTitle", p.storyTitle);
+                                              f.Ref("storySummary", p.storySummary);
+                                              f.Ref("seasonNum", p.seasonNum);
+                                              f.Ref("seriaNum", p.seriaNum);
+                                              f.Ref("freePlayButton", p.freePlayButton);
+                                              f.Ref("cardPlayButton", p.cardPlayButton);
+                                              f.Ref("commingSoonButton", p.commingSoonButton);
+                                              f.Ref("storyEndedLabel", p.storyEndedLabel);
+                                              f.Ref("anim", p.anim);
+                                              f.Ref("restartWindow", p.restartWindow);
+                                              f.Ref("openRestartButton", p.openRestartButton);
+                                              f.Ref("closeRestartButton", p.closeRestartButton);
+                                              f.Ref("closeButton", p.closeButton);
+                                              f.Ref("loadingBlock", p.loadingBlock);
+                                              f.Ref("storyRestartButton", p.storyRestartButton);
+                                              f.Ref("seriesRestartButton", p.seriesRestartButton);
+                                              f.Ref("seasonRestartButton", p.seasonRestartButton);
+                                          });
+    }
+}
+
+}  // namespace talebound

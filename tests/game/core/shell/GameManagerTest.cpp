@@ -1,0 +1,154 @@
+#include <string>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/core/Node.h"
+#include "game/core/shell/GameManager.h"
+#include "game/core/shell/LogoLoad.h"
+#include "game/core/shell/UIController.h"
+#include "game/data/FirebaseController.h"
+#include "game/menu/MainMenu.h"
+#include "game/story/catalogue/StoriesCollectList.h"
+#include "game/story/catalogue/StoryDataInfo.h"
+#include "tests/game/core/shell/ShellFixture.h"
+
+namespace shell_test {
+namespace {
+
+using talebound::GameManager;
+
+// The seconds of game time at which each distinct logo text first showed.
+struct TextTimeline {
+    std::vector<std::pair<std::string, double>> entries;
+    void Note(const std::string& text, double now) {
+        if (entries.empty() || entries.back().first != text) {
+            entries.emplace_back(text, now);
+        }
+    }
+    double FirstTime(const std::string& text) const {
+        for (const auto& [t, at] : entries) {
+            if (t == text) {
+                return at;
+            }
+        }
+        return -1;
+    }
+};
+
+TEST_F(ShellTest, ACatalogueEntryThatFailsOnceCountsDownAndLoadsOnTheRetry) {
+    Loader().FailAddress(OrchardInfo, 1);
+    Boot();
+    TextTimeline timeline;
+    bool loadedRaised = false;
+    auto sub = Manager().OnLoaded.Subscribe([&] { loadedRaised = true; });
+    ASSERT_TRUE(FramesUntil(
+        [&] {
+            timeline.Note(LogoText(), engine::MicrosToSeconds(Engine().Time().gameTime));
+            return Manager().IsLoaded();
+        },
+        40));
+    EXPECT_TRUE(loadedRaised);
+    EXPECT_NE(LogText().find("Error loading history data 1"), std::string::npos);
+
+    // One step a second from 5 down to 0, then the catalogue is requested again.
+    double five = timeline.FirstTime("Error connecting to server!\nReconnect in 5");
+    ASSERT_GE(five, 0) << "the countdown never showed";
+    for (int i = 4; i >= 0; --i) {
+        double at =
+            timeline.FirstTime("Error connecting to server!\nReconnect in " + std::to_string(i));
+        EXPECT_NEAR(at - five, 5 - i, 0.05) << i;
+    }
+    EXPECT_GE(timeline.FirstTime("Completion..."),
+              timeline.FirstTime("Error connecting to server!\nReconnect in 0") + 1.0 - 0.05);
+    EXPECT_EQ(LogoText(), "") << "the logo screen is hidden once loaded";
+    ASSERT_EQ(Manager().StoriesList()->StoryInfos().size(), 2u);
+    EXPECT_EQ(Manager().StoriesList()->StoryInfos()[1]->StoryID(), "orchard");
+}
+
+TEST_F(ShellTest, TheStartUpBindsEveryStoryAndRecordsTheFirstStart) {
+    BootToMenu();
+    EXPECT_TRUE(GameManager::IsFirstStart());
+    EXPECT_EQ(Prefs().GetInt("IsFirstStart", -1), 0);
+    EXPECT_EQ(Engine().TargetFrameRate(), 30);
+    for (const auto& story : Manager().StoriesList()->StoryInfos()) {
+        EXPECT_NE(story->GetStoryDataHandler(), nullptr) << story->StoryID();
+    }
+    EXPECT_EQ(Manager().StoriesAsset()->Address(), "catalogue/EN.json");
+    EXPECT_TRUE(Manager().UIController()->baseUI->ActiveSelf());
+}
+
+TEST_F(ShellTest, TheStoredLanguageChoosesTheCatalogue) {
+    struct Case {
+        std::optional<std::string> stored;
+        std::string catalogue;
+    };
+    for (const auto& c : std::vector<Case>{{std::nullopt, "catalogue/EN.json"},
+                                           {"EN", "catalogue/EN.json"},
+                                           {"ru", "catalogue/EN.json"},
+                                           {"RU", "catalogue/RU.json"}}) {
+        if (c.stored) {
+            ASSERT_TRUE(Prefs().SetString("language_code", *c.stored).Ok());
+        } else {
+            ASSERT_TRUE(Prefs().DeleteKey("language_code").Ok());
+        }
+        auto& node = Engine().CreateRoot("Manager");
+        auto& manager = node.AddComponent<GameManager>();
+        EXPECT_EQ(manager.StoriesAsset(),
+                  &(c.catalogue == "catalogue/RU.json" ? manager.storiesAssetRU
+                                                       : manager.storiesAssetEN));
+        Engine().Destroy(node);
+        Frames(1);
+    }
+}
+
+TEST_F(ShellTest, ALaterStartIsNotTheFirstAndASecondManagerRemovesItself) {
+    ASSERT_TRUE(Prefs().SetInt("IsFirstStart", 0).Ok());
+    BootToMenu();
+    EXPECT_FALSE(GameManager::IsFirstStart());
+    auto* first = GameManager::Inst();
+    auto& node = Engine().CreateRoot("SecondManager");
+    node.AddComponent<GameManager>();
+    Frames(1);
+    EXPECT_EQ(GameManager::Inst(), first);
+    EXPECT_EQ(Engine().Find("SecondManager"), nullptr);
+}
+
+TEST_F(ShellTest, TheLoadingLineShowsThePhraseAndTheTruncatedPercent) {
+    auto& node = Engine().CreateRoot("Manager");
+    node.SetActive(false);
+    auto& manager = node.AddComponent<GameManager>();
+    manager.loadingPhrases = {"Only phrase"};
+    manager.phraseChangeTime = 0.5f;
+    node.SetActive(true);
+    EXPECT_EQ(manager.GetLoadingText(0.437f), "Only phrase\n43%");
+    EXPECT_EQ(manager.GetLoadingText(1.0f), "Only phrase\n100%");
+    EXPECT_EQ(manager.GetLoadingText(0.0f), "Only phrase\n0%");
+    Frames(30);
+    EXPECT_EQ(manager.GetLoadingText(0.999f), "Only phrase\n99%") << "one phrase stays";
+
+    Engine().Destroy(node);
+    Frames(1);
+}
+
+TEST_F(ShellTest, TheLoadingPhraseMovesOnOnlyWhenItsTimeHasPassed) {
+    auto& node = Engine().CreateRoot("Manager");
+    node.SetActive(false);
+    auto& manager = node.AddComponent<GameManager>();
+    manager.loadingPhrases = {"a", "b", "c"};
+    manager.phraseChangeTime = 0.5f;
+    node.SetActive(true);
+    Frames(20);  // 0.67 s: the first call moves on from the start phrase
+    std::string first = manager.GetLoadingText(0.5f);
+    Frames(10);
+    EXPECT_EQ(manager.GetLoadingText(0.5f), first) << "0.33 s later";
+    Frames(10);
+    std::string second = manager.GetLoadingText(0.5f);
+    EXPECT_NE(second, first) << "0.67 s later";
+    Frames(60);
+    EXPECT_NE(manager.GetLoadingText(0.5f), second) << "it moves at most one phrase per call";
+    Engine().Destroy(node);
+    Frames(1);
+}
+
+}  // namespace
+}  // namespace shell_test

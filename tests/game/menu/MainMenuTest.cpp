@@ -1,0 +1,92 @@
+#include "tests/game/menu/MenuFixture.h"
+
+namespace menu_test {
+namespace {
+
+using talebound::StoryGroup;
+
+std::vector<std::string> TilesIn(talebound::MainMenu& menu, StoryGroup group) {
+    std::vector<std::string> tiles;
+    for (auto& scroll : menu.scrolls) {
+        if (scroll.storyGroup != group) {
+            continue;
+        }
+        for (auto& child : scroll.scrollRect->content->Children()) {
+            if (auto* tile = child->GetComponent<talebound::StoryUIHandler>()) {
+                tiles.push_back(tile->HandledStory()->StoryID());
+            }
+        }
+    }
+    return tiles;
+}
+
+TEST_F(MenuTest, EveryGroupListsItsStoriesInCatalogueOrder) {
+    struct Case {
+        StoryGroup group;
+        std::vector<std::string> stories;
+        bool sectionShown;
+    };
+    const std::vector<Case> cases = {
+        {StoryGroup::Ongoing, {"lighthouse"}, true},
+        {StoryGroup::Fantasy, {"lighthouse"}, true},
+        {StoryGroup::Spicy, {}, false},
+        {StoryGroup::BonusChapters, {}, false},
+        {StoryGroup::Completed, {"orchard"}, true},
+    };
+    ASSERT_EQ(Menu().scrolls.size(), cases.size());
+    for (const auto& c : cases) {
+        EXPECT_EQ(TilesIn(Menu(), c.group), c.stories) << static_cast<int>(c.group);
+        for (auto& scroll : Menu().scrolls) {
+            if (scroll.storyGroup == c.group) {
+                EXPECT_EQ(scroll.section->ActiveSelf(), c.sectionShown);
+            }
+        }
+    }
+    EXPECT_EQ(Menu().StoryHandlers().size(), 3u) << "a story in two groups has two tiles";
+}
+
+TEST_F(MenuTest, ATileShowsItsStoryAndOpensItsPreviewPage) {
+    auto* lighthouse = Engine().Find(
+        "GameManager/UI/Menus/MainMenu/Page/Content/Ongoing/List/"
+        "Content/Tile_lighthouse");
+    auto* orchard = Engine().Find(
+        "GameManager/UI/Menus/MainMenu/Page/Content/Completed/List/"
+        "Content/Tile_orchard");
+    ASSERT_NE(lighthouse, nullptr);
+    ASSERT_NE(orchard, nullptr);
+    auto* tile = lighthouse->GetComponent<talebound::StoryUIHandler>();
+    EXPECT_EQ(tile->storyName->GetText(), "The Lighthouse");
+    EXPECT_EQ(tile->storyImage->sprite, "art/lighthouse/cover.svg");
+    EXPECT_TRUE(tile->newMarker->ActiveSelf());
+    EXPECT_FALSE(orchard->GetComponent<talebound::StoryUIHandler>()->newMarker->ActiveSelf());
+
+    EXPECT_FALSE(Page().IsShown());
+    tile->clickButton->Press();
+    Frames(1);
+    ASSERT_TRUE(Page().IsShown());
+    EXPECT_EQ(Page().CurrentStory()->StoryID(), "lighthouse");
+
+    Menu().UpdateWindow();
+    EXPECT_FALSE(Page().IsShown()) << "showing the menu again closes the page";
+}
+
+TEST_F(MenuTest, ThePlayedStoryIsTheOneShownWhenThePlayerComesBack) {
+    int selected = 0;
+    auto sub = Menu().OnSelectStory.Subscribe(
+        [&](const std::shared_ptr<talebound::StoryDataInfo>&) { ++selected; });
+    Menu().ShowLastStory();
+    EXPECT_FALSE(Page().IsShown()) << "nothing was played yet";
+
+    Menu().SelectStory(Story("orchard"));
+    EXPECT_EQ(selected, 1);
+    EXPECT_EQ(Menu().LastStoryInfo(), nullptr) << "selecting does not remember";
+    Menu().PlayStory(Story("lighthouse"));
+    EXPECT_EQ(selected, 2);
+    EXPECT_EQ(Menu().LastStoryInfo(), Story("lighthouse"));
+    Menu().ShowLastStory();
+    ASSERT_TRUE(Page().IsShown());
+    EXPECT_EQ(Page().CurrentStory(), Story("lighthouse"));
+}
+
+}  // namespace
+}  // namespace menu_test
