@@ -14,8 +14,13 @@
 #include "engine/ui/SceneTransition.h"
 #include "engine/ui/UiSystem.h"
 #include "game/core/shell/GameManager.h"
+#include "game/core/shell/LogoLoad.h"
 #include "game/core/shell/ShellPrefabTypes.h"
 #include "game/core/shell/StorySceneController.h"
+#include "game/core/shell/StoryTransitionScreen.h"
+#include "game/core/shell/UIController.h"
+#include "game/menu/MainMenu.h"
+#include "game/menu/StoryPreViewPage.h"
 #include "game/ui/localization/UILocalizationManager.h"
 
 namespace talebound {
@@ -24,6 +29,10 @@ namespace {
 
 constexpr const char* LocalizationTable = "localization.csv";
 constexpr const char* DialogTemplate = "ui/core/ModalDialog.json";
+constexpr const char* MainMenuPrefab = "ui/menu/MainMenu.json";
+constexpr const char* PreviewPrefab = "ui/menu/StoryPreview.json";
+constexpr const char* StoryLoadingPrefab = "ui/core/StoryLoadingScreen.json";
+constexpr const char* LogoPrefab = "ui/core/LogoScreen.json";
 
 void CreateLocalization(engine::Engine& engine) {
     if (UILocalizationManager::Instance() != nullptr) {
@@ -60,6 +69,49 @@ void CreateDialogsAndTransition(engine::Engine& engine) {
     }
 }
 
+// Builds one screen prefab under `parent`, hidden, and returns its component of type T.
+template <typename T>
+T* BuildScreen(engine::ui::PrefabLoader& loader, std::string_view prefab, engine::Node& parent) {
+    auto built = loader.Instantiate(prefab, parent);
+    if (!built.Ok()) {
+        engine::Log::Error(fmt::format("[GameManager]: {}", built.Message()));
+        return nullptr;
+    }
+    built.Value()->SetActive(false);
+    auto* component = built.Value()->GetComponent<T>();
+    if (component == nullptr) {
+        engine::Log::Error(fmt::format("[GameManager]: {} has no {}", prefab, typeid(T).name()));
+    }
+    return component;
+}
+
+// Each screen is its own prefab, built under the game manager's screen controller and wired to
+// it here: a reference inside a nested prefab would be read from the outer prefab's root.
+bool AssembleScreens(engine::Node& root, engine::ui::PrefabLoader& loader) {
+    auto* manager = root.GetComponent<GameManager>();
+    engine::Node* uiNode = root.Find("UI");
+    engine::Node* menus = root.Find("UI/Menus");
+    auto* ui = uiNode != nullptr ? uiNode->GetComponent<UIController>() : nullptr;
+    if (manager == nullptr || ui == nullptr || menus == nullptr) {
+        engine::Log::Error("[GameManager]: the game manager prefab lacks its UI or UI/Menus node");
+        return false;
+    }
+    auto* menu = BuildScreen<MainMenu>(loader, MainMenuPrefab, *menus);
+    auto* preview = menu != nullptr
+                        ? BuildScreen<StoryPreViewPage>(loader, PreviewPrefab, menu->GetNode())
+                        : nullptr;
+    auto* loading = BuildScreen<StoryTransitionScreen>(loader, StoryLoadingPrefab, *uiNode);
+    auto* logo = BuildScreen<LogoLoad>(loader, LogoPrefab, *uiNode);
+    if (menu == nullptr || preview == nullptr || loading == nullptr || logo == nullptr) {
+        return false;
+    }
+    menu->storyPreviewPage = preview;
+    ui->mainMenu = menu;
+    ui->storyTransitionScreen = loading;
+    ui->transitionLogo = logo;
+    return true;
+}
+
 void BuildStartScene(engine::Engine& engine, const GameSceneOptions& options) {
     CreateLocalization(engine);
     // The transition must exist before the game manager's loading asks for one.
@@ -72,16 +124,23 @@ void BuildStartScene(engine::Engine& engine, const GameSceneOptions& options) {
         return;
     }
     engine::Node& root = *built.Value();
-    if (auto* manager = root.GetComponent<GameManager>();
-        manager != nullptr && manager == GameManager::Inst()) {
-        manager->showDebug = manager->showDebug || options.showDebug;
-        // The menus and the loading screens cover the story scene, whose roots come later; the
-        // dialogs and the transition stay above them.
-        if (auto* ui = engine::ui::UiSystem::Find()) {
-            ui->AddTopLayer(root);
-            if (auto* dialogs = engine.Find("Dialogs")) {
-                ui->AddTopLayer(*dialogs);
-            }
+    if (!AssembleScreens(root, loader)) {
+        engine.Destroy(root);
+        return;
+    }
+    // The game manager's creation runs once its screens are in place.
+    root.SetActive(true);
+    auto* manager = root.GetComponent<GameManager>();
+    if (manager == nullptr || manager != GameManager::Inst()) {
+        return;
+    }
+    manager->showDebug = manager->showDebug || options.showDebug;
+    // The menus and the loading screens cover the story scene, whose roots come later; the
+    // dialogs and the transition stay above them.
+    if (auto* ui = engine::ui::UiSystem::Find()) {
+        ui->AddTopLayer(root);
+        if (auto* dialogs = engine.Find("Dialogs")) {
+            ui->AddTopLayer(*dialogs);
         }
     }
 }

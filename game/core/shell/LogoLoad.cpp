@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "engine/core/Node.h"
+#include "engine/ui/LayoutGroup.h"
 
 namespace talebound {
 
@@ -14,6 +15,10 @@ void LogoLoad::SetFill(float progress) {
     }
     if (baseFilling) {
         baseFilling->fillAmount = 1.0f - progress;
+        // An image fills from its left edge, so the rest of the bar is drawn from where the filled
+        // part ends: the node moves right by the filled share of its width.
+        engine::Node& rest = baseFilling->GetNode();
+        rest.Rect().anchoredPosition.x = progress * engine::ui::LocalSize(rest).x;
     }
 }
 
@@ -23,12 +28,7 @@ bool LogoLoad::IsShown() const {
 
 void LogoLoad::ShowEmpty() {
     GetNode().SetActive(true);
-    if (baseFilling) {
-        baseFilling->fillAmount = 1;
-    }
-    if (fill) {
-        fill->fillAmount = 0;
-    }
+    SetFill(0);
 }
 
 void LogoLoad::StartScreen(bool show) {

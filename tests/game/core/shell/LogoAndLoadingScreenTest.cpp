@@ -6,6 +6,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/SceneTransition.h"
 #include "engine/ui/Text.h"
+#include "game/core/shell/GameManager.h"
 #include "game/core/shell/LogoLoad.h"
 #include "game/core/shell/StoryTransitionScreen.h"
 #include "game/core/shell/UIController.h"
@@ -32,7 +33,9 @@ protected:
     StoryTransitionScreen& MakeStoryScreen() {
         auto& node = Engine().CreateRoot("StoryLoading");
         auto& screen = node.AddComponent<StoryTransitionScreen>();
-        screen.baseContent = &node.AddChild("Content");
+        auto& content = node.AddChild("Content");
+        content.Rect().Stretch();
+        screen.baseContent = &content;
         screen.background1 = &node.AddChild("Background1").AddComponent<engine::ui::Image>();
         screen.background2 = &node.AddChild("Background2").AddComponent<engine::ui::Image>();
         screen.storyName = &node.AddChild("Header").AddComponent<engine::ui::Image>();
@@ -75,6 +78,8 @@ TEST_F(ScreensTest, TheStandAloneLogoProgressCountsUpToAHundredInPercentSteps) {
         }
         EXPECT_NEAR(logo.fill->fillAmount + logo.baseFilling->fillAmount, 1.0f, 1e-6);
         EXPECT_NEAR(logo.fill->fillAmount, value / 100.0f, 1e-6);
+        // The rest of the bar starts where the filled part ends.
+        EXPECT_NEAR(logo.baseFilling->GetNode().Rect().anchoredPosition.x, value, 1e-3);
     }
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.back(), 100);

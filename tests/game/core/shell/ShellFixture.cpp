@@ -97,6 +97,7 @@ void ShellTest::WriteContent(const std::string& address, const std::string& text
 void ShellTest::Boot() {
     talebound::RegisterGameScenes(Engine());
     Engine().LoadSceneNow(talebound::StartSceneIndex);
+    ASSERT_NE(talebound::GameManager::Inst(), nullptr) << LogText();
 }
 
 void ShellTest::Frames(int count) {
