@@ -1,8 +1,10 @@
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
+#include "engine/ui/Text.h"
 #include "game/core/shell/GameManager.h"
 #include "game/core/shell/LogoLoad.h"
 #include "game/core/shell/UIController.h"
@@ -148,6 +150,63 @@ TEST_F(ShellTest, TheLoadingPhraseMovesOnOnlyWhenItsTimeHasPassed) {
     EXPECT_NE(manager.GetLoadingText(0.5f), second) << "it moves at most one phrase per call";
     Engine().Destroy(node);
     Frames(1);
+}
+
+}  // namespace
+}  // namespace shell_test
+
+namespace shell_test {
+namespace {
+
+TEST_F(ShellTest, AStoryLoadedOnceOpensAgainWithoutRequests) {
+    WriteContent(LighthouseItems,
+                 R"({"format": 1, "characterSkins": [{"skinName": "Mira", "skinID": "mira",
+                     "emotions": [{"emotion": "Normal", "sprite": "art/mira.svg"}]}],
+                     "items": []})");
+    WriteContent("stories/lighthouse/s1e1.json",
+                 R"({"format": 1, "blocks": [{"name": "Start", "commands": []}]})");
+    BootToMenu();
+    auto story = Manager().StoriesList()->StoryInfos()[0];
+    auto& textNode = Engine().CreateRoot("LoadingText");
+    engine::Handle<engine::ui::Text> text = &textNode.AddComponent<engine::ui::Text>();
+
+    struct Run {
+        std::optional<bool> result;
+        double startedAt = 0;
+        double textAt = -1;
+        double doneAt = -1;
+    };
+    auto open = [&](Run& run) {
+        run.startedAt = engine::MicrosToSeconds(Engine().Time().gameTime);
+        text->SetText("");
+        Manager().StartRoutine(Manager().LoadStoryDataCoroutine(story, text, [&](bool ok) {
+            run.result = ok;
+            run.doneAt = engine::MicrosToSeconds(Engine().Time().gameTime);
+        }));
+        EXPECT_TRUE(FramesUntil(
+            [&] {
+                if (run.textAt < 0 && text->GetText() == "Creating an Environment...") {
+                    run.textAt = engine::MicrosToSeconds(Engine().Time().gameTime);
+                }
+                return run.result.has_value();
+            },
+            10));
+    };
+
+    Run first;
+    open(first);
+    ASSERT_EQ(first.result, true) << LogText();
+    ASSERT_NE(story->Items(), nullptr);
+    ASSERT_NE(story->CurrentSeriesInfo().StoryGO(), nullptr);
+
+    // Any new request of these now fails, so a second opening that asked for them would fail.
+    Loader().FailAddress(LighthouseItems);
+    Loader().FailAddress("stories/lighthouse/s1e1.json");
+    Run second;
+    open(second);
+    EXPECT_EQ(second.result, true);
+    EXPECT_NEAR(second.textAt - second.startedAt, 0.5, 0.05);
+    EXPECT_NEAR(second.doneAt - second.textAt, 1.0, 0.05);
 }
 
 }  // namespace
