@@ -51,7 +51,7 @@ void StoryTransitionScreen::Show(const StoryLoadingLook& look) {
     _isShow = true;
     _changeCoroutine = StartRoutine(
         ChangeBackgrounds(look.loadingBackgrounds, look.changeInterval, look.fadeTime));
-    SetLoad([this](engine::Handle<engine::ui::Text> tb) { return DefaultProgress(tb); });
+    SetLoad([this](engine::Handle<engine::ui::Text> tb) { return DefaultProgress(std::move(tb)); });
 }
 
 void StoryTransitionScreen::SetLoad(const TextProcess& process) {
