@@ -169,6 +169,7 @@ void StoryDataHandler::LoadAll() {
     ++_loadGeneration;
     _unconfirmed.clear();
     _held.clear();
+    _playerSeriesAtMerge = -1;
     _engine->CancelInvoke(_host->Life().get(), "RetryUnconfirmedReads");
     if (IsLoggin()) {
         for (const char* path : {"data/last_series_num", "data/is_unlocked", "data/awailable_items",

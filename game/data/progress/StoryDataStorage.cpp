@@ -753,6 +753,7 @@ bool StoryDataHandler::MergeSeriesUnlocked(int cloudSeries, bool cloudFlag) {
         return _series == cloudSeries ? cloudFlag : _seriesUnlocked;
     }
     const int playerSeries = _playerSeriesAtMerge >= 0 ? _playerSeriesAtMerge : _series;
+    _playerSeriesAtMerge = -1;
     bool merged = cloudFlag;
     if (_series == cloudSeries && playerSeries == cloudSeries) {
         merged = cloudFlag || heldFlag;  // a card spent on either side is not lost

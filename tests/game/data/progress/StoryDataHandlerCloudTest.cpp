@@ -108,6 +108,14 @@ TEST_F(CloudProgressTest, TheLocalHistoryOfASeriesWinsOverTheCloudsCopy) {
     Saves().StoreSavedHistory("rems1_0", History(1, "local"));
     Reload();
     EXPECT_EQ(store->CurrentSaveHistory(), History(1, "local"));
+    // With reads cut off, the story's values fail but the history is not even asked for.
+    cloud->network->readsFail = true;
+    Reload();
+    EXPECT_EQ(store->CurrentSaveHistory(), History(1, "local"));
+    const std::string kept = "unconfirmed/users/" + uid + "/s1/";
+    EXPECT_TRUE(preferences->HasKey(kept + "data/last_series_num"));
+    EXPECT_FALSE(preferences->HasKey(kept + "s0/data/json_data"));
+    cloud->network->readsFail = false;
     // An empty history is never uploaded.
     Saves().Delete("rems1_0");
     store->SaveSeriesDataToServer();
@@ -174,6 +182,41 @@ TEST_F(CloudProgressTest, AFailedReadLeavesFallbacksThatNeverOverwriteTheCloudAn
     EXPECT_EQ(Cloud(uid, "data/awailable_items"), R"("0:a\t1:b,skin_y")");
     EXPECT_EQ(Cloud(uid, "data/selected_items"), R"("skin_y")");
     EXPECT_EQ(Cloud(uid, "s0/const/selected_menus"), R"("old\tnew")");
+}
+
+TEST_F(CloudProgressTest, TheOpenedFlagMergedIsTheFlagOfTheSeriesThatWon) {
+    struct Case {
+        int cloudSeries;
+        bool cloudFlag;
+        int playedSeries;
+        bool playedFlag;
+        int series;
+        bool flag;
+    };
+    const std::vector<Case> cases = {
+        {2, false, 2, true, 2, true},   // a card spent on the fallback is not lost
+        {2, true, 2, false, 2, true},   // nor one spent before
+        {4, true, 1, false, 4, true},   // the cloud went further: its flag
+        {1, true, 3, false, 3, false},  // the player went further: the player's flag
+    };
+    for (const auto& c : cases) {
+        PutCloud(uid, "data",
+                 nlohmann::json({{"last_series_num", c.cloudSeries}, {"is_unlocked", c.cloudFlag}})
+                     .dump());
+        ASSERT_TRUE(Settled());
+        cloud->network->readsFail = true;
+        Reload();
+        store->SetSeries(c.playedSeries);
+        store->SetSeriesUnlocked(!c.playedFlag);
+        store->SetSeriesUnlocked(c.playedFlag);
+        cloud->network->readsFail = false;
+        ASSERT_TRUE(FramesUntil([&] { return !store->HasUnconfirmedValues(); }));
+        EXPECT_EQ(store->Series(), c.series) << c.cloudSeries << " " << c.playedSeries;
+        EXPECT_EQ(store->SeriesUnlocked(), c.flag) << c.cloudSeries << " " << c.playedSeries;
+        ASSERT_TRUE(Settled());
+        EXPECT_EQ(Cloud(uid, "data/last_series_num"), std::to_string(c.series));
+        EXPECT_EQ(Cloud(uid, "data/is_unlocked"), c.flag ? "true" : "false");
+    }
 }
 
 TEST_F(CloudProgressTest, AHistoryPlayedOnAFailedReadIsUploadedOnlyWhenItWentFurther) {
