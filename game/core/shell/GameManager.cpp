@@ -18,6 +18,7 @@
 #include "game/story/catalogue/StoriesCollectList.h"
 #include "game/story/catalogue/StoryDataInfo.h"
 #include "game/story/controller/StoryController.h"
+#include "game/story/controller/StorySession.h"
 #include "game/ui/localization/UILocalizationManager.h"
 
 namespace talebound {
@@ -91,6 +92,10 @@ void GameManager::Awake() {
 
     if (firebaseController) {
         firebaseController->Init();
+        // What the chapters take from the shell: the player's diamonds and the debug switch.
+        auto& session = StorySession::Of(engine);
+        session.diamondHandler = &firebaseController->DataBase->DiamondHandler();
+        session.showDebug = showDebug;
     } else {
         engine::Log::Error("[GameManager]: no FirebaseController is configured");
     }

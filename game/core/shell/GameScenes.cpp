@@ -9,6 +9,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
+#include "engine/flow/CommandRegistry.h"
 #include "engine/ui/ModalDialog.h"
 #include "engine/ui/PrefabLoader.h"
 #include "engine/ui/SceneTransition.h"
@@ -21,6 +22,9 @@
 #include "game/core/shell/UIController.h"
 #include "game/menu/MainMenu.h"
 #include "game/menu/StoryPreViewPage.h"
+#include "game/narrative/commands/StoryCommands.h"
+#include "game/story/controller/StoryComponents.h"
+#include "game/story/controller/StorySession.h"
 #include "game/ui/localization/UILocalizationManager.h"
 
 namespace talebound {
@@ -135,6 +139,7 @@ void BuildStartScene(engine::Engine& engine, const GameSceneOptions& options) {
         return;
     }
     manager->showDebug = manager->showDebug || options.showDebug;
+    StorySession::Of(engine).showDebug = manager->showDebug;
     // The menus and the loading screens cover the story scene, whose roots come later; the
     // dialogs and the transition stay above them.
     if (auto* ui = engine::ui::UiSystem::Find()) {
@@ -159,6 +164,9 @@ void BuildStoryScene(engine::Engine& engine) {
 }  // namespace
 
 void RegisterGameScenes(engine::Engine& engine, GameSceneOptions options) {
+    // The chapters' objects and commands come from the story code.
+    RegisterStoryComponents(engine::ui::PrefabLoader::Of(engine));
+    RegisterStoryCommands(engine::flow::CommandRegistry::For(engine));
     engine.RegisterScene(StartSceneIndex, "start",
                          [options](engine::Engine& e) { BuildStartScene(e, options); });
     engine.RegisterScene(StorySceneIndex, "story", [](engine::Engine& e) { BuildStoryScene(e); });

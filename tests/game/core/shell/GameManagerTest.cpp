@@ -4,14 +4,18 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
+#include "engine/ui/SceneTransition.h"
 #include "engine/ui/Text.h"
 #include "game/core/shell/GameManager.h"
 #include "game/core/shell/LogoLoad.h"
 #include "game/core/shell/UIController.h"
 #include "game/data/FirebaseController.h"
+#include "game/data/progress/StoryDataHandler.h"
 #include "game/menu/MainMenu.h"
+#include "game/menu/StoryPreViewPage.h"
 #include "game/story/catalogue/StoriesCollectList.h"
 #include "game/story/catalogue/StoryDataInfo.h"
+#include "game/story/controller/StoryController.h"
 #include "tests/game/core/shell/ShellFixture.h"
 
 namespace shell_test {
@@ -207,6 +211,90 @@ TEST_F(ShellTest, AStoryLoadedOnceOpensAgainWithoutRequests) {
     EXPECT_EQ(second.result, true);
     EXPECT_NEAR(second.textAt - second.startedAt, 0.5, 0.05);
     EXPECT_NEAR(second.doneAt - second.textAt, 1.0, 0.05);
+}
+
+}  // namespace
+}  // namespace shell_test
+
+namespace shell_test {
+namespace {
+
+constexpr const char* FixtureItems = R"({"format": 1,
+  "characterSkins": [{"skinName": "Mira", "skinID": "mira",
+                      "emotions": [{"emotion": "Normal", "sprite": "art/mira.svg"}]}],
+  "items": [{"itemName": "Coat", "itemType": "Dress", "itemID": "coat", "itemSprite": "art/coat.svg"},
+            {"itemName": "Freckles", "itemType": "Makeup", "itemID": "freckles", "itemSprite": "art/f.svg"},
+            {"itemName": "Braid", "itemType": "Hair", "itemID": "braid", "itemSprite": "art/b.svg"}]})";
+
+constexpr const char* FixtureChapter = R"({
+  "format": 1, "name": "s1e1", "startBlock": "Start",
+  "variables": [{"key": "courage", "type": "integer", "value": 1},
+                {"key": "heroName", "type": "text", "value": "Mira"}],
+  "characters": [{"id": "heroine", "name": "Mira"}],
+  "blocks": [{"name": "Start", "commands": [
+      {"type": "WaitForLoadedCommand"},
+      {"type": "SetStatsCommand", "characterName": {"variable": "heroName"}, "stats": [
+        {"name": "Courage", "value": {"variable": "courage"}, "sendToNextStory": true}]},
+      {"type": "StoryLoadedCommand"},
+      {"type": "SayMiddleDialogCommand", "header": "Narrator", "text": "The lamp is lit."}]}]})";
+
+class StoryFlowTest : public ShellTest {
+protected:
+    void SetUp() override {
+        WriteContent(LighthouseItems, FixtureItems);
+        WriteContent("stories/lighthouse/s1e1.json", FixtureChapter);
+        BootToMenu();
+        story = Manager().StoriesList()->StoryInfos()[0];
+    }
+    // Opens the lighthouse's first chapter from its preview page and waits until it plays.
+    void OpenFirstChapter() {
+        auto& page = *Menu().storyPreviewPage;
+        page.Show(story);
+        page.cardPlayButton->Press();
+        auto& ui = *Manager().UIController();
+        ASSERT_TRUE(FramesUntil([] { return GameManager::Story() != nullptr; }, 15)) << LogText();
+        EXPECT_TRUE(ui.storyTransitionScreen->IsShown());
+        EXPECT_FALSE(ui.baseUI->ActiveSelf()) << "the menus are hidden while a story is open";
+        ASSERT_TRUE(FramesUntil([] { return talebound::StoryController::IsLoaded(); }, 10));
+        ASSERT_TRUE(FramesUntil([&] { return !ui.storyTransitionScreen->IsShown(); }, 10))
+            << "the loading screen goes 3 s after the chapter reports loaded";
+        // A player cannot tap while the transition covers the screen.
+        ASSERT_TRUE(
+            FramesUntil([] { return !engine::ui::SceneTransition::Instance()->IsRunning(); }, 5));
+    }
+    // Runs until the menu shows again with the logo gone.
+    void BackOnTheMenu() {
+        auto& ui = *Manager().UIController();
+        ASSERT_TRUE(FramesUntil(
+            [&] {
+                return GameManager::Story() == nullptr && ui.baseUI->ActiveSelf() &&
+                       !ui.transitionLogo->IsShown();
+            },
+            15));
+        EXPECT_TRUE(Menu().storyPreviewPage->IsShown()) << "the last story's page is open";
+    }
+    std::shared_ptr<talebound::StoryDataInfo> story;
+};
+
+TEST_F(StoryFlowTest, AFinishedChapterAdvancesTheSeriesAndReturnsToTheMenu) {
+    OpenFirstChapter();
+    EXPECT_EQ(Engine().ActiveSceneIndex(), 1);
+    EXPECT_TRUE(story->Unlocked());
+    GameManager::Story()->CompleteStory();
+    BackOnTheMenu();
+    EXPECT_EQ(story->GetStoryDataHandler()->Series(), 1);
+    EXPECT_FALSE(story->Unlocked()) << "the next chapter is locked again";
+    EXPECT_EQ(Menu().storyPreviewPage->seriaNum->GetText(), "· Chapter 2 of 2");
+}
+
+TEST_F(StoryFlowTest, LeavingThroughTheStoryMenuDoesNotAdvance) {
+    OpenFirstChapter();
+    GameManager::Story()->ExitStory();
+    BackOnTheMenu();
+    EXPECT_EQ(story->GetStoryDataHandler()->Series(), 0);
+    EXPECT_TRUE(story->Unlocked()) << "the opened chapter stays opened";
+    EXPECT_EQ(Menu().storyPreviewPage->seriaNum->GetText(), "· Chapter 1 of 2");
+    EXPECT_TRUE(Menu().storyPreviewPage->freePlayButton->GetNode().ActiveInHierarchy());
 }
 
 }  // namespace
