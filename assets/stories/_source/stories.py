@@ -1,0 +1,124 @@
+"""Story infos, item collections and the two catalogues, written for both languages."""
+
+import json
+import os
+
+from chapter import LANGUAGES, L, _pick
+
+
+def _write(path, document):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w", encoding="utf-8") as out:
+        json.dump(document, out, ensure_ascii=False, indent=2)
+        out.write("\n")
+
+
+def _collection(art, skins, emotions, items):
+    return {
+        "format": 1,
+        "characterSkins": [
+            {"skinName": name, "skinID": sid, "emotions": [
+                ({"emotion": "Custom", "emotionID": e} if e[0].islower() else {"emotion": e})
+                | {"sprite": f"{art}/heroine/{sid}/{e.lower()}.svg"} for e in emotions]}
+            for sid, name in skins],
+        "items": [{"itemName": name, "itemType": kind, "itemID": iid, "itemPrice": price,
+                   "itemSprite": f"{art}/items/{kind.lower()}-{iid}.svg"}
+                  for kind, iid, name, price in items],
+    }
+
+
+def _seasons(story, seasons):
+    return [{"seriesInfo": [{"chapterName": name, "storyPrefabAsset": L(f"stories/{story}/chapters/{stem}.EN.json",
+                                                                        f"stories/{story}/chapters/{stem}.RU.json")}
+                            for stem, name in season]} for season in seasons]
+
+
+NIGHT_ARCHIVE = {
+    "id": "night-archive",
+    "info": {
+        "format": 1,
+        "storyName": L("The Night Archive", "Ночной архив"),
+        "storyID": "night-archive",
+        "tags": ["fantasy", "mystery", "romance"],
+        "mainMenuGroups": ["Ongoing", "Fantasy"],
+        "decription": L(
+            "Vessa keeps every promise its people make — on paper, in an archive that opens only at midnight. "
+            "On your first night as its new archivist the promises begin to fly away. Find out who is stealing "
+            "them before the city loses its last morning.",
+            "Весса хранит каждое обещание своих жителей — на бумаге, в архиве, который открывается только в "
+            "полночь. В вашу первую ночь в роли архивариуса обещания начинают улетать. Узнайте, кто их крадёт, "
+            "пока город не лишился последнего утра."),
+        "header": "art/stories/night-archive/header.svg",
+        "image": "art/stories/night-archive/cover.svg",
+        "background": "art/stories/night-archive/backgrounds/stacks.svg",
+        "loadingBackgrounds": ["art/stories/night-archive/loading-book.svg",
+                               "art/stories/night-archive/loading-key.svg"],
+        "changeInterval": 2,
+        "fadeTime": 0.8,
+        "endScreenBackground": "art/stories/night-archive/end.svg",
+        "seasons": _seasons("night-archive", [
+            [("s1e1", L("The Night Shift", "Ночная смена")), ("s1e2", L("Loose Pages", "Потерянные страницы"))],
+            [("s2e1", L("The Stopped Clock", "Остановившиеся часы")), ("s2e2", L("The First Promise", "Первое обещание"))],
+        ]),
+        "itemsAsset": L("stories/night-archive/items.EN.json", "stories/night-archive/items.RU.json"),
+        "isNew": True,
+    },
+    "items": _collection(
+        "art/stories/night-archive",
+        [("ink", L("Paper and ink", "Бумага и чернила")), ("ember", L("Ember", "Уголёк"))],
+        ["Normal", "Smile", "Sad", "Surprised", "determined"],
+        [("Makeup", "rosy", L("Rosy cheeks", "Румянец"), 0),
+         ("Makeup", "starlight", L("Starlight", "Звёздная пыль"), 30),
+         ("Dress", "coat", L("Archivist's coat", "Пальто архивариуса"), 0),
+         ("Dress", "gown", L("Moonlight gown", "Лунное платье"), 45),
+         ("Hair", "waves", L("Chestnut waves", "Каштановые волны"), 0),
+         ("Hair", "bob", L("Midnight bob", "Полночное каре"), 25)]),
+}
+
+SUMMER_CONTRACT = {
+    "id": "summer-contract",
+    "info": {
+        "format": 1,
+        "storyName": L("The Summer Contract", "Летний контракт"),
+        "storyID": "summer-contract",
+        "tags": ["romance", "comedy", "summer"],
+        "mainMenuGroups": ["Spicy", "Completed"],
+        "decription": L(
+            "Six days, one seaside wedding, two planners who cannot stand each other. Your best friend is getting "
+            "married on the cliffs of Juniper Bay, and the groom's family has hired a rival — a sunburnt, "
+            "infuriating, rather charming rival.",
+            "Шесть дней, одна свадьба у моря и два организатора, которые терпеть друг друга не могут. Ваша лучшая "
+            "подруга выходит замуж на скалах Можжевеловой бухты, а семья жениха наняла соперника — загорелого, "
+            "невыносимого и довольно обаятельного."),
+        "header": "art/stories/summer-contract/header.svg",
+        "image": "art/stories/summer-contract/cover.svg",
+        "background": "art/stories/summer-contract/backgrounds/terrace.svg",
+        "loadingBackgrounds": ["art/stories/summer-contract/loading.svg"],
+        "endScreenBackground": "art/stories/summer-contract/end.svg",
+        "seasons": _seasons("summer-contract", [
+            [("s1e1", L("Two Planners, One Wedding", "Одна свадьба, два организатора"))]]),
+        "itemsAsset": L("stories/summer-contract/items.EN.json", "stories/summer-contract/items.RU.json"),
+    },
+    "items": _collection(
+        "art/stories/summer-contract",
+        [("sun", L("Sunny", "Солнечная")), ("shore", L("Shore", "Бронзовая"))],
+        ["Normal", "Smile", "Surprised", "Confused"],
+        [("Makeup", "sunkissed", L("Sun-kissed freckles", "Солнечные веснушки"), 0),
+         ("Makeup", "coral", L("Coral glow", "Коралловое сияние"), 20),
+         ("Dress", "sundress", L("Daisy sundress", "Сарафан с ромашками"), 0),
+         ("Dress", "jumpsuit", L("Linen jumpsuit", "Льняной комбинезон"), 35),
+         ("Hair", "ponytail", L("Copper ponytail", "Медный хвост"), 0),
+         ("Hair", "curls", L("Beach curls", "Пляжные кудри"), 25)]),
+}
+
+STORIES = [NIGHT_ARCHIVE, SUMMER_CONTRACT]
+
+
+def build(assets):
+    for lang in LANGUAGES:
+        for story in STORIES:
+            _write(f"{assets}/stories/{story['id']}/story.{lang}.json", _pick(story["info"], lang))
+            _write(f"{assets}/stories/{story['id']}/items.{lang}.json", _pick(story["items"], lang))
+        _write(f"{assets}/catalogue/{lang}.json", {
+            "format": 1, "language": lang,
+            "stories": [f"stories/{s['id']}/story.{lang}.json" for s in STORIES]})
