@@ -85,6 +85,9 @@ class Chapter:
     def end(self):
         return self.cmd("End")
 
+    def show_heroine(self, fade=0.4):
+        return self.cmd("Portrait", character="heroine", display="show", fadeDuration=fade)
+
     def wait(self, seconds):
         return self.cmd("Wait", duration=seconds)
 

@@ -20,6 +20,7 @@ def new_chapter(name, title):
     c.variable("insight", "integer", 0)
     c.variable("trust", "integer", 0)
     c.variable("keptKey", "integer", 0)
+    c.character("heroine", L("You", "Вы"), "#E0A0FF")
     c.character("ilian", L("Ilian", "Илиан"), "#7FD1C7")
     c.character("odile", L("Odile", "Одиль"), "#F4B63E")
     c.character("tam", L("Tam", "Тэм"), "#FF8A7A")
@@ -36,7 +37,10 @@ def prelude(c, background):
     c.stats("heroName", [(COURAGE, "courage", True), (INSIGHT, "insight", True), (TRUST, "trust", True),
                          (L("Brass key", "Латунный ключ"), "keptKey", False)])
     c.emotion("Normal")
+    c.show_heroine()
     c.story_loaded()
+    c.jump("Opening")
+    c.block("Opening", "The chapter opens")
 
 
 def chapter1():

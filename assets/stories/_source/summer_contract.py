@@ -13,6 +13,7 @@ def chapter1():
     c.variable("heroName", "text", L("June", "Женя"))
     c.variable("charm", "integer", 0)
     c.variable("nerve", "integer", 0)
+    c.character("heroine", L("You", "Вы"), "#E0A0FF")
     c.character("leo", L("Leo", "Лео"), "#4CCFFF")
     c.character("rosa", L("Aunt Rosa", "Тётя Роза"), "#FF8AB8")
     c.character("mila", L("Mila", "Мила"), "#F4B63E")
@@ -22,7 +23,10 @@ def chapter1():
     c.background(TERRACE, 0)
     c.stats("heroName", [(CHARM, "charm", True), (NERVE, "nerve", True)])
     c.emotion("Normal")
+    c.show_heroine()
     c.story_loaded()
+    c.jump("Opening")
+    c.block("Opening", "The chapter opens")
     c.middle(L("Juniper Bay · July", "Можжевеловая бухта · июль"),
              L("The sea is warm, the ice cream is cold, and in six days your best friend Mila is getting married on the cliffs.",
                "Море тёплое, мороженое холодное, а через шесть дней ваша лучшая подруга Мила выходит замуж на скалах."))
