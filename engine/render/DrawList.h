@@ -73,6 +73,13 @@ struct TextStyle {
 // How an image fills its rectangle when fillAmount < 1.
 enum class FillMethod { Horizontal, Vertical, Radial360 };
 
+// The widths of a picture's four edges, in the picture's own units (an SVG's user units, a PNG's
+// pixels).
+struct Insets {
+    float left = 0, right = 0, top = 0, bottom = 0;
+    bool Empty() const { return left <= 0 && right <= 0 && top <= 0 && bottom <= 0; }
+};
+
 // One frame's drawing, in painter's order, in canvas coordinates (y up, origin lower-left).
 // The UI layer fills it from the node tree; the renderer draws it, windowed or offscreen.
 struct DrawCommand {
@@ -99,6 +106,12 @@ struct DrawCommand {
     float fillAmount = 1.0f;
     FillMethod fillMethod = FillMethod::Horizontal;
     bool preserveAspect = false;
+    // Image: a nine-slice picture. The corners keep their size (the border times borderScale, in
+    // canvas units), the edges stretch along their length and the middle both ways; fill and
+    // aspect are then ignored.
+    bool sliced = false;
+    Insets border;
+    float borderScale = 1.0f;
     std::string text;
     TextStyle style;
 };

@@ -226,11 +226,16 @@ std::optional<Vec2> ImageCache::NaturalSize(const std::string& path) {
     return size;
 }
 
-ImageCache::Key ImageCache::KeyFor(const std::string& path, int pixelWidth, int pixelHeight) {
+ImageCache::Key ImageCache::KeyFor(const std::string& path, int pixelWidth, int pixelHeight,
+                                   PictureSize size) {
     Key k;
     k.svg = IsSvg(path);
-    k.width = k.svg ? RoundedSize(std::max(pixelWidth, 1)) : 0;
-    k.height = k.svg ? RoundedSize(std::max(pixelHeight, 1)) : 0;
+    auto pixels = [size](int n) {
+        n = std::max(n, 1);
+        return size == PictureSize::Exact ? n : RoundedSize(n);
+    };
+    k.width = k.svg ? pixels(pixelWidth) : 0;
+    k.height = k.svg ? pixels(pixelHeight) : 0;
     k.text = k.svg ? fmt::format("{}@{}x{}", path, k.width, k.height) : path;
     return k;
 }
@@ -266,10 +271,11 @@ SDL_Texture* ImageCache::Upload(const std::string& path, const Key& key, SDL_Sur
     return texture;
 }
 
-SDL_Texture* ImageCache::Get(const std::string& path, int pixelWidth, int pixelHeight) {
+SDL_Texture* ImageCache::Get(const std::string& path, int pixelWidth, int pixelHeight,
+                             PictureSize size) {
     if (_failed.contains(path))
         return nullptr;
-    Key key = KeyFor(path, pixelWidth, pixelHeight);
+    Key key = KeyFor(path, pixelWidth, pixelHeight, size);
     if (auto it = _textures.find(key.text); it != _textures.end()) {
         it->second.lastUsed = _frame;
         return it->second.texture;
@@ -296,10 +302,11 @@ SDL_Texture* ImageCache::Get(const std::string& path, int pixelWidth, int pixelH
     return Upload(path, key, surface);
 }
 
-void ImageCache::Prefetch(const std::string& path, int pixelWidth, int pixelHeight) {
+void ImageCache::Prefetch(const std::string& path, int pixelWidth, int pixelHeight,
+                          PictureSize size) {
     if (_failed.contains(path))
         return;
-    Key key = KeyFor(path, pixelWidth, pixelHeight);
+    Key key = KeyFor(path, pixelWidth, pixelHeight, size);
     if (_textures.contains(key.text) || _pending.contains(key.text))
         return;
     auto full = Resolve(path);
@@ -318,9 +325,10 @@ void ImageCache::Prefetch(const std::string& path, int pixelWidth, int pixelHeig
     _pending.insert(key.text);
 }
 
-bool ImageCache::IsReady(const std::string& path, int pixelWidth, int pixelHeight) {
+bool ImageCache::IsReady(const std::string& path, int pixelWidth, int pixelHeight,
+                         PictureSize size) {
     CollectDecoded();
-    Key key = KeyFor(path, pixelWidth, pixelHeight);
+    Key key = KeyFor(path, pixelWidth, pixelHeight, size);
     return !_pending.contains(key.text);
 }
 

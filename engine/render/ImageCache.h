@@ -20,9 +20,13 @@ struct SDL_Surface;
 
 namespace engine {
 
+// Whether an SVG is rasterised at the size asked for or at the rounded-up step (see ImageCache).
+enum class PictureSize { Rounded, Exact };
+
 // Textures of the content's images for one SDL renderer. PNG files are loaded once at their own
 // size; SVG files are rasterised at the pixel size they are drawn at, rounded up to steps of about
-// an eighth so that a size that moves a little (a tween) reuses one texture. Paths are relative to
+// an eighth so that a size that moves a little (a tween) reuses one texture (nine-slice pictures
+// ask for their exact size, so that their borders land on whole pixels). Paths are relative to
 // the content root and may not leave it. A missing or broken image logs one error naming its path
 // and yields no texture; it is not retried until ForgetFailures().
 class ImageCache {
@@ -33,13 +37,16 @@ public:
     ImageCache& operator=(const ImageCache&) = delete;
 
     // A texture to draw `path` at about pixelWidth × pixelHeight, or null.
-    SDL_Texture* Get(const std::string& path, int pixelWidth, int pixelHeight);
+    SDL_Texture* Get(const std::string& path, int pixelWidth, int pixelHeight,
+                     PictureSize size = PictureSize::Rounded);
     // Decodes (and rasterises) the image for that size on a worker thread, so that drawing it later
     // costs the main thread nothing. Until it is ready, Get at that size yields no texture rather
     // than waiting; the renderer then draws nothing for it.
-    void Prefetch(const std::string& path, int pixelWidth, int pixelHeight);
+    void Prefetch(const std::string& path, int pixelWidth, int pixelHeight,
+                  PictureSize size = PictureSize::Rounded);
     // Whether a prefetch for that size has finished (or none was asked for).
-    bool IsReady(const std::string& path, int pixelWidth, int pixelHeight);
+    bool IsReady(const std::string& path, int pixelWidth, int pixelHeight,
+                 PictureSize size = PictureSize::Rounded);
 
     // The image's own size: an SVG's width and height (or its viewBox), a PNG's pixels.
     std::optional<Vec2> NaturalSize(const std::string& path);
@@ -83,7 +90,7 @@ private:
     std::optional<std::filesystem::path> Resolve(const std::string& path);
     bool Fail(const std::string& path, const std::string& why);
     std::optional<std::string> ReadFile(const std::string& path);
-    static Key KeyFor(const std::string& path, int pixelWidth, int pixelHeight);
+    static Key KeyFor(const std::string& path, int pixelWidth, int pixelHeight, PictureSize size);
     static SDL_Surface* Decode(const std::string& bytes, const Key& key, std::string& error);
     SDL_Texture* Upload(const std::string& path, const Key& key, SDL_Surface* surface);
     // Runs on the decoding worker.

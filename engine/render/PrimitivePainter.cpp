@@ -73,12 +73,129 @@ Rect PrimitivePainter::FittedRect(const DrawCommand& c) {
     return {r.x + (r.width - w) / 2, r.y + (r.height - h) / 2, w, h};
 }
 
+PrimitivePainter::PictureRequest PrimitivePainter::PicturePixels(const DrawCommand& c) {
+    if (c.sliced && !c.border.Empty()) {
+        // Rasterised at the scale its corners are drawn at, so that they stay sharp.
+        auto natural = _images.NaturalSize(c.image);
+        if (natural && natural->x > 0 && natural->y > 0) {
+            float k = std::max(c.borderScale, 0.0f) * _mapping.scale;
+            return {std::max(1, static_cast<int>(std::ceil(natural->x * k))),
+                    std::max(1, static_cast<int>(std::ceil(natural->y * k))), PictureSize::Exact};
+        }
+    }
+    Rect r = FittedRect(c);
+    return {PixelWidth(r), PixelHeight(r), PictureSize::Rounded};
+}
+
+Insets PrimitivePainter::DrawnBorders(const DrawCommand& c) {
+    float k = std::max(c.borderScale, 0.0f);
+    Insets b{std::max(c.border.left, 0.0f) * k, std::max(c.border.right, 0.0f) * k,
+             std::max(c.border.top, 0.0f) * k, std::max(c.border.bottom, 0.0f) * k};
+    float across = b.left + b.right, down = b.top + b.bottom;
+    float shrink = 1;
+    if (across > c.rect.width && across > 0)
+        shrink = std::min(shrink, c.rect.width / across);
+    if (down > c.rect.height && down > 0)
+        shrink = std::min(shrink, c.rect.height / down);
+    return {b.left * shrink, b.right * shrink, b.top * shrink, b.bottom * shrink};
+}
+
+void PrimitivePainter::DrawSliced(const DrawCommand& c) {
+    auto natural = _images.NaturalSize(c.image);
+    if (!natural || natural->x <= 0 || natural->y <= 0)
+        return;
+    PictureRequest want = PicturePixels(c);
+    SDL_Texture* t = _images.Get(c.image, want.width, want.height, want.size);
+    if (t == nullptr)
+        return;
+    int tw = 0, th = 0;
+    SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
+    if (tw <= 0 || th <= 0)
+        return;
+    // The border in texture pixels; edges that overlap are split between their two sides.
+    auto texel = [](float units, float natural, int size) {
+        return std::clamp(static_cast<int>(std::lround(std::max(units, 0.0f) * size / natural)), 0,
+                          size);
+    };
+    int sl = texel(c.border.left, natural->x, tw), sr = texel(c.border.right, natural->x, tw);
+    int st = texel(c.border.top, natural->y, th), sb = texel(c.border.bottom, natural->y, th);
+    if (sl + sr > tw) {
+        sl = tw * sl / (sl + sr);
+        sr = tw - sl;
+    }
+    if (st + sb > th) {
+        st = th * st / (st + sb);
+        sb = th - st;
+    }
+    Insets d = DrawnBorders(c);
+    float s = _mapping.scale;
+    Vec2 tl = _mapping.ToPixels({c.rect.x, c.rect.y + c.rect.height});
+    float pw = c.rect.width * s, ph = c.rect.height * s;
+    // Column and row edges from the left and from the top, in texture and in output pixels.
+    const int srcX[4] = {0, sl, tw - sr, tw};
+    const int srcY[4] = {0, st, th - sb, th};
+    const float dstX[4] = {tl.x, tl.x + d.left * s, tl.x + pw - d.right * s, tl.x + pw};
+    const float dstY[4] = {tl.y, tl.y + d.top * s, tl.y + ph - d.bottom * s, tl.y + ph};
+    // The stretched parts sample half a texel inside their slice, so that linear filtering does
+    // not bleed the corners' colour along the edges.
+    auto inset = [](int from, int to, int part, float& u0, float& u1) {
+        u0 = static_cast<float>(from);
+        u1 = static_cast<float>(to);
+        if (part != 1)
+            return;
+        if (to - from > 1) {
+            u0 += 0.5f;
+            u1 -= 0.5f;
+        } else {
+            u0 = u1 = (u0 + u1) / 2;
+        }
+    };
+    SDL_Color k = ToSdl(c.color);
+    SDL_SetTextureColorMod(t, 255, 255, 255);
+    SDL_SetTextureAlphaMod(t, 255);
+    std::vector<SDL_Vertex> verts;
+    std::vector<int> indices;
+    verts.reserve(36);
+    indices.reserve(54);
+    for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < 3; ++col) {
+            if (srcX[col + 1] <= srcX[col] || srcY[row + 1] <= srcY[row] ||
+                dstX[col + 1] <= dstX[col] || dstY[row + 1] <= dstY[row])
+                continue;
+            float u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+            inset(srcX[col], srcX[col + 1], col, u0, u1);
+            inset(srcY[row], srcY[row + 1], row, v0, v1);
+            u0 /= static_cast<float>(tw);
+            u1 /= static_cast<float>(tw);
+            v0 /= static_cast<float>(th);
+            v1 /= static_cast<float>(th);
+            int first = static_cast<int>(verts.size());
+            verts.push_back({{dstX[col], dstY[row]}, k, {u0, v0}});
+            verts.push_back({{dstX[col + 1], dstY[row]}, k, {u1, v0}});
+            verts.push_back({{dstX[col + 1], dstY[row + 1]}, k, {u1, v1}});
+            verts.push_back({{dstX[col], dstY[row + 1]}, k, {u0, v1}});
+            indices.insert(indices.end(),
+                           {first, first + 1, first + 2, first, first + 2, first + 3});
+        }
+    }
+    if (!indices.empty()) {
+        SDL_RenderGeometry(_renderer, t, verts.data(), static_cast<int>(verts.size()),
+                           indices.data(), static_cast<int>(indices.size()));
+    }
+    _layers.Touch(tl.x, tl.y, pw, ph);
+}
+
 void PrimitivePainter::DrawImage(const DrawCommand& c) {
     if (c.color.a <= 0 || c.fillAmount <= 0)
         return;
     // Culled before the image is looked at: rows scrolled out of view cost nothing.
     if (!_layers.Visible(c.rect))
         return;
+    if (c.sliced && !c.border.Empty()) {
+        if (c.rect.width > 0 && c.rect.height > 0)
+            DrawSliced(c);
+        return;
+    }
     Rect r = FittedRect(c);
     if (r.width <= 0 || r.height <= 0)
         return;

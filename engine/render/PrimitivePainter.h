@@ -3,13 +3,13 @@
 #include "engine/core/Math.h"
 #include "engine/render/CanvasMapping.h"
 #include "engine/render/DrawList.h"
+#include "engine/render/ImageCache.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;
 
 namespace engine {
 
-class ImageCache;
 class LayerStack;
 class TextLayout;
 class TextTextureCache;
@@ -39,11 +39,21 @@ public:
     // Where an image command's picture lands: its rectangle, or the part of it that keeps the
     // picture's aspect.
     Rect FittedRect(const DrawCommand& c);
+    // The size in output pixels an image command's picture is decoded at, and whether exactly.
+    struct PictureRequest {
+        int width = 0, height = 0;
+        PictureSize size = PictureSize::Rounded;
+    };
+    PictureRequest PicturePixels(const DrawCommand& c);
     // The picture's size in output pixels for a canvas rectangle.
     int PixelWidth(const Rect& r) const;
     int PixelHeight(const Rect& r) const;
 
 private:
+    void DrawSliced(const DrawCommand& c);
+    // A sliced command's corner sizes in canvas units, shrunk alike where the rectangle is
+    // smaller than two corners.
+    static Insets DrawnBorders(const DrawCommand& c);
     void DrawTexture(SDL_Texture* texture, Rect canvasRect, Color tint, float fill,
                      FillMethod method);
     void DrawRadialFill(SDL_Texture* texture, Vec2 topLeft, float width, float height, float fill,

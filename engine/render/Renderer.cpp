@@ -66,13 +66,13 @@ bool Renderer::FollowOutputSize() {
 }
 
 void Renderer::PrefetchImage(const DrawCommand& c) {
-    Rect r = _painter->FittedRect(c);
-    _images->Prefetch(c.image, _painter->PixelWidth(r), _painter->PixelHeight(r));
+    auto want = _painter->PicturePixels(c);
+    _images->Prefetch(c.image, want.width, want.height, want.size);
 }
 
 bool Renderer::IsImageReady(const DrawCommand& c) {
-    Rect r = _painter->FittedRect(c);
-    return _images->IsReady(c.image, _painter->PixelWidth(r), _painter->PixelHeight(r));
+    auto want = _painter->PicturePixels(c);
+    return _images->IsReady(c.image, want.width, want.height, want.size);
 }
 
 void Renderer::Draw(const DrawList& list, Color background) {

@@ -62,6 +62,12 @@ void RegisterEngineComponents(PrefabLoader& loader) {
                 {"Radial360", FillMethod::Radial360}});
         f.Bool("preserveAspect", c.preserveAspect);
         f.Bool("cutOut", c.cutOut);
+        f.Enum("imageType", c.imageType,
+               {{"Simple", ImageType::Simple}, {"Sliced", ImageType::Sliced}});
+        Padding border{c.border.left, c.border.right, c.border.top, c.border.bottom};
+        f.PaddingValue("border", border);
+        c.border = {border.left, border.right, border.top, border.bottom};
+        f.Float("borderScale", c.borderScale);
     });
     loader.Register<Text>("Text", [](Text& c, FieldReader& f) {
         ReadGraphic(c, f);

@@ -62,6 +62,9 @@ void Image::Populate(DrawList& list, Rect rect, const DrawState& state) {
     cmd.fillAmount = fillAmount;
     cmd.fillMethod = fillMethod;
     cmd.preserveAspect = preserveAspect;
+    cmd.sliced = imageType == ImageType::Sliced;
+    cmd.border = border;
+    cmd.borderScale = borderScale;
     list.Add(std::move(cmd));
 }
 

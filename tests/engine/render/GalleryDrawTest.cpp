@@ -44,12 +44,14 @@ TEST_F(GalleryDrawTest, TheGalleryDrawsWithItsArtAndText) {
 
     const engine::DrawList& frame = ui.BuildFrame();
     ASSERT_GT(frame.Size(), 20u);
-    std::size_t images = 0, texts = 0;
+    std::size_t images = 0, texts = 0, sliced = 0;
     for (const auto& c : frame.Commands()) {
         images += c.kind == engine::DrawCommand::Kind::Image ? 1 : 0;
         texts += c.kind == engine::DrawCommand::Kind::Text ? 1 : 0;
+        sliced += c.kind == engine::DrawCommand::Kind::Image && c.sliced ? 1 : 0;
     }
     EXPECT_GT(images, 0u);
+    EXPECT_GT(sliced, 0u);  // the buttons and the name field are nine-slice panels
     EXPECT_GT(texts, 5u);
     renderer.Draw(frame, engine::Color::White());
     testing_support::TempDir out;

@@ -203,6 +203,35 @@ TEST_F(PrefabTest, ScrollersAndLayoutsReadTheirFields) {
     EXPECT_TRUE((*built)->Find("Pages")->GetComponent<HorizontalScrollSnap>()->loop);
 }
 
+TEST_F(PrefabTest, ASlicedImageCarriesItsBorderIntoTheDrawList) {
+    Node& root = Root();
+    auto built = loader.InstantiateText(R"({"name": "Panel", "rect": {"sizeDelta": [600, 200]},
+        "components": [{"type": "Image", "sprite": "art/panel.svg", "imageType": "Sliced",
+                        "border": {"left": 10, "right": 12, "top": 14, "bottom": 16},
+                        "borderScale": 2}]})",
+                                        "ui/panel.json", root);
+    ASSERT_TRUE(built.Ok()) << built.Message();
+    auto* image = (*built)->GetComponent<Image>();
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->imageType, ImageType::Sliced);
+    engine::DrawList list;
+    image->Populate(list, {0, 0, 600, 200}, {});
+    ASSERT_EQ(list.Size(), 1u);
+    const engine::DrawCommand& c = list.Commands()[0];
+    EXPECT_TRUE(c.sliced);
+    EXPECT_FLOAT_EQ(c.border.left, 10);
+    EXPECT_FLOAT_EQ(c.border.right, 12);
+    EXPECT_FLOAT_EQ(c.border.top, 14);
+    EXPECT_FLOAT_EQ(c.border.bottom, 16);
+    EXPECT_FLOAT_EQ(c.borderScale, 2);
+
+    auto wrong = loader.InstantiateText(
+        R"({"name": "P", "components": [{"type": "Image", "imageType": "Tiled"}]})", "ui/p.json",
+        root);
+    ASSERT_FALSE(wrong.Ok());
+    EXPECT_NE(wrong.Message().find("Image.imageType"), std::string::npos) << wrong.Message();
+}
+
 // Component types registered in one engine are the business of that engine alone: another engine
 // in the same process (a test beside another, a game rebuilt after a language change) knows the
 // engine's own widgets and nothing else.
