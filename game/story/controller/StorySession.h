@@ -12,8 +12,9 @@ class IntegerHandler;
 class StoryController;
 
 // What the open chapter shares with the rest of the game, one per engine: the controller of the
-// open chapter, whether it has finished loading, and what the shell hands the chapter (the
-// player's diamonds, the debug switch, the advert banner's height).
+// open chapter, whether it has finished loading, and what the shell hands the chapter before it
+// opens one: the player's diamonds (the database controller's DiamondHandler), the debug switch
+// (the game manager's ShowDebug) and the advert banner's height (0 without a banner).
 struct StorySession {
     engine::Handle<StoryController> story;
     bool isLoaded = false;

@@ -29,6 +29,11 @@ void StoryUIController::Init(const std::string& endScreenBackground,
         window->Init();
     }
     StorySession& session = StorySession::Of(GetEngine());
+    if (session.diamondHandler == nullptr) {
+        engine::Log::Error(
+            "[StoryUIController] no diamond resource in the story session: the counter stays "
+            "hidden and the end screen grants nothing");
+    }
     if (auto* counter = diamondCountUI.Get();
         counter != nullptr && session.diamondHandler != nullptr) {
         counter->Init(*session.diamondHandler);
