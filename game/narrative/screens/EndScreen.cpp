@@ -20,6 +20,12 @@ void EndScreen::SetBackground(const std::string& background) {
     }
 }
 
+void EndScreen::SetChapterTitle(const std::string& title) {
+    if (auto* text = chapterTitle.Get()) {
+        text->SetText(title);
+    }
+}
+
 void EndScreen::Show() {
     if (_diamondHandler != nullptr) {
         _diamondHandler->SetValue(_diamondHandler->Value() + diamondsForComplete);

@@ -24,6 +24,8 @@ public:
     engine::Handle<engine::ui::Text> diamondsCount;
     engine::Handle<engine::ui::Button> adsButton;
     engine::Handle<engine::ui::Image> backgroundImage;
+    // The finished chapter's title, when the chapter names one.
+    engine::Handle<engine::ui::Text> chapterTitle;
 
     engine::Event<> OnComplete;
 
@@ -32,6 +34,7 @@ public:
 
     void Init() override;
     void SetBackground(const std::string& background);
+    void SetChapterTitle(const std::string& title);
     void Show() override;
     // Raises OnComplete; the screen stays until the story goes away.
     void Close() override;

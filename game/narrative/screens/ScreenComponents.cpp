@@ -33,6 +33,7 @@ void RegisterScreenComponents(engine::ui::PrefabLoader& loader) {
         f.Ref("diamondsCount", c.diamondsCount);
         f.Ref("adsButton", c.adsButton);
         f.Ref("backgroundImage", c.backgroundImage);
+        f.Ref("chapterTitle", c.chapterTitle);
     });
 }
 

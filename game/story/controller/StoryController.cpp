@@ -107,6 +107,9 @@ void StoryController::Init(StoryDataHandler& storyDataHandler,
         _mainMenu = ui->OnMainMenu.Subscribe([this] { ExitStory(); });
         if (EndScreen* end = ui->EndScreen()) {
             _endScreenComplete = end->OnComplete.Subscribe([this] { CompleteStory(); });
+            if (chart != nullptr) {
+                end->SetChapterTitle(chart->FieldText("title"));
+            }
         }
     }
 

@@ -13,7 +13,7 @@ namespace {
 // The first chapter: its set-up framed by the loading commands, then the story in a block of its
 // own so that a restored save point resumes there and the set-up runs again.
 constexpr const char* FirstChapter = R"({
-  "format": 1, "name": "harbour", "startBlock": "Start",
+  "format": 1, "name": "harbour", "startBlock": "Start", "fields": {"title": "The Harbour"},
   "variables": [{"key": "courage", "type": "integer", "value": 1},
                 {"key": "kindness", "type": "integer", "value": 5},
                 {"key": "heroName", "type": "text", "value": "Mira"}],
@@ -111,6 +111,7 @@ TEST_F(StoryControllerTest, AFreshFirstChapterPlaysThroughAndFinishesOnce) {
     EXPECT_EQ(diamonds.Value(), 103);
     EXPECT_EQ(end.diamondsCount->GetText(), "103 (+3)");
     EXPECT_EQ(end.backgroundImage->sprite, "art/end.svg");
+    EXPECT_EQ(end.chapterTitle->GetText(), "The Harbour");
     end.closeButton->Press();
     EXPECT_EQ(completions, (std::vector<bool>{true}));
     end.closeButton->Press();
