@@ -110,6 +110,11 @@ bool AssembleScreens(engine::Node& root, engine::ui::PrefabLoader& loader) {
         return false;
     }
     menu->storyPreviewPage = preview;
+    // The advert banner's height is shared with the chapters through the story session.
+    engine::Engine* engine = root.GetEngine();
+    loading->bannerHeight = [engine] {
+        return engine != nullptr ? StorySession::Of(*engine).bannerHeight : 0.0f;
+    };
     ui->mainMenu = menu;
     ui->storyTransitionScreen = loading;
     ui->transitionLogo = logo;
