@@ -49,6 +49,7 @@ StoryDataHandler::StoryDataHandler(std::string storyID, StoryDataAccess access,
     : _storyID(std::move(storyID)),
       _access(std::move(access)),
       _engine(&engine),
+      _engineAlive(engine.Alive()),
       _preferences(&preferences),
       _saveManager(&saveManager),
       _host(std::make_unique<engine::Object>()),
@@ -60,7 +61,10 @@ StoryDataHandler::StoryDataHandler(std::string storyID, StoryDataAccess access,
 }
 
 StoryDataHandler::~StoryDataHandler() {
-    _engine->CancelInvoke(_host->Life().get(), "RetryUnconfirmedReads");
+    // The delayed calls are hosted by _host and die with it; the engine may be gone already.
+    if (!_engineAlive.expired()) {
+        _engine->CancelInvoke(_host->Life().get(), "RetryUnconfirmedReads");
+    }
 }
 
 bool StoryDataHandler::IsLoaded() const {

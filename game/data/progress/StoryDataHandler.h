@@ -239,6 +239,7 @@ private:
     std::string _storyID;
     StoryDataAccess _access;
     engine::Engine* _engine;
+    std::weak_ptr<const void> _engineAlive;
     engine::PreferenceStore* _preferences;
     engine::flow::SaveManager* _saveManager;
     // Hosts the delayed calls; they die with the store.
