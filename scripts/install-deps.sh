@@ -12,7 +12,7 @@ packages=(
   libpq-dev libpqxx-dev postgresql
   libsodium-dev libcpp-httplib-dev libssl-dev libfmt-dev libcli11-dev libboost-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang-format clang-tidy
+  clang-format clang-tidy python3-jsonschema
   curl wrk graphviz nginx openssl
 )
 
