@@ -8,7 +8,7 @@ packages=(
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
   libgl1-mesa-dri libegl-mesa0 libegl1 libgles2 mesa-utils-bin
   fontconfig libfontconfig-dev fonts-dejavu-core fonts-noto-core
-  nlohmann-json3-dev libsqlite3-dev sqlite3
+  nlohmann-json3-dev libsimdjson-dev libsqlite3-dev sqlite3
   libpq-dev libpqxx-dev postgresql
   libsodium-dev libcpp-httplib-dev libssl-dev libfmt-dev libcli11-dev libboost-dev
   libgtest-dev libgmock-dev libbenchmark-dev
