@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 ARGS ?=
 
-.PHONY: deps run build test bench format clean
+.PHONY: deps run build test bench soak format clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -23,6 +23,13 @@ bench: deps
 	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTB_BUILD_TESTS=OFF -DTB_BUILD_BENCH=ON
 	cmake --build build/release -j $(JOBS)
 	bash scripts/run-benches.sh build/release
+
+# The long runs, outside `make test`: the server's load, SIGKILL, PostgreSQL-restart and abuse cases,
+# with one report (also written to build/server-soak-report.txt).
+soak: deps
+	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTB_BUILD_TESTS=OFF
+	cmake --build build/release -j $(JOBS) --target talebound-cloud
+	bash scripts/soak/server-soak.sh build/release
 
 format:
 	git ls-files '*.h' '*.cpp' | xargs clang-format -i

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <thread>
 
 namespace cloud {
@@ -258,52 +259,75 @@ public:
     }
 
     Ack Set(std::string_view idToken, std::string_view path, std::string_view jsonText) override {
+        return Wait([&](AckCallback done) { SetAsync(idToken, path, jsonText, std::move(done)); });
+    }
+
+    Ack Remove(std::string_view idToken, std::string_view path) override {
+        return Wait([&](AckCallback done) { RemoveAsync(idToken, path, std::move(done)); });
+    }
+
+    void SetAsync(std::string_view idToken, std::string_view path, std::string_view jsonText,
+                  AckCallback done) override {
         auto uid = Verify(idToken);
         if (!uid)
-            return uid.Error();
+            return done(uid.Error());
         if (jsonText.size() > _options.maxValueBytes)
-            return MakeError(ErrorCode::TooLarge, "the value is larger than the limit");
+            return done(MakeError(ErrorCode::TooLarge, "the value is larger than the limit"));
         auto sub = OwnedSubpath(path, uid.Value());
         if (!sub)
-            return sub.Error();
+            return done(sub.Error());
         std::size_t depth =
             2 + static_cast<std::size_t>(std::count(sub.Value().begin(), sub.Value().end(), '/'));
         auto leaves = FlattenJson(jsonText, sub.Value(), depth);
         if (!leaves)
-            return leaves.Error();
-        return Checked(_writes.Submit(
-            {uid.Value(), [&](StoreWriter& w) -> Ack {
-                 // A token outlives a deleted account by up to its
-                 // lifetime; it must not plant a new tree.
-                 if (!w.AccountExists(uid.Value()))
+            return done(leaves.Error());
+        _writes.SubmitAsync(
+            {uid.Value(),
+             [this, user = uid.Value(), at = sub.Value(),
+              values = std::move(leaves.Value())](StoreWriter& w) -> Ack {
+                 // A token outlives a deleted account by up to its lifetime; it must not plant a
+                 // new tree.
+                 if (!w.AccountExists(user))
                      return NoAccount();
-                 TreeSize change = w.ReplaceSubtree(uid.Value(), sub.Value(), leaves.Value());
-                 TreeSize size = w.AddToTreeSize(uid.Value(), change);
-                 // A write that shrinks the tree is always let
-                 // through, also above a quota lowered since.
+                 TreeSize change = w.ReplaceSubtree(user, at, values);
+                 TreeSize size = w.AddToTreeSize(user, change);
+                 // A write that shrinks the tree is always let through, also above a quota
+                 // lowered since.
                  if (change.leaves > 0 && size.leaves > _options.maxTreeLeaves)
                      return QuotaExceeded(std::to_string(_options.maxTreeLeaves) + " leaves");
                  if (change.bytes > 0 && size.bytes > static_cast<int64_t>(_options.maxTreeBytes))
                      return QuotaExceeded(std::to_string(_options.maxTreeBytes) + " bytes");
                  return Done{};
-             }}));
+             }},
+            [done = std::move(done)](Ack result) { done(Checked(std::move(result))); });
     }
 
-    Ack Remove(std::string_view idToken, std::string_view path) override {
+    void RemoveAsync(std::string_view idToken, std::string_view path, AckCallback done) override {
         auto uid = Verify(idToken);
         if (!uid)
-            return uid.Error();
+            return done(uid.Error());
         auto sub = OwnedSubpath(path, uid.Value());
         if (!sub)
-            return sub.Error();
-        return Checked(_writes.Submit(
-            {uid.Value(), [&](StoreWriter& w) -> Ack {
-                 (void)w.AddToTreeSize(uid.Value(), w.RemoveSubtree(uid.Value(), sub.Value()));
+            return done(sub.Error());
+        _writes.SubmitAsync(
+            {uid.Value(),
+             [user = uid.Value(), at = sub.Value()](StoreWriter& w) -> Ack {
+                 (void)w.AddToTreeSize(user, w.RemoveSubtree(user, at));
                  return Done{};
-             }}));
+             }},
+            [done = std::move(done)](Ack result) { done(Checked(std::move(result))); });
     }
 
 private:
+    // Runs an asynchronous operation and waits for its answer.
+    template <typename Start>
+    static Ack Wait(Start start) {
+        std::promise<Ack> answer;
+        auto result = answer.get_future();
+        start([&answer](Ack a) { answer.set_value(std::move(a)); });
+        return result.get();
+    }
+
     static ApiError EmailInUse() {
         return MakeError(ErrorCode::EmailInUse,
                          "an account with this e-mail address already exists");

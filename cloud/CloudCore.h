@@ -147,6 +147,14 @@ public:
     // Replaces the value or subtree at path; a null or empty-object value removes it.
     virtual Ack Set(std::string_view idToken, std::string_view path, std::string_view jsonText) = 0;
     virtual Ack Remove(std::string_view idToken, std::string_view path) = 0;
+
+    // Set and Remove that return at once and call `done` with the answer: on the caller's thread
+    // when the request is refused before it is queued, else on the thread that committed it.
+    // The arguments are copied as needed; nothing of them is used after the call returns.
+    using AckCallback = std::function<void(Ack)>;
+    virtual void SetAsync(std::string_view idToken, std::string_view path,
+                          std::string_view jsonText, AckCallback done) = 0;
+    virtual void RemoveAsync(std::string_view idToken, std::string_view path, AckCallback done) = 0;
 };
 
 }  // namespace cloud

@@ -5,6 +5,7 @@
 #include <engine/core/WorkerQueue.h>
 
 #include <atomic>
+#include <functional>
 #include <future>
 #include <memory>
 #include <vector>
@@ -24,11 +25,14 @@ public:
     WriteQueue& operator=(const WriteQueue&) = delete;
 
     Ack Submit(WriteOperation operation);
+    // Calls `done` on the lane's thread once the operation's transaction committed (or failed),
+    // or at once when the queue is stopping.
+    void SubmitAsync(WriteOperation operation, std::function<void(Ack)> done);
 
 private:
     struct Pending {
         WriteOperation operation;
-        std::promise<Ack> done;
+        std::function<void(Ack)> done;
     };
     using Lane = engine::WorkerQueue<Pending>;
 

@@ -92,6 +92,21 @@ HttpReply ErrorReply(int status, const char* code, const std::string& message) {
     return {status, Dump(json{{"error", {{"code", code}, {"message", message}}}}), 0};
 }
 
+bool StartTreeWrite(cloud::CloudCore& core, const HttpRequest& request,
+                    std::function<void(HttpReply)> done) {
+    constexpr std::string_view db = "/v1/db/";
+    bool put = request.method == "PUT";
+    if (request.path.compare(0, db.size(), db) != 0 || (!put && request.method != "DELETE"))
+        return false;
+    std::string treePath = request.path.substr(db.size());
+    auto finish = [done = std::move(done)](const cloud::Ack& result) { done(Ack(result)); };
+    if (put)
+        core.SetAsync(BearerToken(request), treePath, request.body, std::move(finish));
+    else
+        core.RemoveAsync(BearerToken(request), treePath, std::move(finish));
+    return true;
+}
+
 HttpReply Route(cloud::CloudCore& core, const HttpRequest& request) {
     const std::string& method = request.method;
     const std::string& path = request.path;

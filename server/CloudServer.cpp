@@ -50,7 +50,20 @@ struct CloudServer::Impl : RequestRunner {
             queued.fetch_sub(1);
             return false;
         }
+        // Counted before stopping is read, as Stop sets stopping before it reads the count: one
+        // of the two sees the other, so the server never stops with a request still out.
         inFlight.fetch_add(1);
+        if (stopping.load()) {
+            inFlight.fetch_sub(1);
+            queued.fetch_sub(1);
+            return false;
+        }
+        // Tree writes wait in the store's writer lanes, not on a request thread.
+        if (StartTreeWrite(core, request, [this, done](HttpReply reply) {
+                queued.fetch_sub(1);
+                done(std::move(reply));
+            }))
+            return true;
         asio::post(requestThreads, [this, request = std::move(request),
                                     done = std::move(done)]() mutable {
             queued.fetch_sub(1);
@@ -64,6 +77,17 @@ struct CloudServer::Impl : RequestRunner {
             done(std::move(reply));
         });
         return true;
+    }
+
+    std::optional<HttpReply> RunQuick(const HttpRequest& request) override {
+        if (request.method != "GET")
+            return std::nullopt;
+        try {
+            return Route(core, request);
+        } catch (const std::exception& e) {
+            cloud::CloudLog::Error(std::string("talebound-cloud: request failed: ") + e.what());
+            return ErrorReply(500, "INTERNAL", "internal error");
+        }
     }
 
     void Answered() override {

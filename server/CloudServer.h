@@ -17,8 +17,8 @@ struct ServerOptions {
     // Threads that run requests (they wait for the store and for password hashes). Connections
     // do not hold one: an idle or slow client costs only its socket.
     int threads = 64;
-    // Threads that read and write sockets.
-    int ioThreads = 2;
+    // Threads that read and write sockets and answer reads.
+    int ioThreads = 4;
     // Open connections at most; more are closed as soon as they are accepted.
     int maxConnections = 20000;
     // Requests waiting for a thread at most; more are answered 503 at once.

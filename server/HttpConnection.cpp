@@ -165,11 +165,16 @@ private:
             if (!last.empty())
                 request.client = last;
         }
+        if (auto reply = _runner.RunQuick(request))
+            return Write(std::move(*reply), Answer::Direct);
         auto self = shared_from_this();
-        bool queued = _runner.Submit(std::move(request), [self](HttpReply reply) {
-            auto executor = self->_stream.get_executor();
-            asio::post(executor, [self, reply = std::move(reply)]() mutable {
-                self->Write(std::move(reply), Answer::Submitted);
+        // Called once; it lets go of the connection as it hands the reply over, so that nothing
+        // on a request or writer thread keeps the connection alive afterwards.
+        bool queued = _runner.Submit(std::move(request), [self](HttpReply reply) mutable {
+            auto connection = std::move(self);
+            auto executor = connection->_stream.get_executor();
+            asio::post(executor, [connection, reply = std::move(reply)]() mutable {
+                connection->Write(std::move(reply), Answer::Submitted);
             });
         });
         if (!queued) {

@@ -70,7 +70,8 @@ static int Run(int argc, char** argv) {
     app.add_option("--threads", serverOptions.threads,
                    "request threads (they wait for the store and for password hashes)")
         ->check(CLI::Range(1, 4096));
-    app.add_option("--io-threads", serverOptions.ioThreads, "threads that read and write sockets")
+    app.add_option("--io-threads", serverOptions.ioThreads,
+                   "threads that read and write sockets and answer reads")
         ->check(CLI::Range(1, 256));
     app.add_option("--max-connections", serverOptions.maxConnections, "open connections at most")
         ->check(CLI::Range(1, 1000000));

@@ -4,7 +4,8 @@
 # checks that every acknowledged PUT can be read back. Only 127.0.0.1 is used.
 #   bench/cloud/load-cloud.sh [BUILD_DIR]    (default build/release)
 # TB_LOAD_SECONDS (default 30) sets the length of the GET and PUT runs; TB_SERVER_CPUS (default 0,1)
-# the cores the server may use.
+# the cores the server may use; TB_SERVER_ARGS extra server arguments (the soak lifts the tree quota
+# with them, since the PUT run writes a key per request into one user's tree).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -28,7 +29,9 @@ trap cleanup EXIT
 start_server() {  # $1: name, rest: extra arguments
   local name=$1; shift
   mkdir -p "$work/$name"
-  taskset -c "$cpus" "$bin" --listen 127.0.0.1:0 --data-dir "$work/$name" --threads 160 "$@" \
+  # shellcheck disable=SC2086
+  taskset -c "$cpus" "$bin" --listen 127.0.0.1:0 --data-dir "$work/$name" --threads 160 \
+    ${TB_SERVER_ARGS:-} "$@" \
     >"$work/$name/out" 2>"$work/$name/err" &
   server_pid=$!
   for _ in $(seq 100); do

@@ -311,6 +311,29 @@ INSTANTIATE_TEST_SUITE_P(Stores, Durability, testing::Values("SQLite", "PostgreS
                              return std::string(info.param);
                          });
 
+// Writes leave nothing behind that outlives the server: it stops cleanly right after a burst.
+TEST_F(CloudServer, StopsCleanlyAfterConcurrentWrites) {
+    Start();
+    json s = _api->SignUp("burst@x.org");
+    std::string uid = s["uid"], token = s["idToken"];
+    std::vector<std::thread> writers;
+    writers.reserve(8);
+    std::atomic<int> acknowledged{0};
+    for (int t = 0; t < 8; ++t)
+        writers.emplace_back([&, t] {
+            Api api(_process->Port());
+            for (int i = 0; i < 20; ++i)
+                if (api.Call("PUT", "/v1/db/users/" + uid + "/b/t" + std::to_string(t), "1", token)
+                        .status == 200)
+                    ++acknowledged;
+        });
+    for (auto& w : writers)
+        w.join();
+    EXPECT_EQ(acknowledged.load(), 160);
+    int status = _process->StopWith(SIGTERM);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << _process->Stderr();
+}
+
 TEST_F(CloudServer, StopsCleanlyOnSigtermAndLogsNoSecrets) {
     Start();
     json s = _api->SignUp("quiet@x.org", "my-very-secret-password");
