@@ -1,6 +1,8 @@
 #include "engine/driver/ScriptDriver.h"
 
+#include <charconv>
 #include <cmath>
+#include <limits>
 #include <ostream>
 #include <sstream>
 
@@ -25,14 +27,30 @@ std::string Unquote(std::string s) {
     return s;
 }
 
+// A finite number, the whole text.
+bool ParseNumber(const std::string& text, double& value) {
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    auto [at, ec] = std::from_chars(begin, end, value);
+    return ec == std::errc{} && at == end && std::isfinite(value);
+}
+
+// A number of seconds a script may advance or wait: at most an hour of game time (108,000
+// frames), so that no line can keep a run busy for ever.
 bool ParseSeconds(const std::string& text, double& seconds) {
-    try {
-        size_t used = 0;
-        seconds = std::stod(text, &used);
-        return used == text.size() && std::isfinite(seconds) && seconds >= 0;
-    } catch (...) {
+    return ParseNumber(text, seconds) && seconds >= 0 && seconds <= kMaxScriptSeconds;
+}
+
+// A screenshot name stays inside the screenshot folder: relative, with no ".." in it.
+bool IsInsideName(const std::string& name) {
+    std::filesystem::path path(name);
+    if (path.empty() || path.is_absolute() || path.has_root_name() || path.has_root_directory())
         return false;
+    for (const auto& part : path) {
+        if (part == "..")
+            return false;
     }
+    return !path.filename().empty();
 }
 
 }  // namespace
@@ -42,6 +60,11 @@ Result<Ticks> ParseClockOffset(const std::string& text) {
         return Error{
             fmt::format("clock offset '{}' must start with + or -, as in +3d or +2h30m", text)};
     }
+    auto tooFar = [&] {
+        return Error{fmt::format("clock offset '{}' moves the clock by more than {} days", text,
+                                 kMaxClockOffsetDays)};
+    };
+    const Ticks limit = kMaxClockOffsetDays * 86'400 * TicksPerSecond;
     Ticks sign = text[0] == '-' ? -1 : 1;
     Ticks total = 0;
     size_t i = 1;
@@ -54,7 +77,10 @@ Result<Ticks> ParseClockOffset(const std::string& text) {
             return Error{
                 fmt::format("clock offset '{}' needs a number and a unit (d, h, m or s)", text)};
         }
-        Ticks amount = std::stoll(text.substr(start, i - start));
+        Ticks amount = 0;
+        auto [end, ec] = std::from_chars(text.data() + start, text.data() + i, amount);
+        if (ec == std::errc::result_out_of_range)
+            return tooFar();
         Ticks unit = 0;
         switch (text[i]) {
             case 'd':
@@ -73,7 +99,10 @@ Result<Ticks> ParseClockOffset(const std::string& text) {
                 return Error{
                     fmt::format("clock offset '{}' has an unknown unit '{}'", text, text[i])};
         }
-        total += amount * unit;
+        Ticks part = 0;
+        if (__builtin_mul_overflow(amount, unit, &part) ||
+            __builtin_add_overflow(total, part, &total) || total > limit)
+            return tooFar();
         ++i;
     }
     return sign * total;
@@ -105,20 +134,26 @@ Result<std::vector<ScriptCommand>> ParseScript(const std::string& text) {
         if (verb == "advance") {
             c.kind = Kind::Advance;
             ok = ParseSeconds(rest, c.seconds);
-            problem = "advance takes a number of seconds";
+            problem =
+                fmt::format("advance takes a number of seconds from 0 to {}", kMaxScriptSeconds);
         } else if (verb == "wait-for") {
             c.kind = Kind::WaitFor;
             c.seconds = -1;
             // An optional time-out in seconds may follow the text.
             size_t last = rest.find_last_of(" \t");
             double seconds = 0;
-            if (last != std::string::npos && ParseSeconds(rest.substr(last + 1), seconds)) {
+            problem = "wait-for takes a text and an optional number of seconds";
+            if (last != std::string::npos && ParseNumber(rest.substr(last + 1), seconds)) {
+                // A number at the end is the time-out, never part of the text.
                 c.seconds = seconds;
                 rest = Trim(rest.substr(0, last));
+                if (!(seconds >= 0 && seconds <= kMaxScriptSeconds)) {
+                    ok = false;
+                    problem = fmt::format("wait-for waits from 0 to {} seconds", kMaxScriptSeconds);
+                }
             }
             c.text = Unquote(rest);
-            ok = !c.text.empty();
-            problem = "wait-for takes a text and an optional number of seconds";
+            ok = ok && !c.text.empty();
         } else if (verb == "tap" || verb == "expect" || verb == "expect-not" || verb == "key" ||
                    verb == "screenshot") {
             Kind kind = verb == "tap"          ? Kind::Tap
@@ -128,6 +163,13 @@ Result<std::vector<ScriptCommand>> ParseScript(const std::string& text) {
                                                : Kind::ExpectNot;
             ok = needText(kind);
             problem = verb + " takes an argument";
+            if (ok && kind == Kind::Screenshot && !IsInsideName(c.text)) {
+                ok = false;
+                problem = fmt::format(
+                    "screenshot '{}' must be a file name inside the screenshot folder (relative, "
+                    "without '..')",
+                    c.text);
+            }
         } else if (verb == "type") {
             c.kind = Kind::Type;
             c.text = Unquote(rest);
@@ -246,10 +288,11 @@ bool ScriptDriver::Execute(const ScriptCommand& c) {
             return true;
         }
         case Kind::Screenshot: {
-            std::filesystem::path file = c.text;
-            if (file.is_relative() && !_screenshotDir.empty()) {
-                file = _screenshotDir / file;
+            if (!IsInsideName(c.text)) {
+                return Fail(c, "a screenshot must stay inside the screenshot folder");
             }
+            std::filesystem::path file =
+                _screenshotDir.empty() ? std::filesystem::path(c.text) : _screenshotDir / c.text;
             std::string error;
             if (!_target.Screenshot(file, error)) {
                 return Fail(c, error);
@@ -279,7 +322,8 @@ int ScriptDriver::Run(const std::vector<ScriptCommand>& commands) {
         if (!Execute(c)) {
             return 1;
         }
-        if (c.kind == ScriptCommand::Kind::Quit) {
+        // A line that quit the game (Ctrl+Q, a quit button) ends the run like `quit`.
+        if (c.kind == ScriptCommand::Kind::Quit || _target.QuitRequested()) {
             break;
         }
     }

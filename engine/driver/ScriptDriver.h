@@ -60,7 +60,13 @@ struct ScriptCommand {
     std::string source;
 };
 
-// Parses a script: one command a line, '#' starts a comment line. Errors name the line.
+// The longest a script line may advance or wait, in seconds of game time.
+inline constexpr double kMaxScriptSeconds = 3600;
+// The furthest a clock line may move the UTC clock, either way.
+inline constexpr long long kMaxClockOffsetDays = 36'500;
+
+// Parses a script: one command a line, '#' starts a comment line. Errors name the line. Every
+// value is checked here, so a script that parses runs to its end in bounded time.
 Result<std::vector<ScriptCommand>> ParseScript(const std::string& text);
 // "+3d", "+2h30m", "+90s", "-1d": a signed duration of days, hours, minutes and seconds as ticks.
 Result<Ticks> ParseClockOffset(const std::string& text);
@@ -70,7 +76,7 @@ class ScriptDriver {
 public:
     ScriptDriver(DriverTarget& target, std::string scriptName, std::ostream& out);
 
-    // The screenshots directory: relative screenshot names land there.
+    // The screenshots directory: screenshot names (relative, never leaving it) land there.
     void SetScreenshotDir(std::filesystem::path dir) { _screenshotDir = std::move(dir); }
     // Seconds that wait-for waits when the line gives none.
     void SetDefaultWait(double seconds) { _defaultWait = seconds; }

@@ -36,6 +36,12 @@ void UiDriverTarget::Type(const std::string& text) {
 }
 
 void UiDriverTarget::Key(const std::string& name) {
+    // "Ctrl+Q": the key with the control modifier held.
+    constexpr std::string_view ctrl = "Ctrl+";
+    if (name.size() > ctrl.size() && name.starts_with(ctrl)) {
+        (void)ui::Accessibility::PressKey(_ui, std::string_view(name).substr(ctrl.size()), true);
+        return;
+    }
     (void)ui::Accessibility::PressKey(_ui, name);
 }
 

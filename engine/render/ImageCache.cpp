@@ -9,6 +9,7 @@
 #include <cctype>
 #include <charconv>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "engine/core/Log.h"
@@ -241,6 +242,15 @@ ImageCache::Key ImageCache::KeyFor(const std::string& path, int pixelWidth, int 
 }
 
 SDL_Surface* ImageCache::Decode(const std::string& bytes, const Key& key, std::string& error) {
+    // SDL refuses a memory stream of no bytes, and closing the stream it did not make crashes.
+    if (bytes.empty()) {
+        error = "the file is empty";
+        return nullptr;
+    }
+    if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+        error = "the file is too large";
+        return nullptr;
+    }
     // SDL2_image's SVG reader leaks on a document without an <svg> element; such a file is broken
     // anyway.
     if (key.svg && bytes.find("<svg") == std::string::npos) {
@@ -250,6 +260,10 @@ SDL_Surface* ImageCache::Decode(const std::string& bytes, const Key& key, std::s
     std::string stretched = key.svg ? StretchedSvg(bytes, key.width, key.height) : std::string();
     const std::string& data = key.svg ? stretched : bytes;
     SDL_RWops* rw = SDL_RWFromConstMem(data.data(), static_cast<int>(data.size()));
+    if (rw == nullptr) {
+        error = fmt::format("could not be read: {}", SDL_GetError());
+        return nullptr;
+    }
     SDL_Surface* surface =
         key.svg ? IMG_LoadSizedSVG_RW(rw, key.width, key.height) : IMG_Load_RW(rw, 0);
     SDL_RWclose(rw);
@@ -343,6 +357,8 @@ void ImageCache::DecodeJob(const Job& job) {
         done.surface = Decode(std::move(bytes).str(), job.key, done.error);
         _loads.fetch_add(1);
     }
+    // SDL keeps a thread's error text in storage it frees by itself only for threads it started.
+    SDL_TLSCleanup();
     std::lock_guard lock(_mutex);
     _decoded.push_back(std::move(done));
 }

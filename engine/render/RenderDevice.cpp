@@ -4,10 +4,33 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 
 #include "engine/core/Log.h"
 
 namespace engine {
+namespace {
+
+constexpr const char* kNoDisplayHelp =
+    "Run it on a desktop (DISPLAY or WAYLAND_DISPLAY set), under a virtual display "
+    "(xvfb-run -a talebound ...), or with --headless to draw without a window";
+
+// Whether the video driver SDL chose shows windows to a person. Without a display SDL falls back
+// to drivers that draw nowhere; a window there would run unseen for ever. Naming such a driver in
+// SDL_VIDEODRIVER asks for it on purpose.
+bool ShowsWindows() {
+    const char* current = SDL_GetCurrentVideoDriver();
+    if (current == nullptr)
+        return false;
+    std::string_view driver(current);
+    if (driver != "offscreen" && driver != "dummy" && driver != "evdev")
+        return true;
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    return asked != nullptr && std::string_view(asked).find(driver) != std::string_view::npos;
+}
+
+}  // namespace
 
 Result<std::unique_ptr<RenderDevice>> RenderDevice::Open(const RendererOptions& options) {
     std::unique_ptr<RenderDevice> device(new RenderDevice());
@@ -35,12 +58,21 @@ Status RenderDevice::Start(const RendererOptions& options, int width, int height
             SDL_ResetHint(SDL_HINT_VIDEODRIVER);
         if (started != 0) {
             if (!headless) {
-                return Error{fmt::format("No video: {}", SDL_GetError())};
+                return Error{fmt::format("No video: {}. {}", SDL_GetError(), kNoDisplayHelp)};
             }
             Log::Warning(fmt::format("Offscreen video did not start ({}); drawing in software",
                                      SDL_GetError()));
         } else {
             _videoStarted = true;
+            if (!headless && !ShowsWindows()) {
+                std::string driver = SDL_GetCurrentVideoDriver();
+                SDL_QuitSubSystem(SDL_INIT_VIDEO);
+                _videoStarted = false;
+                return Error{
+                    fmt::format("No display to open the window on (SDL found only its "
+                                "\"{}\" video driver). {}",
+                                driver, kNoDisplayHelp)};
+            }
         }
     }
     if (_videoStarted && !options.forceSoftware) {

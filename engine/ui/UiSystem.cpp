@@ -232,6 +232,10 @@ void UiSystem::Dispatch(const PlatformEvent& e) {
             Wheel(e.position, e.wheel);
             break;
         case PlatformEvent::Type::Key:
+            if (e.ctrl && (e.key == "Q" || e.key == "q")) {
+                _engine.Quit();
+                break;
+            }
             if (auto* k = dynamic_cast<IKeyboardHandler*>(_focus.Get());
                 k != nullptr && _focus->IsActiveAndEnabled()) {
                 k->OnKey(e.key, e.ctrl);

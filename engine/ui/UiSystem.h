@@ -55,7 +55,8 @@ public:
     void AddTopLayer(Node& root);
     void RemoveTopLayer(Node& root);
 
-    // Keys pressed while no widget has the keyboard focus (Escape for "back", say).
+    // Keys pressed while no widget has the keyboard focus (Escape for "back", say). Ctrl+Q (or
+    // Cmd+Q) is never handed on: it asks the engine to quit, whatever has the focus.
     Event<const std::string&> OnUnhandledKey;
 
     DebugGui& Debug() { return _debug; }

@@ -36,6 +36,11 @@ TEST(ScriptParser, ReadsEveryCommandAndNamesTheLineOfAnError) {
     EXPECT_EQ(c[6].text, "Diamonds: 100");
     EXPECT_EQ(c[10].ticks, 26LL * 3600 * engine::TicksPerSecond);
     EXPECT_EQ(c[10].line, 12);
+    // The limits themselves are accepted.
+    auto edges = engine::ParseScript(
+        "advance 3600\nwait-for Done 3600\nclock -36500d\nscreenshot menus/first.png\n");
+    ASSERT_TRUE(edges.Ok()) << edges.Message();
+    EXPECT_EQ(edges.Value()[2].ticks, -36500LL * 86400 * engine::TicksPerSecond);
 
     struct Bad {
         const char* script;
@@ -45,7 +50,21 @@ TEST(ScriptParser, ReadsEveryCommandAndNamesTheLineOfAnError) {
          {Bad{"advance soon", "line 1: advance"},
           Bad{"\n\nfly away", "line 3: unknown command 'fly'"}, Bad{"tap", "line 1: tap takes"},
           Bad{"clock 3d", "line 1: clock offset '3d' must start"},
-          Bad{"clock +3y", "unknown unit 'y'"}, Bad{"advance -1", "line 1"}}) {
+          Bad{"clock +3y", "unknown unit 'y'"}, Bad{"advance -1", "line 1"},
+          // Values that once passed the check and then aborted, hung or did nothing.
+          Bad{"clock +99999999999999999999d", "more than 36500 days"},
+          Bad{"clock +9223372036854775807s", "more than 36500 days"},
+          Bad{"clock -36501d", "more than 36500 days"},
+          Bad{"clock +1d\nclock +20000d20000d", "line 2: clock offset"},
+          Bad{"wait-for X 1e9", "line 1: wait-for waits from 0 to 3600 seconds"},
+          Bad{"wait-for X -2", "line 1: wait-for waits"},
+          Bad{"advance 1e300", "line 1: advance takes a number of seconds from 0 to 3600"},
+          Bad{"advance 3600.5", "line 1: advance"}, Bad{"advance inf", "line 1: advance"},
+          Bad{"advance nan", "line 1: advance"},
+          // Screenshots stay inside their folder.
+          Bad{"screenshot ../../x.png", "must be a file name inside the screenshot folder"},
+          Bad{"screenshot shots/../../x.png", "inside the screenshot folder"},
+          Bad{"screenshot /tmp/x.png", "inside the screenshot folder"}}) {
         auto r = engine::ParseScript(bad.script);
         ASSERT_FALSE(r.Ok()) << bad.script;
         EXPECT_NE(r.Message().find(bad.message), std::string::npos) << r.Message();

@@ -2,6 +2,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "tests/engine/render/RenderTestSupport.h"
@@ -207,6 +210,33 @@ TEST_F(RenderTest, ResizingChangesTheMappingAndTheFrame) {
     EXPECT_TRUE(Near(shot->At(400, 400), White));
     EXPECT_TRUE(Near(shot->At(10, 400), Black));
     EXPECT_NEAR(renderer->ToPixels({0, 0}).x, (800 - 1080 * 800 / 1920.0f) / 2, 1e-3);
+}
+
+// Without a display, SDL would quietly open its offscreen driver and the window would run unseen
+// for ever: asking for a window fails instead, saying how to get a display.
+TEST_F(RenderTest, AWindowWithoutADisplayFailsAndSaysHowToGetOne) {
+    renderer.reset();
+    const char* names[] = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+    std::vector<std::pair<std::string, std::string>> saved;
+    for (const char* name : names) {
+        if (const char* value = std::getenv(name))
+            saved.emplace_back(name, value);
+        unsetenv(name);
+    }
+    engine::RendererOptions options;
+    options.width = 540;
+    options.height = 960;
+    auto made = engine::Renderer::Create(options);
+    for (const auto& [name, value] : saved)
+        setenv(name.c_str(), value.c_str(), 1);
+    ASSERT_FALSE(made.Ok()) << "a window opened on " << SDL_GetCurrentVideoDriver();
+    EXPECT_NE(made.Message().find("No display"), std::string::npos) << made.Message();
+    EXPECT_NE(made.Message().find("xvfb-run"), std::string::npos) << made.Message();
+    EXPECT_NE(made.Message().find("--headless"), std::string::npos) << made.Message();
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u) << "the failed attempt leaves no video running";
+    // Headless still works afterwards.
+    Start(540, 960);
+    EXPECT_TRUE(renderer->IsHeadless());
 }
 
 // Only where a display exists (run under xvfb-run): the window draws and presents the same frame.

@@ -185,8 +185,10 @@ TEST_F(ImageTest, ItemsOutsideTheClipAreNotPrepared) {
 TEST_F(ImageTest, MissingBrokenAndOutsideImagesLogOnceAndDrawNothing) {
     WriteFile("art/broken.png", "this is not a png");
     WriteFile("art/broken.svg", "<html>no svg here</html>");
-    const char* paths[] = {"art/missing.svg", "art/broken.png", "art/broken.svg", "../outside.png",
-                           "/etc/hosts"};
+    WriteFile("art/empty.png", "");
+    WriteFile("art/empty.svg", "");
+    const char* paths[] = {"art/missing.svg", "art/broken.png", "art/broken.svg", "art/empty.png",
+                           "art/empty.svg",   "../outside.png", "/etc/hosts"};
     DrawList list;
     list.AddRect({0, 0, 1080, 1920}, {1, 1, 1, 1});
     for (const char* path : paths) {
@@ -206,6 +208,17 @@ TEST_F(ImageTest, MissingBrokenAndOutsideImagesLogOnceAndDrawNothing) {
     for (const char* path : paths) {
         EXPECT_EQ(Count(log, std::string("Image ") + path + ":"), 1) << path << "\n" << log;
     }
+    // Decoded on the worker, the same files fail the same way.
+    renderer->Images().ForgetFailures();
+    for (const char* path : {"art/empty.png", "art/broken.png"}) {
+        renderer->Images().Prefetch(path, 100, 100);
+        while (!renderer->Images().IsReady(path, 100, 100)) {
+            SDL_Delay(1);
+        }
+        EXPECT_EQ(renderer->Images().Get(path, 100, 100), nullptr);
+    }
+    EXPECT_NE(engine::Log::Captured().find("Image art/empty.png: the file is empty"),
+              std::string::npos);
 }
 
 TEST_F(ImageTest, FillAmountShowsPartOfTheImage) {

@@ -122,6 +122,25 @@ TEST_F(UiTest, TypeAndKeyReachTheFocusedField) {
     EXPECT_EQ(unhandled, (std::vector<std::string>{"Escape"}));
 }
 
+// Escape belongs to the game (the top screen's "back"); Ctrl+Q quits from anywhere, a focused
+// field included, and is never handed on as a key.
+TEST_F(UiTest, CtrlQQuitsAndEscapeReachesTheGame) {
+    Node& root = Root("Screen");
+    Node& field = Box(root, "Name", {100, 100, 600, 100});
+    field.AddComponent<Image>();
+    field.AddComponent<InputField>();
+    std::vector<std::string> unhandled;
+    ui.OnUnhandledKey.AddForever([&](const std::string& k) { unhandled.push_back(k); });
+    ASSERT_TRUE(Accessibility::PressKey(ui, "Escape").Ok());
+    ASSERT_TRUE(Accessibility::PressKey(ui, "Q").Ok());
+    EXPECT_EQ(unhandled, (std::vector<std::string>{"Escape", "Q"}));
+    EXPECT_FALSE(engine().QuitRequested());
+    ASSERT_TRUE(Accessibility::Tap(ui, "Screen/Name").Ok());
+    ASSERT_TRUE(Accessibility::PressKey(ui, "Q", true).Ok());
+    EXPECT_TRUE(engine().QuitRequested());
+    EXPECT_EQ(unhandled.size(), 2u);
+}
+
 TEST_F(UiTest, DebugButtonsAreOnTopListedAndPressable) {
     Node& root = Root("Screen");
     int below = 0;
