@@ -287,10 +287,27 @@ void PrimitivePainter::DrawText(const DrawCommand& c) {
     bool typed = c.style.visibleCharacters >= 0;
     std::size_t remaining = typed ? static_cast<std::size_t>(c.style.visibleCharacters) : 0;
     TextRun partial;
+    std::vector<float> runPixels;
+    float rectLeftPx = _mapping.ToPixels({c.rect.x, 0}).x;
+    float rectWidthPx = c.rect.width * _mapping.scale;
     for (const TextLine& line : layout->lines) {
-        float left = c.rect.x + (c.rect.width - line.width) * ax;
+        // Runs are placed by their widths at the pixel size they are drawn at: a font's advances
+        // do not scale exactly with its size, so canvas widths would open or close the gaps
+        // between runs at any scale but 1.
+        runPixels.clear();
+        float linePx = 0;
+        for (const TextRun& run : line.runs) {
+            int px = std::max(1, static_cast<int>(std::lround(run.size * _mapping.scale)));
+            runPixels.push_back(
+                _text.RunWidth(run.text, c.style.font, run.face, static_cast<float>(px)));
+            linePx += runPixels.back();
+        }
+        float x = rectLeftPx + (rectWidthPx - linePx) * ax;
         float baselinePx = _mapping.ToPixels({0, top - line.ascent}).y;
+        std::size_t index = 0;
         for (const TextRun& whole : line.runs) {
+            float runX = x;
+            x += runPixels[index++];
             const TextRun* shown = &whole;
             if (typed) {
                 if (remaining == 0)
@@ -316,8 +333,7 @@ void PrimitivePainter::DrawText(const DrawCommand& c) {
             SDL_Color sk = ToSdl(k);
             SDL_SetTextureColorMod(t->texture, sk.r, sk.g, sk.b);
             SDL_SetTextureAlphaMod(t->texture, sk.a);
-            float x = _mapping.ToPixels({left + run.x, 0}).x;
-            SDL_FRect dst{std::round(x), std::round(baselinePx) - static_cast<float>(t->ascent),
+            SDL_FRect dst{std::round(runX), std::round(baselinePx) - static_cast<float>(t->ascent),
                           static_cast<float>(t->width), static_cast<float>(t->height)};
             SDL_RenderCopyF(_renderer, t->texture, nullptr, &dst);
             _layers.Touch(dst.x, dst.y, dst.w, dst.h);

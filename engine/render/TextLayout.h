@@ -27,6 +27,11 @@ public:
 
     // The width of plain text (no markup) on one line in the style's base face.
     float Advance(std::string_view plain, const TextStyle& style);
+    // The width of plain text in one face at `size` (in whatever unit the size is: the painter asks
+    // in output pixels).
+    float RunWidth(std::string_view plain, const std::string& font, FontFace face, float size) {
+        return _measurer.Width(plain, font, face, size);
+    }
     // Distance from one line's top to the next in the style's base face, line spacing included.
     float LineHeight(const TextStyle& style);
 

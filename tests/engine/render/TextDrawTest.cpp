@@ -99,6 +99,48 @@ TEST_F(RenderTest, DrawnLinesAreTheMeasuredLines) {
     }
 }
 
+// Columns of a picture that hold ink between two rows (inclusive).
+std::vector<bool> InkColumns(const Picture& p, int top, int bottom) {
+    std::vector<bool> columns(static_cast<size_t>(p.Width()), false);
+    for (int y = std::max(top, 0); y <= std::min(bottom, p.Height() - 1); ++y) {
+        for (int x = 0; x < p.Width(); ++x) {
+            Rgba c = p.At(x, y);
+            if (std::max({c.r, c.g, c.b}) > 100)
+                columns[static_cast<size_t>(x)] = true;
+        }
+    }
+    return columns;
+}
+
+// A line cut into runs (here by colour alone) is set exactly as the same line in one run, at
+// every output size: no space is lost or doubled where runs meet, and no run starts on the last
+// letter of the one before.
+TEST_F(RenderTest, RunsOfALineMeetAsInOneRunAtEveryOutputSize) {
+    const char* whole = "the screen, bold and italic, end";
+    const char* runs =
+        "the <color=#FEFEFE>screen</color>, <color=#FDFDFD>bold </color>and italic<color=#FEFEFE>,"
+        "</color> end";
+    const int sizes[][2] = {{1080, 1920}, {540, 960}, {960, 540}, {720, 1280}, {375, 667}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(::testing::Message() << size[0] << "x" << size[1]);
+        Start(size[0], size[1]);
+        DrawList list;
+        list.AddText({100, 1400, 900, 120}, whole, White(44));
+        list.AddText({100, 1000, 900, 120}, runs, White(44));
+        auto shot = Shoot(list);
+        auto band = [&](float canvasTop) {
+            int top = static_cast<int>(renderer->ToPixels({0, canvasTop}).y);
+            int bottom = static_cast<int>(renderer->ToPixels({0, canvasTop - 120}).y);
+            return InkColumns(*shot, top, bottom);
+        };
+        std::vector<bool> a = band(1520), b = band(1120);
+        int differing = 0;
+        for (size_t x = 0; x < a.size(); ++x)
+            differing += a[x] != b[x] ? 1 : 0;
+        EXPECT_EQ(differing, 0) << "columns where the run-cut line's ink differs from the whole's";
+    }
+}
+
 TEST_F(RenderTest, TextIsAlignedInsideItsRectangle) {
     const Rect rect{200, 600, 600, 600};
     struct Case {
