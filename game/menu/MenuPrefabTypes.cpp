@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/ui/PrefabLoader.h"
+#include "game/menu/ButtonPunch.h"
 #include "game/menu/MainMenu.h"
 #include "game/menu/StoryPreViewPage.h"
 #include "game/menu/StoryUIHandler.h"
@@ -39,6 +40,12 @@ void RegisterMenuPrefabTypes(engine::ui::PrefabLoader& loader) {
             f.Ref("storyPreviewPage", m.storyPreviewPage);
             f.String("storyUIHandlerPrefab", m.storyUIHandlerPrefab);
             ReadScrolls(m, f);
+        });
+    }
+    if (!loader.IsRegistered("ButtonPunch")) {
+        loader.Register<ButtonPunch>("ButtonPunch", [](ButtonPunch& b, engine::ui::FieldReader& f) {
+            f.Float("punch", b.punch);
+            f.Float("seconds", b.seconds);
         });
     }
     if (!loader.IsRegistered("StoryUIHandler")) {

@@ -6,7 +6,8 @@ class PrefabLoader;
 
 namespace talebound {
 
-// Lets prefabs hold MainMenu, StoryUIHandler and StoryPreViewPage. Registering twice is harmless.
+// Lets prefabs hold MainMenu, StoryUIHandler, StoryPreViewPage and ButtonPunch. Registering twice
+// is harmless.
 void RegisterMenuPrefabTypes(engine::ui::PrefabLoader& loader);
 
 }  // namespace talebound
