@@ -85,9 +85,6 @@ public:
     virtual void OnSavePointAdded(const std::string& savePointKey,
                                   const std::string& savePointDescription);
 
-    // Whether the loading routine has reported the chapter loaded.
-    bool LoadingCompleted() const { return _loadingCompleted; }
-
 protected:
     void OnEnable() override;
     void OnDisable() override;
