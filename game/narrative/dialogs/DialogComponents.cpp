@@ -7,6 +7,7 @@
 #include "game/narrative/dialogs/DropdownSayDialog.h"
 #include "game/narrative/dialogs/InputNameWindow.h"
 #include "game/narrative/dialogs/SimpleMessageDialog.h"
+#include "game/narrative/dialogs/TapPunch.h"
 
 namespace talebound {
 
@@ -60,6 +61,10 @@ void RegisterDialogComponents(PrefabLoader& loader) {
         f.Ref("inputField", c.inputField);
         f.Ref("canvasGroup", c.canvasGroup);
         f.Float("fadeTime", c.fadeTime);
+    });
+    loader.Register<TapPunch>("TapPunch", [](TapPunch& c, FieldReader& f) {
+        f.Float("strength", c.strength);
+        f.Float("seconds", c.seconds);
     });
 }
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include "game/narrative/dialogs/DropdownSayDialog.h"
 #include "game/narrative/dialogs/InputNameWindow.h"
 #include "game/narrative/dialogs/SimpleMessageDialog.h"
+#include "game/narrative/dialogs/TapPunch.h"
 #include "tests/support/EngineHarness.h"
 
 namespace talebound {
@@ -148,6 +150,25 @@ TEST_F(DialogPresenters, MessageWaitsForATapOrItsTimeAndCompletesOnce) {
     EXPECT_EQ(completions, 3);
     Advance(4);
     EXPECT_EQ(completions, 3);
+}
+
+TEST_F(DialogPresenters, ATappedButtonPunchesItsScaleAndComesBack) {
+    auto& window = Build<InputNameWindow>("ui/story/InputNameWindow.json");
+    Advance(0.1);
+    window.GetNode().SetActive(true);
+    engine::Node& button = window.continueButton->GetNode();
+    ASSERT_NE(button.GetComponent<TapPunch>(), nullptr);
+    window.continueButton->Press();
+    window.continueButton->Press();
+    float largest = 1;
+    for (int frame = 0; frame < 6; ++frame) {
+        harness.Frames(1);
+        largest = std::max(largest, button.Rect().localScale.x);
+    }
+    EXPECT_GT(largest, 1.01f);
+    EXPECT_LE(largest, 1.0601f) << "two taps do not add up";
+    Advance(0.3);
+    EXPECT_FLOAT_EQ(button.Rect().localScale.x, 1);
 }
 
 TEST_F(DialogPresenters, NameWindowReturnsTheTextOrThePlaceholder) {

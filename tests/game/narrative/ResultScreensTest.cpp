@@ -10,6 +10,7 @@
 #include "game/character/presenter/MainCharacterController.h"
 #include "game/character/presenter/PresenterComponents.h"
 #include "game/data/IntegerHandler.h"
+#include "game/narrative/dialogs/DialogComponents.h"
 #include "game/narrative/screens/EndScreen.h"
 #include "game/narrative/screens/ScreenComponents.h"
 #include "game/narrative/screens/StatsScreen.h"
@@ -36,6 +37,7 @@ protected:
         auto& loader = engine::ui::PrefabLoader::Of(engine());
         RegisterPresenterComponents(loader);
         RegisterScreenComponents(loader);
+        RegisterDialogComponents(loader);
         canvas = &engine().CreateRoot("Canvas");
         canvas->Rect().Stretch();
         chart = &canvas->AddComponent<engine::flow::Flowchart>();

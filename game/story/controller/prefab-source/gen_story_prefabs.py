@@ -21,7 +21,7 @@ def text(size, color="#F3EFFF", align="MiddleCenter", bold=False, font="Noto San
 STRETCH={"stretch":True}
 def pill_button(name, r, label, color="#2F2747", size=44, font="DejaVu Sans"):
     return {"name":name,"rect":r,
-            "components":[img(color,"ui/story/pill.svg"),{"type":"Button"}],
+            "components":[img(color,"ui/story/pill.svg"),{"type":"Button"},{"type":"TapPunch"}],
             "children":[{"name":"Label","rect":STRETCH,"components":[text(size,font=font,bold=True,wrap=False,t=label)]}]}
 
 heroine={"name":"Heroine",
@@ -110,7 +110,7 @@ stats=stats_card("Stats",[],card_h=198)
 stats["children"][1]["children"][1]["rect"]={"stretch":True,"offsetMin":[48,48],"offsetMax":[-48,-150]}
 stats["children"][1]["children"].append(
    {"name":"Close","rect":rect(anchorMin=[1,1],anchorMax=[1,1],pivot=[1,1],anchoredPosition=[-24,-24],sizeDelta=[96,96]),
-    "components":[img("#2F2747","ui/story/pill.svg"),{"type":"Button"}],
+    "components":[img("#2F2747","ui/story/pill.svg"),{"type":"Button"},{"type":"TapPunch"}],
     "children":[{"name":"Label","rect":STRETCH,"components":[text(44,font="DejaVu Sans",bold=True,wrap=False,t="✕")]}]})
 
 end=stats_card("End",[{"name":"Background","rect":STRETCH,"components":[{"type":"Image","color":"#FFFFFF"}]}],card_h=640,comp="EndScreen",
