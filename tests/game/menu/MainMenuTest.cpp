@@ -1,3 +1,6 @@
+#include "engine/render/PlatformEvent.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/UiSystem.h"
 #include "tests/game/menu/MenuFixture.h"
 
 namespace menu_test {
@@ -86,6 +89,63 @@ TEST_F(MenuTest, ThePlayedStoryIsTheOneShownWhenThePlayerComesBack) {
     Menu().ShowLastStory();
     ASSERT_TRUE(Page().IsShown());
     EXPECT_EQ(Page().CurrentStory(), Story("lighthouse"));
+}
+
+}  // namespace
+}  // namespace menu_test
+
+namespace menu_test {
+namespace {
+
+class MenuDragTest : public MenuTest {
+protected:
+    // Drags the pointer from `from` by `by` in small steps, a frame between each, as a finger
+    // would.
+    void DragBy(engine::Vec2 from, engine::Vec2 by) {
+        auto& ui = *engine::ui::UiSystem::Find();
+        auto pointer = [](engine::PlatformEvent::Type type, engine::Vec2 at) {
+            engine::PlatformEvent event;
+            event.type = type;
+            event.position = at;
+            return event;
+        };
+        ui.Dispatch(pointer(engine::PlatformEvent::Type::PointerDown, from));
+        constexpr int Steps = 10;
+        for (int i = 1; i <= Steps; ++i) {
+            engine::Vec2 at{from.x + by.x * i / Steps, from.y + by.y * i / Steps};
+            ui.Dispatch(pointer(engine::PlatformEvent::Type::PointerMove, at));
+            Frames(1);
+        }
+        ui.Dispatch(
+            pointer(engine::PlatformEvent::Type::PointerUp, {from.x + by.x, from.y + by.y}));
+        Frames(1);
+    }
+    engine::ui::ScrollRect& Page() {
+        return *Engine()
+                    .Find("GameManager/UI/Menus/MainMenu/Page")
+                    ->GetComponent<engine::ui::ScrollRect>();
+    }
+    engine::ui::ScrollRect& OngoingList() {
+        return *Engine()
+                    .Find("GameManager/UI/Menus/MainMenu/Page/Content/Ongoing/List")
+                    ->GetComponent<engine::ui::ScrollRect>();
+    }
+};
+
+TEST_F(MenuDragTest, AnUpwardDragOnAStoryListScrollsThePageAndOpensNothing) {
+    auto* tile = Engine().Find(
+        "GameManager/UI/Menus/MainMenu/Page/Content/Ongoing/List/Content/Tile_lighthouse");
+    ASSERT_NE(tile, nullptr);
+    engine::Rect r = tile->WorldRect();
+    engine::Vec2 centre{r.x + r.width / 2, r.y + r.height / 2};
+    float pageBefore = Page().VerticalNormalizedPosition();
+    float listBefore = OngoingList().HorizontalNormalizedPosition();
+    EXPECT_FLOAT_EQ(pageBefore, 1.0f) << "the page starts at its top";
+
+    DragBy(centre, {12, 300});
+    EXPECT_LT(Page().VerticalNormalizedPosition(), pageBefore) << "the page scrolled";
+    EXPECT_FLOAT_EQ(OngoingList().HorizontalNormalizedPosition(), listBefore);
+    EXPECT_FALSE(Menu().storyPreviewPage->IsShown()) << "a drag is not a tap";
 }
 
 }  // namespace
