@@ -7,6 +7,7 @@
 #include <memory>
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/Clock.h"
 #include "engine/core/Engine.h"
@@ -138,6 +139,45 @@ void BM_RestoreHistory(benchmark::State& state) {
     state.counters["history_bytes"] = static_cast<double>(text.size());
 }
 
+// The same history text made through the JSON library's tree, as the save manager could: the
+// figure beside BM_SaveHistory is why it writes its text by hand.
+void BM_SaveHistoryThroughJsonTree(benchmark::State& state) {
+    int scenes = static_cast<int>(state.range(0));
+    Rig rig(scenes);
+    rig.PlayThrough(scenes);
+    SaveManager& manager = SaveManager::For(*rig.engine);
+    std::string text;
+    for (auto _ : state) {
+        nlohmann::json points = nlohmann::json::array();
+        for (const auto& point : manager.SavePoints()) {
+            nlohmann::json variables = nlohmann::json::array();
+            for (const auto& variable : point.variables) {
+                nlohmann::json value;
+                std::visit([&value](const auto& v) { value = v; }, variable.value);
+                variables.push_back({{"key", variable.key},
+                                     {"type", std::string(VariableTypeName(variable.type))},
+                                     {"value", std::move(value)}});
+            }
+            points.push_back({{"key", point.key},
+                              {"description", point.description},
+                              {"flowchart", point.flowchart},
+                              {"block", point.block},
+                              {"command", point.commandIndex},
+                              {"variables", std::move(variables)}});
+        }
+        nlohmann::json counts = nlohmann::json::object();
+        for (const auto& [name, count] : manager.ExecutionCounts()) {
+            counts[name] = count;
+        }
+        nlohmann::json history = {{"version", SaveManager::FormatVersion},
+                                  {"savePoints", std::move(points)},
+                                  {"executionCounts", std::move(counts)}};
+        text = history.dump();
+        benchmark::DoNotOptimize(text);
+    }
+    state.counters["history_bytes"] = static_cast<double>(text.size());
+}
+
 // Saving into a preference store on disk: every write is a committed transaction.
 void BM_SaveHistoryToDisk(benchmark::State& state) {
     int scenes = static_cast<int>(state.range(0));
@@ -159,6 +199,11 @@ void BM_SaveHistoryToDisk(benchmark::State& state) {
 BENCHMARK(BM_LoadChapter)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlayLines)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveHistory)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveHistoryThroughJsonTree)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RestoreHistory)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SaveHistoryToDisk)->Arg(1000)->Unit(benchmark::kMicrosecond);
 

@@ -16,7 +16,7 @@ Command* Block::ActiveCommand() const {
 void Block::SetExecutionCount(int count) {
     _executionCount = count;
     _flowchart->NoteCountChanged(*this);
-    _flowchart->Touch(*this);
+    _flowchart->Touch(*this, Flowchart::Ran::No);
 }
 
 void Block::Stop() {

@@ -48,7 +48,8 @@ private:
     std::vector<std::unique_ptr<Command>> _commands;
     int _executionCount = 0;
     bool _countChanged = false;  // listed in the flowchart's changed counts
-    bool _touched = false;       // listed in the flowchart's blocks that ran since a reset
+    bool _touched = false;       // listed in the flowchart's blocks to reset
+    bool _ran = false;           // ran since the last reset, so its commands need a reset too
     bool _executing = false;
     // True while the active command has neither continued nor stopped the block.
     bool _awaiting = false;

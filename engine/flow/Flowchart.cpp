@@ -98,9 +98,9 @@ LoadReport Flowchart::LoadDocument(const Expected<json::Document, json::ParseFai
         const CommandRegistry& registry =
             engine != nullptr ? CommandRegistry::For(*engine) : CommandRegistry::Builtins();
         ChapterLoader(*this, registry, report).Load(document->Root(), sourceName);
-    } else if (document.GetError().unreadable) {
+    } else if (document.GetError().kind == json::ParseFailure::Kind::Unreadable) {
         report.fatal = "cannot be read";
-    } else if (document.GetError().tooDeep) {
+    } else if (document.GetError().kind == json::ParseFailure::Kind::TooDeep) {
         report.fatal =
             fmt::format("the chapter nests deeper than {} levels", ChapterLoader::MaxNesting);
     } else {
@@ -232,7 +232,7 @@ bool Flowchart::ExecuteBlock(Block& block, int commandIndex, std::function<void(
     block._onComplete = std::move(onComplete);
     ++block._executionCount;
     NoteCountChanged(block);
-    Touch(block);
+    Touch(block, Ran::Yes);
     Schedule(block);
     return true;
 }
@@ -294,7 +294,8 @@ void Flowchart::NoteCountChanged(Block& block) {
     }
 }
 
-void Flowchart::Touch(Block& block) {
+void Flowchart::Touch(Block& block, Ran ran) {
+    block._ran = block._ran || ran == Ran::Yes;
     if (!block._touched) {
         block._touched = true;
         _touched.push_back(&block);
@@ -328,12 +329,16 @@ bool Flowchart::HasExecutingBlocks() const {
 void Flowchart::Reset(ResetVariables variables) {
     StopAllBlocks();
     // A block that never ran since the last reset has a count of 0 and commands as loaded.
+    // A restore sets the counts of every block the save names, but runs few of them.
     for (Block* block : _touched) {
         block->_touched = false;
         block->_executionCount = 0;
         NoteCountChanged(*block);
-        for (const auto& command : block->_commands) {
-            command->OnReset();
+        if (block->_ran) {
+            block->_ran = false;
+            for (const auto& command : block->_commands) {
+                command->OnReset();
+            }
         }
     }
     _touched.clear();

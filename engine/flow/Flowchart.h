@@ -125,8 +125,9 @@ private:
     void RunBlock(Block& block);
     void FinishBlock(Block& block);
     void NoteCountChanged(Block& block);
-    // Notes that the block ran or took a count, so that a reset visits it.
-    void Touch(Block& block);
+    // Notes that the block took a count (and whether it ran), so that a reset visits it.
+    enum class Ran { No, Yes };
+    void Touch(Block& block, Ran ran);
     template <typename T>
     bool SetTyped(std::string_view key, VariableType type, T value);
 

@@ -2,10 +2,11 @@
 
 #include <climits>
 #include <cmath>
+#include <optional>
 
 #include <fmt/format.h>
 
-#include "engine/flow/JsonCursor.h"
+#include "engine/json/SimdJson.h"
 
 // The save history's text form, both ways.
 namespace engine::flow {
@@ -111,130 +112,217 @@ std::string SaveManager::HistoryText() const {
     return out;
 }
 
-Status SaveManager::SetHistoryText(std::string_view text) {
-    ClearHistory();
-    JsonCursor cursor(text);
-    long long version = -1;
-    std::deque<SavePointData> history;
-    std::map<std::string, int, std::less<>> counts;
-    std::string problem;
-    auto fail = [&](std::string message) {
-        if (problem.empty()) {
-            problem = std::move(message);
+namespace {
+
+using json::Element;
+using json::MemberOf;
+using json::TextOf;
+
+// What reading the history found wrong; the first problem only.
+struct HistoryProblem {
+    std::string message;
+    bool Fail(std::string text) {
+        if (message.empty()) {
+            message = std::move(text);
         }
         return false;
-    };
-    auto readVariable = [&](SavePointData& point) {
-        Variable variable;
-        std::string typeName;
-        JsonCursor::Scalar value;
-        bool hasValue = false;
-        bool ok = cursor.ReadObject([&](const std::string& key) {
-            if (key == "key")
-                return cursor.ReadString(variable.key);
-            if (key == "type")
-                return cursor.ReadString(typeName);
-            if (key == "value") {
-                hasValue = true;
-                return cursor.ReadScalar(value);
+    }
+};
+
+bool ReadText(const Element& value, std::string_view key, std::string& out,
+              HistoryProblem& problem) {
+    auto text = TextOf(value);
+    if (!text) {
+        return problem.Fail(fmt::format("\"{}\" should be a text", key));
+    }
+    out = std::string(*text);
+    return true;
+}
+
+bool ReadVariable(const Element& entry, const SavePointData& point, Variable& variable,
+                  HistoryProblem& problem) {
+    if (!entry.is_object()) {
+        return problem.Fail(fmt::format("save point {}: a variable is not an object", point.key));
+    }
+    std::string typeName;
+    std::optional<Element> value;
+    // One pass over the members, the last of a repeated key winning.
+    for (auto [key, member] : simdjson::dom::object(entry)) {
+        if (key == "key") {
+            if (!ReadText(member, key, variable.key, problem)) {
+                return false;
             }
-            return cursor.SkipValue();
-        });
+        } else if (key == "type") {
+            if (!ReadText(member, key, typeName, problem)) {
+                return false;
+            }
+        } else if (key == "value") {
+            value = member;
+        }
+    }
+    auto type = ParseVariableType(typeName);
+    if (!type || !value) {
+        return problem.Fail(fmt::format("save point {}: variable {} has no type or no value",
+                                        point.key, variable.key));
+    }
+    variable.type = *type;
+    bool fits = false;
+    switch (*type) {
+        case VariableType::Integer:
+            fits = value->is_int64() && int64_t(*value) >= INT_MIN && int64_t(*value) <= INT_MAX;
+            if (fits)
+                variable.value = static_cast<int>(int64_t(*value));
+            break;
+        case VariableType::Float:
+            fits = value->is_number();
+            if (fits)
+                variable.value = static_cast<float>(json::NumberOf(*value));
+            break;
+        case VariableType::Text:
+            fits = value->is_string();
+            if (fits)
+                variable.value = std::string(std::string_view(*value));
+            break;
+        case VariableType::Bool:
+            fits = value->is_bool();
+            if (fits)
+                variable.value = bool(*value);
+            break;
+    }
+    if (!fits) {
+        return problem.Fail(fmt::format("save point {}: variable {} does not hold {}", point.key,
+                                        variable.key, VariableTypeWithArticle(*type)));
+    }
+    return true;
+}
+
+bool ReadPoint(const Element& entry, SavePointData& point, HistoryProblem& problem) {
+    if (!entry.is_object()) {
+        return problem.Fail("a save point is not an object");
+    }
+    bool hasKey = false, hasFlowchart = false, hasBlock = false;
+    std::optional<Element> command;
+    std::optional<Element> variables;
+    for (auto [key, member] : simdjson::dom::object(entry)) {
+        bool ok = true;
+        if (key == "key") {
+            ok = ReadText(member, key, point.key, problem);
+            hasKey = true;
+        } else if (key == "description") {
+            ok = ReadText(member, key, point.description, problem);
+        } else if (key == "flowchart") {
+            ok = ReadText(member, key, point.flowchart, problem);
+            hasFlowchart = true;
+        } else if (key == "block") {
+            ok = ReadText(member, key, point.block, problem);
+            hasBlock = true;
+        } else if (key == "command") {
+            command = member;
+        } else if (key == "variables") {
+            variables = member;
+        }
         if (!ok) {
             return false;
         }
-        auto type = ParseVariableType(typeName);
-        if (!type || !hasValue) {
-            return fail(fmt::format("save point {}: variable {} has no type or no value", point.key,
-                                    variable.key));
+    }
+    if (!hasKey || !hasFlowchart || !hasBlock || !command) {
+        return problem.Fail("a save point lacks its key, flowchart, block or command");
+    }
+    if (!json::IsWhole(*command)) {
+        return problem.Fail(
+            fmt::format("save point {}: \"command\" should be a whole number", point.key));
+    }
+    point.commandIndex = json::IntOf(*command);
+    if (variables) {
+        if (!variables->is_array()) {
+            return problem.Fail(
+                fmt::format("save point {}: \"variables\" should be a list", point.key));
         }
-        using Kind = JsonCursor::Scalar::Kind;
-        variable.type = *type;
-        bool fits = false;
-        switch (*type) {
-            case VariableType::Integer:
-                fits = value.kind == Kind::Number && value.integral && value.integer >= INT_MIN &&
-                       value.integer <= INT_MAX;
-                if (fits)
-                    variable.value = static_cast<int>(value.integer);
-                break;
-            case VariableType::Float:
-                fits = value.kind == Kind::Number;
-                if (fits)
-                    variable.value = static_cast<float>(value.number);
-                break;
-            case VariableType::Text:
-                fits = value.kind == Kind::String;
-                if (fits)
-                    variable.value = std::move(value.text);
-                break;
-            case VariableType::Bool:
-                fits = value.kind == Kind::Bool;
-                if (fits)
-                    variable.value = value.boolean;
-                break;
-        }
-        if (!fits) {
-            return fail(fmt::format("save point {}: variable {} does not hold {}", point.key,
-                                    variable.key, VariableTypeWithArticle(*type)));
-        }
-        point.variables.push_back(std::move(variable));
-        return true;
-    };
-    auto readPoint = [&] {
-        SavePointData point;
-        int fields = 0;
-        bool ok = cursor.ReadObject([&](const std::string& key) {
-            if (key == "key")
-                return ++fields, cursor.ReadString(point.key);
-            if (key == "description")
-                return cursor.ReadString(point.description);
-            if (key == "flowchart")
-                return ++fields, cursor.ReadString(point.flowchart);
-            if (key == "block")
-                return ++fields, cursor.ReadString(point.block);
-            if (key == "command") {
-                long long index = 0;
-                if (!cursor.ReadInteger(index))
-                    return false;
-                point.commandIndex = static_cast<int>(index);
-                return ++fields, true;
+        simdjson::dom::array list(*variables);
+        point.variables.reserve(list.size());
+        for (Element item : list) {
+            Variable variable;
+            if (!ReadVariable(item, point, variable, problem)) {
+                return false;
             }
-            if (key == "variables")
-                return cursor.ReadArray([&] { return readVariable(point); });
-            return cursor.SkipValue();
-        });
-        if (!ok) {
-            return false;
+            point.variables.push_back(std::move(variable));
         }
-        if (fields != 4) {
-            return fail("a save point lacks its key, flowchart, block or command");
+    }
+    return true;
+}
+
+}  // namespace
+
+// Read through the JSON library's document, which validates the whole text (escapes, UTF-8,
+// nesting) before anything is taken from it.
+Status SaveManager::SetHistoryText(std::string_view text) {
+    ClearHistory();
+    constexpr std::size_t MaxNesting = 64;
+    if (!_parser) {
+        _parser = std::make_unique<json::Parser>(MaxNesting);
+    }
+    auto document = _parser->Parse(text);
+    if (!document) {
+        using Kind = json::ParseFailure::Kind;
+        const auto& failure = document.GetError();
+        std::string why = failure.kind == Kind::TooDeep        ? "nesting too deep"
+                          : failure.kind == Kind::TextAfterEnd ? "text after its end"
+                          : failure.kind == Kind::BrokenText
+                              ? "a text with a broken escape or a lone surrogate"
+                              : failure.message;
+        return Error{"the save history is not a JSON object: " + why};
+    }
+    Element root = *document;
+    if (!root.is_object()) {
+        return Error{"the save history is not a JSON object"};
+    }
+    long long version = -1;
+    if (auto given = MemberOf(root, "version"); given && given->is_int64()) {
+        version = int64_t(*given);
+    }
+    std::deque<SavePointData> history;
+    std::map<std::string, int, std::less<>> counts;
+    HistoryProblem problem;
+    bool ok = true;
+    if (auto points = MemberOf(root, "savePoints")) {
+        if (!points->is_array()) {
+            ok = problem.Fail("\"savePoints\" should be a list");
+        } else {
+            for (Element entry : simdjson::dom::array(*points)) {
+                SavePointData point;
+                if (!(ok = ReadPoint(entry, point, problem))) {
+                    break;
+                }
+                history.push_back(std::move(point));
+            }
         }
-        history.push_back(std::move(point));
-        return true;
-    };
-    bool ok = cursor.ReadObject([&](const std::string& key) {
-        if (key == "version")
-            return cursor.ReadInteger(version);
-        if (key == "savePoints")
-            return cursor.ReadArray(readPoint);
-        if (key == "executionCounts") {
-            return cursor.ReadObject([&](const std::string& name) {
-                long long count = 0;
-                if (!cursor.ReadInteger(count))
-                    return false;
-                counts[name] = static_cast<int>(count);
-                return true;
-            });
+    }
+    if (auto given = MemberOf(root, "executionCounts"); ok && given) {
+        if (!given->is_object()) {
+            ok = problem.Fail("\"executionCounts\" should be an object");
+        } else {
+            for (auto [name, count] : simdjson::dom::object(*given)) {
+                if (!json::IsWhole(count)) {
+                    ok = problem.Fail(
+                        fmt::format("the count of block {} is not a whole number", name));
+                    break;
+                }
+                // Written in name order, so each goes at the end: no search per name.
+                if (counts.empty() || counts.rbegin()->first < name) {
+                    counts.emplace_hint(counts.end(), std::string(name), json::IntOf(count));
+                    continue;
+                }
+                auto at = counts.lower_bound(name);
+                if (at != counts.end() && at->first == name) {
+                    at->second = json::IntOf(count);
+                } else {
+                    counts.emplace_hint(at, std::string(name), json::IntOf(count));
+                }
+            }
         }
-        return cursor.SkipValue();
-    });
-    if (!ok || !cursor.AtEnd()) {
-        if (!problem.empty()) {
-            return Error{"the save history is malformed: " + problem};
-        }
-        return Error{"the save history is not a JSON object: " +
-                     (cursor.Error().empty() ? std::string("text after its end") : cursor.Error())};
+    }
+    if (!ok) {
+        return Error{"the save history is malformed: " + problem.message};
     }
     if (version < 1 || version > FormatVersion) {
         return Error{

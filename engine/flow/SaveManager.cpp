@@ -9,9 +9,14 @@
 #include "engine/flow/Flowchart.h"
 #include "engine/flow/MenuDialog.h"
 #include "engine/flow/SayDialog.h"
+#include "engine/json/SimdJson.h"
 #include "engine/prefs/PreferenceStore.h"
 
 namespace engine::flow {
+
+SaveManager::SaveManager(Engine& engine) : _engine(&engine) {}
+
+SaveManager::~SaveManager() = default;
 
 SaveManager& SaveManager::For(Engine& engine) {
     return engine.Get<SaveManager>();

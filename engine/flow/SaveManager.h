@@ -3,6 +3,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -16,6 +17,10 @@ namespace engine {
 class Engine;
 class PreferenceStore;
 }  // namespace engine
+
+namespace engine::json {
+class Parser;
+}
 
 namespace engine::flow {
 
@@ -48,7 +53,10 @@ public:
 
     // The engine's manager, made on first use.
     static SaveManager& For(Engine& engine);
-    explicit SaveManager(Engine& engine) : _engine(&engine) {}
+    explicit SaveManager(Engine& engine);
+    ~SaveManager();
+    SaveManager(const SaveManager&) = delete;
+    SaveManager& operator=(const SaveManager&) = delete;
 
     // The oldest save points are dropped beyond this many (0 keeps all).
     int historyLimit = 100;
@@ -90,6 +98,8 @@ private:
     void RunLoad(const std::string& key, const std::function<void(bool)>& callback);
 
     Engine* _engine;
+    // Kept between restores, so that reading a history allocates little.
+    std::unique_ptr<json::Parser> _parser;
     // A deque: the oldest point leaves the front as each new one arrives past the limit.
     std::deque<SavePointData> _history;
     std::map<std::string, int, std::less<>> _counts;

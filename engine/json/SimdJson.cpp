@@ -1,6 +1,33 @@
 #include "engine/json/SimdJson.h"
 
 namespace engine::json {
+namespace {
+
+// Says which kind of failure a parse error is. A broken structure may be a whole value with text
+// after it: the on-demand reader, which stops at the end of the first value, tells.
+ParseFailure Classify(simdjson::error_code error, const simdjson::padded_string& text) {
+    using Kind = ParseFailure::Kind;
+    ParseFailure failure{simdjson::error_message(error), Kind::NotJson};
+    if (error == simdjson::DEPTH_ERROR) {
+        failure.kind = Kind::TooDeep;
+    } else if (error == simdjson::STRING_ERROR) {
+        failure.kind = Kind::BrokenText;
+    } else if (error == simdjson::TAPE_ERROR) {
+        simdjson::ondemand::parser parser;
+        simdjson::ondemand::document document;
+        std::string_view whole;
+        if (!parser.iterate(text).get(document) && !document.raw_json().get(whole)) {
+            std::string_view all(text.data(), text.size());
+            std::size_t end = static_cast<std::size_t>(whole.data() - all.data()) + whole.size();
+            if (all.find_first_not_of(" \t\r\n", end) != std::string_view::npos) {
+                failure.kind = Kind::TextAfterEnd;
+            }
+        }
+    }
+    return failure;
+}
+
+}  // namespace
 
 Expected<Document, Document::Failure> Document::Parse(std::string_view text, std::size_t maxDepth) {
     return FromPadded(simdjson::padded_string(text), maxDepth);
@@ -10,9 +37,7 @@ Expected<Document, Document::Failure> Document::ParseFile(const std::string& pat
                                                           std::size_t maxDepth) {
     simdjson::padded_string text;
     if (auto error = simdjson::padded_string::load(path).get(text)) {
-        Failure failure{simdjson::error_message(error)};
-        failure.unreadable = true;
-        return failure;
+        return Failure{simdjson::error_message(error), Failure::Kind::Unreadable};
     }
     return FromPadded(std::move(text), maxDepth);
 }
@@ -28,15 +53,29 @@ Expected<Document, Document::Failure> Document::FromPadded(simdjson::padded_stri
     Document document;
     document._document = std::make_unique<simdjson::dom::document>();
     auto parsed = parser.parse_into_document(*document._document, padded);
-    if (parsed.error() == simdjson::DEPTH_ERROR) {
-        return Failure{simdjson::error_message(parsed.error()), true};
-    }
     if (parsed.error()) {
-        return Failure{simdjson::error_message(parsed.error())};
+        return Classify(parsed.error(), padded);
     }
     document._root = parsed.value_unsafe();
     // The input goes here too; the document keeps its own copy of every text.
     return document;
+}
+
+Parser::Parser(std::size_t maxDepth) {
+    // A small start: the buffers grow with the first large text.
+    constexpr std::size_t InitialCapacity = 4096;
+    _allocated = _parser.allocate(InitialCapacity, maxDepth);
+}
+
+Expected<Element, ParseFailure> Parser::Parse(std::string_view text) {
+    if (_allocated != simdjson::SUCCESS) {
+        return ParseFailure{simdjson::error_message(_allocated)};
+    }
+    auto parsed = _parser.parse(text.data(), text.size(), true);
+    if (parsed.error()) {
+        return Classify(parsed.error(), simdjson::padded_string(text));
+    }
+    return parsed.value_unsafe();
 }
 
 std::string_view Describe(const Element& value) {

@@ -17,12 +17,17 @@ namespace engine::json {
 
 using Element = simdjson::dom::element;
 
-// Why a text did not parse: not JSON at all, nested deeper than allowed, or (for a file) not
-// readable.
+// Why a text did not parse, with the library's message.
 struct ParseFailure {
+    enum class Kind {
+        NotJson,       // empty, cut short, or not JSON at all
+        TooDeep,       // nested deeper than allowed
+        BrokenText,    // a text with a broken escape or a lone surrogate
+        TextAfterEnd,  // a whole value followed by more than white space
+        Unreadable,    // the file could not be read
+    };
     std::string message;
-    bool tooDeep = false;
-    bool unreadable = false;
+    Kind kind = Kind::NotJson;
 };
 
 // A parsed text. Elements handed out stay valid while the document lives.
@@ -43,6 +48,19 @@ private:
 
     std::unique_ptr<simdjson::dom::document> _document;
     Element _root;
+};
+
+// A parser kept for texts read again and again (the save history at every restore): it keeps its
+// buffers, sized for the largest text so far, between parses.
+class Parser {
+public:
+    explicit Parser(std::size_t maxDepth);
+    // The root of the text; valid until the next Parse.
+    Expected<Element, ParseFailure> Parse(std::string_view text);
+
+private:
+    simdjson::dom::parser _parser;
+    simdjson::error_code _allocated = simdjson::SUCCESS;
 };
 
 // As the tree forms' functions of JsonValue.h.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Node.h"
@@ -186,6 +187,28 @@ TEST_F(SaveTest, TheHistoryTextKeepsEveryValueExactly) {
     EXPECT_EQ(manager->ExecutionCounts().at("Middle"), 1);
     EXPECT_EQ(manager->ExecutionCounts().at("Start"), 1);
     EXPECT_EQ(nlohmann::json::parse(manager->HistoryText()), nlohmann::json::parse(text));
+}
+
+TEST_F(SaveTest, SaveRestoreSaveGivesTheSameTextByteForByte) {
+    // Many counted blocks, so that any order but a fixed one would show.
+    std::string blocks = R"({"name": "Start", "commands": [)";
+    for (int i = 0; i < 40; ++i) {
+        blocks +=
+            fmt::format(R"({{"type": "Call", "targetBlock": "B{}", "mode": "continue"}},)", i);
+    }
+    blocks += R"({"type": "SavePoint", "key": "after"}]})";
+    for (int i = 0; i < 40; ++i) {
+        blocks += fmt::format(R"(, {{"name": "B{}"}})", i);
+    }
+    auto& chart = engine().CreateRoot("chapter").AddComponent<Flowchart>();
+    chart.autoStart = false;
+    ASSERT_TRUE(chart.LoadText(flow_test::Chapter(blocks), "c.json").Clean());
+    chart.ExecuteBlock("Start");
+    ASSERT_EQ(manager->ExecutionCounts().size(), 41u);
+    const std::string saved = manager->HistoryText();
+    ASSERT_TRUE(manager->SetHistoryText(saved).Ok());
+    ASSERT_TRUE(manager->Restore(manager->SavePoints().back()));
+    EXPECT_EQ(manager->HistoryText(), saved);
 }
 
 TEST_F(SaveTest, TheHistoryKeepsTheNewestSavePointsUpToItsLimit) {

@@ -149,10 +149,20 @@ TEST(SimdJsonTest, DocumentsRefuseDeepNestingAndReadMembersAsATreeWould) {
     EXPECT_TRUE(engine::json::Document::Parse(nest(64), 64).Ok());
     auto deep = engine::json::Document::Parse(nest(65), 64);
     ASSERT_FALSE(deep.Ok());
-    EXPECT_TRUE(deep.GetError().tooDeep);
-    auto broken = engine::json::Document::Parse("{\"a\": ", 64);
-    ASSERT_FALSE(broken.Ok());
-    EXPECT_FALSE(broken.GetError().tooDeep);
+    using Kind = engine::json::ParseFailure::Kind;
+    EXPECT_EQ(deep.GetError().kind, Kind::TooDeep);
+    const std::pair<const char*, Kind> failures[] = {
+        {"", Kind::NotJson},
+        {"{\"a\": ", Kind::NotJson},
+        {"{\"a\": 1} tail", Kind::TextAfterEnd},
+        {"[1] [2]", Kind::TextAfterEnd},
+        {"{\"a\": \"\\ud800\"}", Kind::BrokenText},
+    };
+    for (const auto& [text, kind] : failures) {
+        auto parsed = engine::json::Document::Parse(text, 64);
+        ASSERT_FALSE(parsed.Ok()) << text;
+        EXPECT_EQ(parsed.GetError().kind, kind) << text;
+    }
 
     // A repeated key reads as its last value; unread fields come in key order, each once.
     auto document = engine::json::Document::Parse(R"({"z": 1, "a": 2, "a": 3, "m": "x"})", 64);
