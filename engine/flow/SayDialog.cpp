@@ -123,9 +123,10 @@ std::vector<TextSpan> SayDialog::VisibleSpans() const {
 
 std::string SayDialog::VisibleText() const {
     std::string out;
-    for (const auto& span : VisibleSpans()) {
+    for (const auto& span : _previous) {
         out += span.text;
     }
+    _writer.AppendVisibleText(out);
     return out;
 }
 
@@ -199,7 +200,8 @@ void SayDialog::SetAlpha(float alpha) {
 }
 
 void SayDialog::NotifyText() {
-    if (_view == nullptr || _writer.VisibleCharacters() == _lastVisible) {
+    if (_view == nullptr || !_view->WantsTextChanges() ||
+        _writer.VisibleCharacters() == _lastVisible) {
         return;
     }
     _lastVisible = _writer.VisibleCharacters();

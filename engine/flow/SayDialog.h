@@ -21,6 +21,9 @@ public:
     virtual void OnShown(bool visible) { (void)visible; }
     virtual void OnNameChanged(const std::string& name, Color color) { (void)name, (void)color; }
     virtual void OnTextChanged(const std::vector<TextSpan>& visible) { (void)visible; }
+    // False for a view that draws no text as it types (it only reads OnTextDone), so that the
+    // dialog spares making the spans.
+    virtual bool WantsTextChanges() const { return true; }
     virtual void OnAlphaChanged(float alpha) { (void)alpha; }
     // The whole text has been typed.
     virtual void OnTextDone(const std::string& plainText) { (void)plainText; }

@@ -47,6 +47,7 @@ ScriptedPlayer::~ScriptedPlayer() {
 void ScriptedPlayer::Write(std::string line) {
     if (onLine) {
         onLine(line);
+        return;
     }
     _lines.push_back(std::move(line));
 }
@@ -85,9 +86,11 @@ ScriptedPlayer::State ScriptedPlayer::Run(const std::function<void()>& step, int
             if (!_optionsShown) {
                 _optionsShown = true;
                 int number = 1;
-                for (const auto& option : ShownOptions()) {
-                    Write(fmt::format("  {}. {}{}", number++, TagsToPlainText(option.text),
-                                      option.interactable ? "" : " (locked)"));
+                for (const auto& option : _menu->Options()) {
+                    if (option.active) {
+                        Write(fmt::format("  {}. {}{}", number++, TagsToPlainText(option.text),
+                                          option.interactable ? "" : " (locked)"));
+                    }
                 }
             }
             return State::Choosing;
@@ -110,12 +113,18 @@ std::vector<MenuOption> ScriptedPlayer::ShownOptions() const {
 }
 
 bool ScriptedPlayer::Choose(int index) {
-    auto shown = ShownOptions();
-    if (index < 0 || index >= static_cast<int>(shown.size()) ||
-        !shown[static_cast<size_t>(index)].interactable) {
+    const MenuOption* chosen = nullptr;
+    int shown = 0;
+    for (const auto& option : _menu->Options()) {
+        if (option.active && shown++ == index) {
+            chosen = &option;
+            break;
+        }
+    }
+    if (chosen == nullptr || !chosen->interactable) {
         return false;
     }
-    Write("> " + TagsToPlainText(shown[static_cast<size_t>(index)].text));
+    Write("> " + TagsToPlainText(chosen->text));
     return _menu->Choose(index);
 }
 

@@ -46,11 +46,14 @@ public:
     std::vector<MenuOption> ShownOptions() const;
     bool Choose(int index);
 
+    // The lines written so far, kept while nothing takes them through onLine.
     const std::vector<std::string>& Lines() const { return _lines; }
-    // Called with each line as it is written.
+    // Called with each line as it is written; a player with it keeps no lines, so a long play
+    // (storyctl's) holds no more than its chapter.
     std::function<void(const std::string&)> onLine;
 
     void OnTextDone(const std::string& plainText) override;
+    bool WantsTextChanges() const override { return false; }
     void OnNameChanged(const std::string& name, Color color) override;
     void OnOptionsChanged(const std::vector<MenuOption>& options) override;
 

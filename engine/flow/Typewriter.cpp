@@ -110,10 +110,24 @@ std::vector<TextSpan> Typewriter::VisibleSpans() const {
 
 std::string Typewriter::VisibleText() const {
     std::string out;
-    for (auto& span : VisibleSpans()) {
-        out += span.text;
-    }
+    AppendVisibleText(out);
     return out;
+}
+
+void Typewriter::AppendVisibleText(std::string& out) const {
+    int left = _visible;
+    for (const auto& token : _text.tokens) {
+        if (left <= 0) {
+            break;
+        }
+        if (token.kind != TextToken::Kind::Text) {
+            continue;
+        }
+        int take = std::min(left, token.characters);
+        out += take == token.characters ? std::string_view(token.text)
+                                        : PrefixCodePoints(token.text, take);
+        left -= take;
+    }
 }
 
 }  // namespace engine::flow

@@ -25,6 +25,7 @@ public:
     int TotalCharacters() const { return _text.totalCharacters; }
     const ParsedText& Text() const { return _text; }
     std::string VisibleText() const;
+    void AppendVisibleText(std::string& out) const;
     std::vector<TextSpan> VisibleSpans() const;
 
 private:
