@@ -13,7 +13,6 @@
 #include <sstream>
 
 #include "engine/core/Log.h"
-#include "engine/core/Verify.h"
 
 namespace engine {
 
@@ -134,18 +133,65 @@ std::string StretchedSvg(const std::string& text, int width, int height) {
     return text.substr(0, start) + tag + text.substr(selfClosing ? end - 1 : end);
 }
 
+// Numbers in an attribute value: "M10 20L30.5-4" holds four.
+std::size_t CountNumbers(std::string_view value) {
+    std::size_t count = 0;
+    bool inNumber = false;
+    for (char ch : value) {
+        bool part = std::isdigit(static_cast<unsigned char>(ch)) || ch == '.';
+        if (part && !inNumber)
+            ++count;
+        inNumber = part || (inNumber && (ch == 'e' || ch == 'E'));
+    }
+    return count;
+}
+
+// Reads at most `limit` bytes of a file; nullopt when it cannot be opened.
+std::optional<std::string> ReadPrefix(const std::filesystem::path& file, std::size_t limit) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::string bytes(limit, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(limit));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    return bytes;
+}
+
+// A whole file within the budget's size, or the reason why not.
+std::optional<std::string> ReadWhole(const std::filesystem::path& file, std::size_t maxBytes,
+                                     std::string& error) {
+    std::error_code ec;
+    auto size = std::filesystem::file_size(file, ec);
+    if (ec) {
+        error = fmt::format("not found ({})", file.string());
+        return std::nullopt;
+    }
+    if (size > maxBytes) {
+        error = fmt::format("the file is {} bytes, more than the {} a picture may have", size,
+                            maxBytes);
+        return std::nullopt;
+    }
+    auto bytes = ReadPrefix(file, static_cast<std::size_t>(size));
+    if (!bytes)
+        error = fmt::format("not found ({})", file.string());
+    return bytes;
+}
+
 }  // namespace
 
-ImageCache::ImageCache(SDL_Renderer* renderer, std::filesystem::path contentRoot)
-    : _renderer(renderer), _root(std::move(contentRoot)) {
+ImageCache::ImageCache(SDL_Renderer* renderer, std::filesystem::path contentRoot,
+                       ImageBudget budget)
+    : _renderer(renderer), _root(std::move(contentRoot)), _budget(budget) {
     IMG_Init(IMG_INIT_PNG);
 }
 
 ImageCache::~ImageCache() {
-    _decoder.reset();
-    for (auto& d : _decoded) {
-        if (d.surface != nullptr)
-            SDL_FreeSurface(d.surface);
+    if (_decoder) {
+        for (auto& d : _decoder->Collect()) {
+            if (d.surface != nullptr)
+                SDL_FreeSurface(d.surface);
+        }
+        _decoder.reset();
     }
     Clear();
 }
@@ -190,22 +236,6 @@ bool ImageCache::Fail(const std::string& path, const std::string& why) {
     return false;
 }
 
-std::optional<std::string> ImageCache::ReadFile(const std::string& path) {
-    auto full = Resolve(path);
-    if (!full) {
-        Fail(path, "the path must stay inside the content folder");
-        return std::nullopt;
-    }
-    std::ifstream in(*full, std::ios::binary);
-    if (!in) {
-        Fail(path, fmt::format("not found ({})", full->string()));
-        return std::nullopt;
-    }
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return std::move(bytes).str();
-}
-
 std::optional<Vec2> ImageCache::NaturalSize(const std::string& path) {
     if (auto it = _natural.find(path); it != _natural.end()) {
         return it->second;
@@ -213,14 +243,25 @@ std::optional<Vec2> ImageCache::NaturalSize(const std::string& path) {
     if (_failed.contains(path))
         return std::nullopt;
     std::optional<Vec2> size;
-    if (auto bytes = ReadFile(path)) {
-        if (IsSvg(path)) {
-            size = SvgSize(*bytes);
-        } else if (SDL_Texture* t = Get(path, 0, 0)) {
-            int w = 0, h = 0;
-            SDL_QueryTexture(t, nullptr, nullptr, &w, &h);
-            size = Vec2{static_cast<float>(w), static_cast<float>(h)};
+    auto full = Resolve(path);
+    if (!full) {
+        Fail(path, "the path must stay inside the content folder");
+        return std::nullopt;
+    }
+    if (IsSvg(path)) {
+        // The root element's size is at the start; the rest of the file is the worker's.
+        auto bytes = ReadPrefix(*full, 64u << 10);
+        if (!bytes) {
+            Fail(path, fmt::format("not found ({})", full->string()));
+            return std::nullopt;
         }
+        size = SvgSize(*bytes);
+    } else if (SDL_Texture* t = Get(path, 0, 0)) {
+        int w = 0, h = 0;
+        SDL_QueryTexture(t, nullptr, nullptr, &w, &h);
+        size = Vec2{static_cast<float>(w), static_cast<float>(h)};
+    } else if (!_failed.contains(path)) {
+        return std::nullopt;  // still decoding: asked again next frame
     }
     if (!_failed.contains(path))
         _natural[path] = size;
@@ -228,12 +269,13 @@ std::optional<Vec2> ImageCache::NaturalSize(const std::string& path) {
 }
 
 ImageCache::Key ImageCache::KeyFor(const std::string& path, int pixelWidth, int pixelHeight,
-                                   PictureSize size) {
+                                   PictureSize size) const {
     Key k;
     k.svg = IsSvg(path);
-    auto pixels = [size](int n) {
-        n = std::max(n, 1);
-        return size == PictureSize::Exact ? n : RoundedSize(n);
+    int side = std::max(_budget.maxRasterSide, 1);
+    auto pixels = [size, side](int n) {
+        n = std::clamp(n, 1, side);
+        return size == PictureSize::Exact ? n : std::min(RoundedSize(n), side);
     };
     k.width = k.svg ? pixels(pixelWidth) : 0;
     k.height = k.svg ? pixels(pixelHeight) : 0;
@@ -241,7 +283,55 @@ ImageCache::Key ImageCache::KeyFor(const std::string& path, int pixelWidth, int 
     return k;
 }
 
-SDL_Surface* ImageCache::Decode(const std::string& bytes, const Key& key, std::string& error) {
+std::string ImageCache::OverBudget(const std::string& bytes, bool svg, const ImageBudget& budget) {
+    if (bytes.size() > budget.maxFileBytes)
+        return fmt::format("the file is {} bytes, more than the {} a picture may have",
+                           bytes.size(), budget.maxFileBytes);
+    if (svg) {
+        // Rasterising costs more than linearly in a shape's points: long shapes are refused
+        // before they can hold a worker for minutes.
+        std::size_t total = 0;
+        std::string_view text(bytes);
+        for (size_t eq = text.find('='); eq != std::string_view::npos;
+             eq = text.find('=', eq + 1)) {
+            size_t q = eq + 1;
+            while (q < text.size() && std::isspace(static_cast<unsigned char>(text[q])))
+                ++q;
+            if (q >= text.size() || (text[q] != '"' && text[q] != '\''))
+                continue;
+            size_t end = text.find(text[q], q + 1);
+            if (end == std::string_view::npos)
+                break;
+            std::size_t n = CountNumbers(text.substr(q + 1, end - q - 1));
+            if (n > budget.maxShapeNumbers)
+                return fmt::format("a shape has {} coordinates, more than the {} one may have", n,
+                                   budget.maxShapeNumbers);
+            total += n;
+            eq = end;
+        }
+        if (total > budget.maxSvgNumbers)
+            return fmt::format("the drawing has {} coordinates, more than the {} one may have",
+                               total, budget.maxSvgNumbers);
+        return {};
+    }
+    // A PNG's size is in its header: width and height, big-endian, after the signature.
+    if (bytes.size() >= 24 && bytes.compare(12, 4, "IHDR") == 0) {
+        auto word = [&](size_t at) {
+            std::uint64_t v = 0;
+            for (size_t i = 0; i < 4; ++i)
+                v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
+            return v;
+        };
+        std::uint64_t w = word(16), h = word(20);
+        if (w * h > budget.maxPngPixels)
+            return fmt::format("the picture is {}x{} pixels, more than the {} one may have", w, h,
+                               budget.maxPngPixels);
+    }
+    return {};
+}
+
+SDL_Surface* ImageCache::DecodeBytes(const std::string& bytes, bool svg, int width, int height,
+                                     const ImageBudget& budget, std::string& error) {
     // SDL refuses a memory stream of no bytes, and closing the stream it did not make crashes.
     if (bytes.empty()) {
         error = "the file is empty";
@@ -251,21 +341,27 @@ SDL_Surface* ImageCache::Decode(const std::string& bytes, const Key& key, std::s
         error = "the file is too large";
         return nullptr;
     }
+    if (std::string why = OverBudget(bytes, svg, budget); !why.empty()) {
+        error = why;
+        return nullptr;
+    }
     // SDL2_image's SVG reader leaks on a document without an <svg> element; such a file is broken
     // anyway.
-    if (key.svg && bytes.find("<svg") == std::string::npos) {
+    if (svg && bytes.find("<svg") == std::string::npos) {
         error = "not an SVG document";
         return nullptr;
     }
-    std::string stretched = key.svg ? StretchedSvg(bytes, key.width, key.height) : std::string();
-    const std::string& data = key.svg ? stretched : bytes;
+    int side = std::max(budget.maxRasterSide, 1);
+    width = std::clamp(width, 1, side);
+    height = std::clamp(height, 1, side);
+    std::string stretched = svg ? StretchedSvg(bytes, width, height) : std::string();
+    const std::string& data = svg ? stretched : bytes;
     SDL_RWops* rw = SDL_RWFromConstMem(data.data(), static_cast<int>(data.size()));
     if (rw == nullptr) {
         error = fmt::format("could not be read: {}", SDL_GetError());
         return nullptr;
     }
-    SDL_Surface* surface =
-        key.svg ? IMG_LoadSizedSVG_RW(rw, key.width, key.height) : IMG_Load_RW(rw, 0);
+    SDL_Surface* surface = svg ? IMG_LoadSizedSVG_RW(rw, width, height) : IMG_Load_RW(rw, 0);
     SDL_RWclose(rw);
     if (surface == nullptr)
         error = fmt::format("could not be decoded: {}", IMG_GetError());
@@ -285,6 +381,51 @@ SDL_Texture* ImageCache::Upload(const std::string& path, const Key& key, SDL_Sur
     return texture;
 }
 
+bool ImageCache::Post(const std::string& path, const Key& key) {
+    auto full = Resolve(path);
+    if (!full) {
+        return Fail(path, "the path must stay inside the content folder");
+    }
+    if (!_decoder) {
+        PictureDecoder::Options options;
+        options.budget = _budget.decodeTime;
+        _decoder = std::make_unique<PictureDecoder>(std::move(options));
+    }
+    // The job may outlive the cache (a picture given up): it holds copies, never `this`.
+    _decoder->Post(key.text, [file = *full, key, budget = _budget](std::string& error) {
+        auto bytes = ReadWhole(file, budget.maxFileBytes, error);
+        if (!bytes)
+            return static_cast<SDL_Surface*>(nullptr);
+        return DecodeBytes(*bytes, key.svg, key.width, key.height, budget, error);
+    });
+    _pending.emplace(key.text, path);
+    return true;
+}
+
+SDL_Texture* ImageCache::AwaitDecoded(const std::string& path, const Key& key) {
+    using SteadyClock = std::chrono::steady_clock;
+    auto start = SteadyClock::now();
+    auto left = _budget.waitPerFrame - _waitedThisFrame;
+    auto deadline = start + std::max<SteadyClock::duration>(left, SteadyClock::duration::zero());
+    while (true) {
+        CollectDecoded();
+        if (auto it = _textures.find(key.text); it != _textures.end()) {
+            it->second.lastUsed = _frame;
+            _waitedThisFrame += SteadyClock::now() - start;
+            return it->second.texture;
+        }
+        if (_failed.contains(path) || !_pending.contains(key.text))
+            break;
+        if (SteadyClock::now() >= deadline)
+            break;
+        // Wakes at least every few milliseconds so that a job over its time budget is given up.
+        _decoder->WaitForAny(
+            std::min(deadline, SteadyClock::now() + std::chrono::milliseconds(20)));
+    }
+    _waitedThisFrame += SteadyClock::now() - start;
+    return nullptr;
+}
+
 SDL_Texture* ImageCache::Get(const std::string& path, int pixelWidth, int pixelHeight,
                              PictureSize size) {
     if (_failed.contains(path))
@@ -294,26 +435,9 @@ SDL_Texture* ImageCache::Get(const std::string& path, int pixelWidth, int pixelH
         it->second.lastUsed = _frame;
         return it->second.texture;
     }
-    if (!_pending.empty()) {
-        CollectDecoded();
-        if (auto it = _textures.find(key.text); it != _textures.end()) {
-            it->second.lastUsed = _frame;
-            return it->second.texture;
-        }
-        if (_failed.contains(path) || _pending.contains(key.text))
-            return nullptr;
-    }
-    auto bytes = ReadFile(path);
-    if (!bytes)
+    if (!_pending.contains(key.text) && !Post(path, key))
         return nullptr;
-    ++_loads;
-    std::string error;
-    SDL_Surface* surface = Decode(*bytes, key, error);
-    if (surface == nullptr) {
-        Fail(path, error);
-        return nullptr;
-    }
-    return Upload(path, key, surface);
+    return AwaitDecoded(path, key);
 }
 
 void ImageCache::Prefetch(const std::string& path, int pixelWidth, int pixelHeight,
@@ -323,20 +447,7 @@ void ImageCache::Prefetch(const std::string& path, int pixelWidth, int pixelHeig
     Key key = KeyFor(path, pixelWidth, pixelHeight, size);
     if (_textures.contains(key.text) || _pending.contains(key.text))
         return;
-    auto full = Resolve(path);
-    if (!full) {
-        Fail(path, "the path must stay inside the content folder");
-        return;
-    }
-    if (!_decoder) {
-        _decoder = std::make_unique<WorkerQueue<Job>>(
-            [this](const Job& job) { DecodeJob(job); },
-            WorkerQueue<Job>::Options{.onStop = OnClose::Discard});
-    }
-    // The queue only refuses once stopped, which happens in the destructor alone.
-    bool posted = _decoder->Post({path, *full, key});
-    TB_VERIFY(posted, "the image decoder was stopped while in use");
-    _pending.insert(key.text);
+    Post(path, key);
 }
 
 bool ImageCache::IsReady(const std::string& path, int pixelWidth, int pixelHeight,
@@ -346,41 +457,28 @@ bool ImageCache::IsReady(const std::string& path, int pixelWidth, int pixelHeigh
     return !_pending.contains(key.text);
 }
 
-void ImageCache::DecodeJob(const Job& job) {
-    Decoded done{job.path, job.key, nullptr, {}};
-    std::ifstream in(job.file, std::ios::binary);
-    if (!in) {
-        done.error = fmt::format("not found ({})", job.file.string());
-    } else {
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        done.surface = Decode(std::move(bytes).str(), job.key, done.error);
-        _loads.fetch_add(1);
-    }
-    // SDL keeps a thread's error text in storage it frees by itself only for threads it started.
-    SDL_TLSCleanup();
-    std::lock_guard lock(_mutex);
-    _decoded.push_back(std::move(done));
-}
-
 void ImageCache::CollectDecoded() {
-    std::vector<Decoded> ready;
-    {
-        std::lock_guard lock(_mutex);
-        ready.swap(_decoded);
-    }
-    for (auto& d : ready) {
-        _pending.erase(d.key.text);
+    if (!_decoder)
+        return;
+    for (auto& d : _decoder->Collect()) {
+        auto it = _pending.find(d.key);
+        std::string path = it != _pending.end() ? it->second : d.key;
+        if (it != _pending.end())
+            _pending.erase(it);
+        bool svg = IsSvg(path);
+        Key key{d.key, svg, 0, 0};
         if (d.surface == nullptr) {
-            Fail(d.path, d.error);
+            Fail(path, d.error);
         } else {
-            Upload(d.path, d.key, d.surface);
+            _loads.fetch_add(1);
+            Upload(path, key, d.surface);
         }
     }
 }
 
 void ImageCache::EndFrame(std::uint64_t keepFrames) {
     ++_frame;
+    _waitedThisFrame = {};
     if (!_pending.empty())
         CollectDecoded();
     for (auto it = _textures.begin(); it != _textures.end();) {

@@ -38,7 +38,12 @@ Status Renderer::Start() {
     }
     SDL_Renderer* sdl = _device->Sdl();
     _text = std::make_shared<TextLayout>();
-    _images = std::make_unique<ImageCache>(sdl, root);
+    ImageBudget budget;
+    if (_options.mode == RenderMode::Headless) {
+        // Headless frames and screenshots show every picture that decodes within its budget.
+        budget.waitPerFrame = budget.decodeTime;
+    }
+    _images = std::make_unique<ImageCache>(sdl, root, budget);
     _textTextures = std::make_unique<TextTextureCache>(sdl, _text->Fonts());
     _layers = std::make_unique<LayerStack>(sdl, _device->HasCustomBlend());
     _painter = std::make_unique<PrimitivePainter>(sdl, _device->HasCustomBlend(), *_layers,

@@ -1,4 +1,5 @@
 #include "engine/core/Log.h"
+#include "engine/render/ImageCache.h"
 #include "tests/engine/render/RenderTestSupport.h"
 
 namespace render_test {
@@ -219,6 +220,57 @@ TEST_F(ImageTest, MissingBrokenAndOutsideImagesLogOnceAndDrawNothing) {
     }
     EXPECT_NE(engine::Log::Captured().find("Image art/empty.png: the file is empty"),
               std::string::npos);
+}
+
+// No picture can hold the game: files over the budget are refused before they are decoded, on
+// the worker, with a line that says why; the pictures beside them still show.
+TEST_F(ImageTest, PicturesOverTheBudgetAreRefusedWithTheirReason) {
+    auto polygon = [](int points) {
+        std::string s = R"(<svg xmlns="http://www.w3.org/2000/svg" width="850" height="1700">)"
+                        R"(<polygon fill="#f00" points=")";
+        for (long long i = 0; i < points; ++i)
+            s += std::to_string(i * 7919 % 850) + "," + std::to_string(i * 104729 % 1700) + " ";
+        return s + R"("/></svg>)";
+    };
+    WriteFile("art/polygon-20k.svg", polygon(20'000));
+    WriteFile("art/polygon-100k.svg", polygon(100'000));
+    // A PNG header that claims 100000 × 100000 pixels.
+    std::string huge = "\x89PNG\r\n\x1a\n";
+    for (int byte : std::initializer_list<int>{0,    0, 0, 13,   'I',  'H', 'D', 'R', 0, 1, 0x86,
+                                               0xa0, 0, 1, 0x86, 0xa0, 8,   6,   0,   0, 0})
+        huge.push_back(static_cast<char>(byte));
+    WriteFile("art/huge.png", huge);
+    engine::ImageBudget budget;
+    budget.maxFileBytes = 1u << 20;
+    engine::ImageCache images(renderer->Sdl(), temp.Path(), budget);
+    WriteFile("art/big.svg", std::string(CircleSvg) + std::string(2u << 20, ' '));
+    struct Case {
+        const char* path;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"art/polygon-20k.svg", "a shape has 40000 coordinates, more than the 4000"},
+        {"art/polygon-100k.svg", "a shape has 200000 coordinates"},
+        {"art/huge.png", "100000x100000 pixels"},
+        {"art/big.svg", "more than the 1048576 a picture may have"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(images.Get(c.path, 850, 1700), nullptr) << c.path;
+    }
+    EXPECT_NE(images.Get("art/circle.svg", 100, 100), nullptr);
+    std::string log = engine::Log::Captured();
+    for (const Case& c : cases) {
+        auto line = log.find(std::string("Image ") + c.path + ":");
+        ASSERT_NE(line, std::string::npos) << c.path << "\n" << log;
+        std::string text = log.substr(line, log.find('\n', line) - line);
+        EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+    }
+    // A raster size beyond the budget is drawn from a picture of the largest side allowed.
+    SDL_Texture* wide = images.Get("art/wide.svg", 20'000, 100);
+    ASSERT_NE(wide, nullptr);
+    int w = 0, h = 0;
+    SDL_QueryTexture(wide, nullptr, nullptr, &w, &h);
+    EXPECT_EQ(w, budget.maxRasterSide);
 }
 
 TEST_F(ImageTest, FillAmountShowsPartOfTheImage) {
