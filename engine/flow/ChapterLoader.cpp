@@ -1,7 +1,9 @@
 #include "engine/flow/ChapterLoader.h"
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
+#include <optional>
 
 #include <fmt/format.h>
 
@@ -321,7 +323,11 @@ void ChapterLoader::LoadBlocks(const Element& blocks) {
         block._commands.reserve(entries.size());
         for (Element entry : entries) {
             int index = static_cast<int>(block._commands.size());
-            auto typeMember = MemberOf(entry, "type");
+            // A command's members, collected once for every read of its fields.
+            std::array<json::Member, 24> members;
+            auto collected = json::CollectMembers(entry, members.data(), members.size());
+            auto typeMember = collected ? json::MemberOf(members.data(), *collected, "type")
+                                        : MemberOf(entry, "type");
             auto typeText = typeMember ? TextOf(*typeMember) : std::nullopt;
             std::string_view type = typeText ? *typeText : std::string_view();
             std::unique_ptr<Command> command;
@@ -345,9 +351,14 @@ void ChapterLoader::LoadBlocks(const Element& blocks) {
             if (!entry.is_object()) {
                 continue;
             }
-            FieldReader reader(
-                entry, _flowchart, _report,
-                Diagnostic{block.Name(), index, type.empty() ? "?" : std::string(type), {}});
+            Diagnostic place{block.Name(), index, type.empty() ? "?" : std::string(type), {}};
+            std::optional<FieldReader> fields;
+            if (collected) {
+                fields.emplace(entry, members.data(), *collected, _flowchart, _report, place);
+            } else {
+                fields.emplace(entry, _flowchart, _report, place);
+            }
+            FieldReader& reader = *fields;
             if (reader.Has("itemId")) {
                 made->_itemId = reader.Int("itemId", made->_itemId);
             }

@@ -16,6 +16,13 @@ FieldReader::FieldReader(const Json& fields, Flowchart& flowchart, LoadReport& r
                          Diagnostic place)
     : _flowchart(&flowchart), _report(&report), _place(std::move(place)), _fields(fields, *this) {}
 
+FieldReader::FieldReader(const Json& fields, const json::Member* members, std::size_t count,
+                         Flowchart& flowchart, LoadReport& report, Diagnostic place)
+    : _flowchart(&flowchart),
+      _report(&report),
+      _place(std::move(place)),
+      _fields(fields, members, count, *this) {}
+
 void FieldReader::Problem(std::string message) {
     Diagnostic d = _place;
     d.message = std::move(message);

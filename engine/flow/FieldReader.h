@@ -27,6 +27,9 @@ class FieldReader : private json::BasicFieldProblems<simdjson::dom::element> {
 public:
     FieldReader(const simdjson::dom::element& fields, Flowchart& flowchart, LoadReport& report,
                 Diagnostic place);
+    // With the object's members already collected (they must outlive the reader).
+    FieldReader(const simdjson::dom::element& fields, const json::Member* members,
+                std::size_t count, Flowchart& flowchart, LoadReport& report, Diagnostic place);
     ~FieldReader() override;
     FieldReader(const FieldReader&) = delete;
     FieldReader& operator=(const FieldReader&) = delete;

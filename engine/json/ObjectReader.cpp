@@ -153,11 +153,40 @@ BasicObjectReader<Value>::BasicObjectReader(const Value& object, Problems& probl
                                             NullField nulls)
     : _object(&object), _problems(&problems), _nulls(nulls) {
     if (IsObject(object)) {
-        FindMember(object, [&](std::size_t, std::string_view key, const auto&) {
+        ForEachMember([&](std::size_t, std::string_view key, const auto&) {
             _keyBits |= KeyBit(key);
             return false;
         });
     }
+}
+
+template <typename Value>
+BasicObjectReader<Value>::BasicObjectReader(const Value& object, const Member* members,
+                                            std::size_t count, Problems& problems, NullField nulls)
+    : _object(&object),
+      _members(members),
+      _memberCount(count),
+      _problems(&problems),
+      _nulls(nulls) {
+    for (std::size_t i = 0; i < count; ++i) {
+        _keyBits |= KeyBit(members[i].key);
+    }
+}
+
+template <typename Value>
+template <typename F>
+bool BasicObjectReader<Value>::ForEachMember(F&& each) const {
+    if constexpr (std::is_same_v<Value, Element>) {
+        if (_members != nullptr) {
+            for (std::size_t i = 0; i < _memberCount; ++i) {
+                if (each(i, _members[i].key, _members[i].value)) {
+                    return true;
+                }
+            }
+            return false;
+        }
+    }
+    return FindMember(*_object, std::forward<F>(each));
 }
 
 template <typename Value>
@@ -187,8 +216,9 @@ void BasicObjectReader<Value>::SetRead(std::size_t index) {
 
 template <typename Value>
 bool BasicObjectReader<Value>::Has(std::string_view name) const {
-    return MayHave(name) && FindMember(*_object, [&](std::size_t, std::string_view key,
-                                                     const auto&) { return key == name; });
+    return MayHave(name) && ForEachMember([&](std::size_t, std::string_view key, const auto&) {
+               return key == name;
+           });
 }
 
 template <typename Value>
@@ -197,7 +227,7 @@ void BasicObjectReader<Value>::MarkRead(std::string_view name) {
         return;
     }
     // Every member of that name: a document may repeat a key.
-    FindMember(*_object, [&](std::size_t index, std::string_view key, const auto&) {
+    ForEachMember([&](std::size_t index, std::string_view key, const auto&) {
         if (key == name) {
             SetRead(index);
         }
@@ -212,7 +242,7 @@ typename BasicObjectReader<Value>::Found BasicObjectReader<Value>::Find(std::str
         return found;
     }
     // The last member of that name counts, as in a parsed tree.
-    FindMember(*_object, [&](std::size_t index, std::string_view key, const Value& value) {
+    ForEachMember([&](std::size_t index, std::string_view key, const Value& value) {
         if (key == name) {
             SetRead(index);
             found = FoundOf(value);
@@ -333,7 +363,7 @@ std::vector<std::string> BasicObjectReader<Value>::UnreadFields() const {
     if (_allRead || !IsObject(*_object)) {
         return unread;
     }
-    FindMember(*_object, [&](std::size_t index, std::string_view key, const auto&) {
+    ForEachMember([&](std::size_t index, std::string_view key, const auto&) {
         if (!IsRead(index) && std::find(unread.begin(), unread.end(), key) == unread.end()) {
             unread.emplace_back(key);
         }
@@ -348,7 +378,7 @@ bool BasicObjectReader<Value>::AllReadBut(std::string_view except) const {
     if (_allRead || !IsObject(*_object)) {
         return true;
     }
-    return !FindMember(*_object, [&](std::size_t index, std::string_view key, const auto&) {
+    return !ForEachMember([&](std::size_t index, std::string_view key, const auto&) {
         return !IsRead(index) && key != except;
     });
 }

@@ -15,6 +15,8 @@ class element;
 
 namespace engine::json {
 
+struct Member;
+
 // Told about each field an object reader cannot use. The reader words no message itself, so each
 // kind of file keeps the wording its authors know.
 template <typename Value>
@@ -58,6 +60,11 @@ public:
     // `object` must outlive the reader.
     BasicObjectReader(const Value& object, Problems& problems,
                       NullField nulls = NullField::IsAbsent);
+    // For an object of a parsed document whose members the caller has collected once
+    // (CollectMembers): reads scan that list rather than the document. `members` must outlive the
+    // reader.
+    BasicObjectReader(const Value& object, const Member* members, std::size_t count,
+                      Problems& problems, NullField nulls = NullField::IsAbsent);
 
     const Value& Object() const { return *_object; }
     // True when the object has the field, null or not. Marks nothing.
@@ -89,10 +96,15 @@ public:
 
 private:
     bool MayHave(std::string_view name) const;
+    // Calls each(index, key, value) for every member until it returns true.
+    template <typename F>
+    bool ForEachMember(F&& each) const;
     bool IsRead(std::size_t index) const;
     void SetRead(std::size_t index);
 
     const Value* _object;
+    const Member* _members = nullptr;
+    std::size_t _memberCount = 0;
     Problems* _problems;
     NullField _nulls;
     // One bit per key hash of the object's members: most reads ask for a field that is absent,

@@ -158,6 +158,31 @@ int IntOf(const Element& value) {
     return 0;
 }
 
+std::optional<std::size_t> CollectMembers(const Element& object, Member* out,
+                                          std::size_t capacity) {
+    if (!object.is_object()) {
+        return std::nullopt;
+    }
+    std::size_t count = 0;
+    for (auto [key, value] : simdjson::dom::object(object)) {
+        if (count == capacity) {
+            return std::nullopt;
+        }
+        out[count++] = Member{key, value};
+    }
+    return count;
+}
+
+std::optional<Element> MemberOf(const Member* members, std::size_t count, std::string_view key) {
+    std::optional<Element> found;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (members[i].key == key) {
+            found = members[i].value;
+        }
+    }
+    return found;
+}
+
 std::optional<Element> MemberOf(const Element& object, std::string_view key) {
     if (!object.is_object()) {
         return std::nullopt;

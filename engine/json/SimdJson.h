@@ -63,6 +63,17 @@ private:
     simdjson::error_code _allocated = simdjson::SUCCESS;
 };
 
+// One member of an object of a document.
+struct Member {
+    std::string_view key;
+    Element value;
+};
+// Collects the object's members into `out` (room for `capacity`), in order; the count, or
+// nothing when the element is not an object or has more members than that.
+std::optional<std::size_t> CollectMembers(const Element& object, Member* out, std::size_t capacity);
+// The value of the last member of that name in a collected list.
+std::optional<Element> MemberOf(const Member* members, std::size_t count, std::string_view key);
+
 // As the tree forms' functions of JsonValue.h.
 std::string_view Describe(const Element& value);
 std::string Excerpt(const Element& value, std::size_t limit = 80);
