@@ -71,7 +71,7 @@ static int Run(int argc, char** argv) {
                    "request threads (they wait for the store and for password hashes)")
         ->check(CLI::Range(1, 4096));
     app.add_option("--io-threads", serverOptions.ioThreads,
-                   "threads that read and write sockets and answer reads")
+                   "threads that read and write sockets and answer reads (16 with PostgreSQL)")
         ->check(CLI::Range(1, 256));
     app.add_option("--max-connections", serverOptions.maxConnections, "open connections at most")
         ->check(CLI::Range(1, 1000000));
@@ -119,6 +119,11 @@ static int Run(int argc, char** argv) {
         ->check(CLI::PositiveNumber);
     CLI11_PARSE(app, argc, argv);
     options.maxValueBytes = serverOptions.maxBodyBytes;
+    bool isPostgres = !options.store.empty() && options.store.rfind("sqlite:", 0) != 0;
+    // Reads run on the I/O threads; a PostgreSQL read waits for a round trip, so more of them
+    // keep the cores busy.
+    if (isPostgres && app.count("--io-threads") == 0)
+        serverOptions.ioThreads = 16;
 
     std::string host;
     int port = 0;
@@ -163,7 +168,6 @@ static int Run(int argc, char** argv) {
                 cloud::CloudLog::Info("talebound-cloud: stopping");
             http.Stop();
         });
-        bool isPostgres = !options.store.empty() && options.store.rfind("sqlite:", 0) != 0;
         // Scripts and tests read the bound port from this line on standard output.
         std::printf("talebound-cloud listening on %s:%d (%s store)\n", host.c_str(), bound,
                     isPostgres ? "PostgreSQL" : "SQLite");

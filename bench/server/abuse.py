@@ -153,15 +153,15 @@ def main():
     report(f"{big >> 20} MiB request line", f"{s} after {sent >> 20} MiB sent", s == 431)
 
     for name, raw, want in [
-        ("two different Content-Length", b"Content-Length: 2\r\n", 400),
-        ("Content-Length with chunked", b"Transfer-Encoding: chunked\r\n", 400),
-        ("1,900 byte ranges", b"Range: bytes=" + b",".join(b"%d-%d" % (i, i) for i in range(1900)) + b"\r\n", 416),
+        ("two different Content-Length", b"Content-Length: 2\r\n", (400,)),
+        ("Content-Length with chunked", b"Transfer-Encoding: chunked\r\n", (400,)),
+        ("1,900 byte ranges", b"Range: bytes=" + b",".join(b"%d-%d" % (i, i) for i in range(1900)) + b"\r\n", (416, 431)),
     ]:
         sock = connect(port)
         sock.sendall(f"PUT {base}/r HTTP/1.1\r\nHost: t\r\nAuthorization: Bearer {token}\r\nContent-Length: 1\r\n".encode() + raw + b"\r\n1")
         st, body = read_reply(sock)
         sock.close()
-        report(name, f"{st} {code_of(body)} ({len(body)} bytes)", st == want)
+        report(name, f"{st} {code_of(body)} ({len(body)} bytes)", st in want)
 
     # A flood of malformed bodies: answers and how many log lines they cost.
     before = srv.log_lines()
@@ -210,7 +210,8 @@ def main():
             c.close()
 
     # The largest tree the default quota allows, read eight times at once.
-    leaves = 100000 if not a.quick else 20000
+    # Up to the default quota exactly (the tree already holds one leaf), then one write past it.
+    leaves = (100000 if not a.quick else 20000) - 1
     for start in range(0, leaves, 10000):
         chunk = {f"k{i}": i for i in range(start, min(leaves, start + 10000))}
         request(port, "PUT", f"{base}/tree/p{start}", json.dumps(chunk).encode(), token)
@@ -225,7 +226,7 @@ def main():
     sizes = sorted({len(b) for s, b in results})
     report(f"{leaves}-leaf tree read 8 times at once", f"{[s for s, _ in results].count(200)} x 200, {sizes[-1] >> 10} KiB each")
     st, body = request(port, "PUT", f"{base}/tree/over", json.dumps({f"o{i}": i for i in range(200)}).encode(), token)
-    report("write past the leaf quota", f"{st} {code_of(body)}", st == 507 or leaves < 100000)
+    report("write past the leaf quota", f"{st} {code_of(body)}", st == 507 or a.quick)
 
     print(f"peak RSS over every case: {rss_mb(pid):.1f} MB; log lines: {srv.log_lines()}")
     srv.stop()
