@@ -14,7 +14,9 @@ Flowchart& Command::GetFlowchart() const {
 }
 
 FlowInstances& Command::Instances() const {
-    return FlowInstances::For(GetFlowchart().GetEngine());
+    // The flowchart keeps its engine's lists from when it woke: a lookup by type per line said
+    // would cost more than the line.
+    return GetFlowchart().Instances();
 }
 
 void Command::Load(FieldReader&) {}

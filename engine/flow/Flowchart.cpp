@@ -26,9 +26,16 @@ Flowchart::~Flowchart() {
     }
 }
 
+FlowInstances& Flowchart::Instances() {
+    if (_instances == nullptr) {
+        _instances = &FlowInstances::For(GetEngine());
+        _instances->Add(*this);
+    }
+    return *_instances;
+}
+
 void Flowchart::Awake() {
-    _instances = &FlowInstances::For(GetEngine());
-    _instances->Add(*this);
+    Instances();
 }
 
 void Flowchart::Clear() {

@@ -104,6 +104,9 @@ public:
         _trace = std::move(trace);
     }
 
+    // The flowcharts, dialogs and stages of this flowchart's engine.
+    FlowInstances& Instances();
+
     std::string DebugDescription() const override;
 
 protected:

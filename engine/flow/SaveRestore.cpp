@@ -48,7 +48,8 @@ void SaveManager::RunLoad(const std::string& key, const std::function<void(bool)
 bool SaveManager::Restore(const SavePointData& restoring) {
     // A copy: the chapter's start block may pass a save point of its own while this runs.
     const SavePointData point = restoring;
-    Flowchart* flowchart = FlowInstances::For(*_engine).FindFlowchart(point.flowchart);
+    FlowInstances& instances = FlowInstances::For(*_engine);
+    Flowchart* flowchart = instances.FindFlowchart(point.flowchart);
     if (flowchart == nullptr) {
         Log::Error(fmt::format("save point \"{}\" not restored: no flowchart \"{}\" is loaded",
                                point.key, point.flowchart));
@@ -63,10 +64,10 @@ bool SaveManager::Restore(const SavePointData& restoring) {
     // A restore is a fresh start of the chapter from the save point: nothing of the run before
     // it may go on.
     flowchart->Reset(Flowchart::ResetVariables::ToDeclared);
-    if (auto* menu = FlowInstances::For(*_engine).ActiveMenuDialog()) {
+    if (auto* menu = instances.ActiveMenuDialog()) {
         menu->Clear();
     }
-    if (auto* say = FlowInstances::For(*_engine).ActiveSayDialog()) {
+    if (auto* say = instances.ActiveSayDialog()) {
         say->Stop();
     }
     for (const auto& saved : point.variables) {
