@@ -354,7 +354,10 @@ TEST_F(CloudControllersTest, AWriteTheCloudRefusesIsLoggedOnceWithItsPathAndReas
     cloud->network->writesRefused = true;
     engine::Log::StartCapture();
     Db().CardHandler().SetValue(9);
-    ASSERT_TRUE(FramesUntil([&] { return cloud->database->PendingCount(uid) == 0; }));
+    ASSERT_TRUE(FramesUntil([&] {
+        return cloud->database->PendingCount(uid) == 0 &&
+               Occurrences(engine::Log::Captured(), "refused") > 0;
+    }));
     harness.Frames(2);
     const std::string log = engine::Log::Captured();
     EXPECT_EQ(Occurrences(log, "refused"), 1u) << log;
