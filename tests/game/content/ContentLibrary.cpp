@@ -31,6 +31,11 @@ bool ContentFileExists(const std::string& address) {
     return !address.empty() && std::filesystem::is_regular_file(ContentRoot() / address);
 }
 
+std::string ReadContentFile(const std::string& address) {
+    std::string bytes;
+    return ReadFile(address, bytes) ? bytes : std::string();
+}
+
 LoadedLanguage LoadLanguage(const std::string& language) {
     LoadedLanguage loaded{language, {}, {}};
     const std::string catalogueAddress = "catalogue/" + language + ".json";

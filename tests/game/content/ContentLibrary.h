@@ -33,6 +33,8 @@ struct LoadedLanguage {
 
 std::filesystem::path ContentRoot();
 bool ContentFileExists(const std::string& address);
+// The file's bytes, or empty when it cannot be read.
+std::string ReadContentFile(const std::string& address);
 LoadedLanguage LoadLanguage(const std::string& language);
 
 }  // namespace talebound::content_test

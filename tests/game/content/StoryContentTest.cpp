@@ -12,10 +12,13 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <SDL.h>
+
 #include "engine/core/Node.h"
 #include "engine/flow/ChapterLint.h"
 #include "engine/flow/CommandRegistry.h"
 #include "engine/flow/Flowchart.h"
+#include "engine/render/ImageCache.h"
 #include "game/character/model/EmotionType.h"
 #include "game/narrative/commands/StoryCommands.h"
 #include "tests/game/content/ChapterPaths.h"
@@ -160,6 +163,62 @@ TEST_F(StoryContent, EveryPictureTheStoriesAndTheirChaptersNameExists) {
             for (const auto& picture : pictures) {
                 EXPECT_TRUE(ContentFileExists(picture)) << info.sourceAddress << ": " << picture;
             }
+        }
+    }
+}
+
+// Each picture, decoded as the renderer decodes it and within the renderer's budgets, shows
+// something: a shape the rasteriser does not support would leave it blank.
+TEST_F(StoryContent, EveryPictureDecodesWithinTheRenderersBudgetAndIsNotBlank) {
+    std::set<std::string> pictures;
+    for (const auto& language : kLanguages) {
+        for (const LoadedStory& story : content[language].stories) {
+            const StoryDataInfo& info = *story.info;
+            pictures.insert({info.header, info.image, info.background, info.endScreenBackground});
+            pictures.insert(info.loadingBackgrounds.begin(), info.loadingBackgrounds.end());
+            for (const auto& skin : story.items->CharacterSkins()) {
+                for (const auto& emotion : skin.emotions) {
+                    pictures.insert(emotion.sprite);
+                }
+            }
+            for (const auto& item : story.items->CollectionSnapshot()) {
+                pictures.insert(item.Sprite());
+            }
+            for (const ChapterFile& chapter : story.chapters) {
+                auto refs = ReferencesOf(chapter.text);
+                pictures.insert(refs.pictures.begin(), refs.pictures.end());
+            }
+        }
+    }
+    const engine::ImageBudget budget;
+    for (const auto& address : pictures) {
+        std::string bytes = ReadContentFile(address);
+        ASSERT_FALSE(bytes.empty()) << address;
+        const bool svg = address.ends_with(".svg");
+        EXPECT_EQ(engine::ImageCache::OverBudget(bytes, svg, budget), "") << address;
+        std::string error;
+        SDL_Surface* surface = engine::ImageCache::DecodeBytes(bytes, svg, 135, 240, budget, error);
+        ASSERT_NE(surface, nullptr) << address << ": " << error;
+        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(surface);
+        ASSERT_NE(rgba, nullptr);
+        int painted = 0;
+        const auto* pixels = static_cast<const Uint8*>(rgba->pixels);
+        for (int y = 0; y < rgba->h; ++y) {
+            for (int x = 0; x < rgba->w; ++x) {
+                painted += pixels[y * rgba->pitch + x * 4 + 3] > 0 ? 1 : 0;
+            }
+        }
+        const double covered = static_cast<double>(painted) / (rgba->w * rgba->h);
+        SDL_FreeSurface(rgba);
+        // An item layer covers a small part of the heroine and she a part of her frame; scenes,
+        // covers and headers fill theirs.
+        if (address.find("/items/") != std::string::npos) {
+            EXPECT_GT(covered, 0.0) << address << " is blank";
+        } else if (address.find("/heroine/") != std::string::npos) {
+            EXPECT_GT(covered, 0.15) << address << " is nearly blank";
+        } else {
+            EXPECT_EQ(covered, 1.0) << address << " leaves part of its frame empty";
         }
     }
 }
