@@ -84,14 +84,20 @@ struct RuntimeLoop {
     MenuDialog* menu = nullptr;
 };
 
-// The headless player, as storyctl and the chapter tests drive it; returns what a player reads.
-std::vector<std::string> PlayHeadless(ScriptedPlayer& player, Engine& engine, int scenes) {
+// The headless player as storyctl drives it: what a player reads goes into one buffer, as into a
+// buffered stream, one line each.
+struct Transcript {
+    std::string text;
+    std::size_t lines = 0;
+};
+Transcript PlayHeadless(ScriptedPlayer& player, Engine& engine, int scenes) {
     player.GetFlowchart().Reset(Flowchart::ResetVariables::ToDeclared);
     SaveManager::For(engine).ClearHistory();
-    std::vector<std::string> lines;
-    player.onLine = [&lines](const std::string& line) {
+    Transcript out;
+    player.onLine = [&out](const std::string& line) {
         if (line.rfind("[saved", 0) != 0) {
-            lines.push_back(line);
+            out.text.append(line).push_back('\n');
+            ++out.lines;
         }
     };
     auto step = [&engine] { engine.Step(); };
@@ -103,7 +109,7 @@ std::vector<std::string> PlayHeadless(ScriptedPlayer& player, Engine& engine, in
         }
     }
     player.onLine = nullptr;
-    return lines;
+    return out;
 }
 
 double PeakRssMib() {
@@ -179,11 +185,8 @@ int Run(int argc, char** argv) {
     ScriptedPlayer player(playerEngine->CreateRoot("chapter"));
     (void)player.GetFlowchart().LoadText(chapter, "chapter.json");
     playerEngine->Step();
-    auto lines = PlayHeadless(player, *playerEngine, scenes);
-    std::ofstream transcript(argv[4], std::ios::binary);
-    for (const auto& line : lines) {
-        transcript << line << '\n';
-    }
+    auto played = PlayHeadless(player, *playerEngine, scenes);
+    std::ofstream(argv[4], std::ios::binary) << played.text;
     std::vector<double> players;
     for (int i = 0; i < repeats; ++i) {
         players.push_back(Millis([&] { (void)PlayHeadless(player, *playerEngine, scenes); }));
@@ -211,7 +214,7 @@ int Run(int argc, char** argv) {
     std::cout
         << fmt::format(
                R"({{"runtime":"talebound","scenes":{},"load_ms":{},"play_ms":{},"player_ms":{},"lines":{},"save_ms":{},"save_bytes":{},"restore_ms":{}}})",
-               scenes, Median(loads), Median(plays), Median(players), lines.size(), Median(saves),
+               scenes, Median(loads), Median(plays), Median(players), played.lines, Median(saves),
                saved.size(), Median(restores))
         << std::endl;
     return 0;
