@@ -8,13 +8,16 @@
 
 namespace testing_support {
 
-EngineHarness::EngineHarness() {
+EngineHarness::EngineHarness() : EngineHarness(std::filesystem::path()) {}
+
+EngineHarness::EngineHarness(const std::filesystem::path& dataDir)
+    : _dataPath(dataDir.empty() ? _dataDir.Path() : dataDir) {
     engine::Log::SetTerminalOutput(false);
     engine::Log::StartCapture();
     auto clock = std::make_unique<engine::VirtualClock>();
     _clock = clock.get();
     engine::Engine::Options options;
-    options.dataDir = _dataDir.Path();
+    options.dataDir = _dataPath;
     options.contentDir = SourceDir() / "assets";
     _engine = std::make_unique<engine::Engine>(std::move(clock), options);
 }

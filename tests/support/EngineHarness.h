@@ -18,6 +18,9 @@ public:
     static constexpr engine::Micros FrameMicros = 33'333;
 
     EngineHarness();
+    // An engine on an existing data directory, as a second run of the game on the same device
+    // finds it.
+    explicit EngineHarness(const std::filesystem::path& dataDir);
     ~EngineHarness();
 
     engine::Engine& Engine() { return *_engine; }
@@ -25,7 +28,7 @@ public:
     // tween manager, as the game has them.
     void InstallStandardServices();
     engine::VirtualClock& Clock() { return *_clock; }
-    const std::filesystem::path& DataDir() const { return _dataDir.Path(); }
+    const std::filesystem::path& DataDir() const { return _dataPath; }
 
     // Runs round(seconds × 30) frames of 1/30 s (at least one).
     void Advance(double seconds);
@@ -44,6 +47,7 @@ private:
     void StepOneFrame();
 
     TempDir _dataDir;
+    std::filesystem::path _dataPath;
     long long _framesRun = 0;
     engine::VirtualClock* _clock = nullptr;
     std::unique_ptr<engine::Engine> _engine;
