@@ -80,6 +80,31 @@ TEST(ChapterLoad, ACleanChapterHasNoProblems) {
     EXPECT_TRUE(lines.empty()) << lines.front();
 }
 
+// Fields of the wrong type where a text belongs read as absent and say so; none stops the load.
+TEST(ChapterLoad, MistypedTextFieldsOfTheChapterAreProblemsNotFailures) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {R"({"variables": [{"key": "x", "type": 5}], "blocks": []})",
+         "c.json: variable x has an unknown type \"\" (integer, float, text or bool)"},
+        {R"({"customTags": [5], "blocks": []})",
+         "c.json: a custom tag needs a \"start\" symbol: 5"},
+        {R"({"blocks": [{"name": "S", "description": 7, "commands": [{"type": 9}]}]})",
+         "c.json:S:0 ?: a command needs a \"type\""},
+    };
+    for (const auto& [text, line] : cases) {
+        SCOPED_TRACE(text);
+        Flowchart flowchart;
+        auto report = flowchart.LoadText(text, "c.json");
+        ASSERT_TRUE(report.Loaded()) << report.fatal;
+        EXPECT_EQ(report.Lines("c.json"), std::vector<std::string>{line});
+    }
+    Flowchart flowchart;
+    auto report = flowchart.LoadText(
+        R"({"characters": [{"id": "ada", "name": 3}], "blocks": [{"name": "S"}]})", "c.json");
+    EXPECT_TRUE(report.Clean());
+    ASSERT_EQ(flowchart.Characters().size(), 1u);
+    EXPECT_EQ(flowchart.Characters()[0]->nameText, "ada");
+}
+
 TEST(ChapterLoad, TextsThatAreNotChaptersLoadNothingAndSaySo) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"{not json", "not a JSON text"},
