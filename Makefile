@@ -14,10 +14,13 @@ build: deps
 run: build
 	./build/dev/app/talebound/talebound $(ARGS)
 
+# Formatting first (it fails in a second), then the sanitizer build, every test and clang-tidy.
 test: deps
+	bash scripts/check-format.sh
 	cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTB_SANITIZE=ON
 	cmake --build build/asan -j $(JOBS)
 	bash scripts/run-tests.sh build/asan
+	bash scripts/run-clang-tidy.sh build/asan
 
 bench: deps
 	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTB_BUILD_TESTS=OFF -DTB_BUILD_BENCH=ON
