@@ -2,9 +2,12 @@
 
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 
 #include <fmt/format.h>
+
+#include "app/talebound/DataDirLock.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -21,6 +24,8 @@
 namespace talebound {
 
 struct GameApp::Parts {
+    // Declared first so it goes last: whatever writes into the data directory is gone by then.
+    std::optional<DataDirLock> dataDirLock;
     engine::VirtualClock* virtualClock = nullptr;
     std::unique_ptr<engine::Engine> engine;
     std::unique_ptr<engine::Frontend> frontend;
@@ -41,6 +46,12 @@ GameApp::~GameApp() {
 int GameApp::Run() {
     std::error_code ec;
     std::filesystem::create_directories(_options.dataDir, ec);
+    auto lock = DataDirLock::Acquire(_options.dataDir);
+    if (!lock.Ok()) {
+        std::cerr << "talebound: " << lock.Message() << "\n";
+        return 1;
+    }
+    _parts->dataDirLock.emplace(std::move(lock.Value()));
     if (!engine::Log::OpenFile(_options.dataDir / "logs" / "talebound.log")) {
         engine::Log::Warning(
             fmt::format("cannot write the log file under {}", _options.dataDir.string()));
