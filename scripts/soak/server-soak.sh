@@ -29,6 +29,9 @@ say() { echo "$*" | tee -a "$report"; }
 start_server() {  # $1: data dir, rest: extra arguments
   local dir=$1; shift
   mkdir -p "$dir"
+  # The last run's line must not be read for this one's: the new process truncates the file only
+  # once it runs.
+  rm -f "$dir/out"
   taskset -c 0,1 "$bin" --listen 127.0.0.1:0 --data-dir "$dir" "$@" >"$dir/out" 2>>"$dir/err" &
   server_pid=$!
   for _ in $(seq 200); do grep -q "listening on" "$dir/out" 2>/dev/null && break; sleep 0.05; done
