@@ -60,8 +60,18 @@ std::optional<float> Length(std::string_view v) {
     return value;
 }
 
+// Where the root <svg> element starts: "<svg" followed by white space, '>' or '/'.
+size_t FindSvgRoot(const std::string& text) {
+    for (size_t at = text.find("<svg"); at != std::string::npos; at = text.find("<svg", at + 1)) {
+        char next = at + 4 < text.size() ? text[at + 4] : '\0';
+        if (std::isspace(static_cast<unsigned char>(next)) || next == '>' || next == '/')
+            return at;
+    }
+    return std::string::npos;
+}
+
 std::optional<Vec2> SvgSize(const std::string& text) {
-    size_t start = text.find("<svg");
+    size_t start = FindSvgRoot(text);
     if (start == std::string::npos)
         return std::nullopt;
     size_t end = text.find('>', start);
@@ -109,7 +119,7 @@ std::string WithoutAttribute(std::string tag, std::string_view name) {
 // SDL2_image only scales uniformly; a panel drawn wider than its drawing would otherwise be
 // rasterised small and blurred by the stretch.
 std::string StretchedSvg(const std::string& text, int width, int height) {
-    size_t start = text.find("<svg");
+    size_t start = FindSvgRoot(text);
     size_t end = start == std::string::npos ? std::string::npos : text.find('>', start);
     if (end == std::string::npos)
         return text;
@@ -314,8 +324,13 @@ std::string ImageCache::OverBudget(const std::string& bytes, bool svg, const Ima
                                total, budget.maxSvgNumbers);
         return {};
     }
-    // A PNG's size is in its header: width and height, big-endian, after the signature.
-    if (bytes.size() >= 24 && bytes.compare(12, 4, "IHDR") == 0) {
+    // Pictures other than SVG are PNG files only, whose size is in the header that must come
+    // first: width and height, big-endian, after the signature.
+    static constexpr std::string_view signature("\x89PNG\r\n\x1a\n", 8);
+    if (bytes.size() < 24 || bytes.compare(0, 8, signature) != 0 ||
+        bytes.compare(12, 4, "IHDR") != 0)
+        return "not a PNG file";
+    {
         auto word = [&](size_t at) {
             std::uint64_t v = 0;
             for (size_t i = 0; i < 4; ++i)
@@ -345,10 +360,12 @@ SDL_Surface* ImageCache::DecodeBytes(const std::string& bytes, bool svg, int wid
         error = why;
         return nullptr;
     }
-    // SDL2_image's SVG reader leaks on a document without an <svg> element; such a file is broken
-    // anyway.
-    if (svg && bytes.find("<svg") == std::string::npos) {
-        error = "not an SVG document";
+    // SDL2_image's SVG reader leaks what it parsed when the document has no <svg> element or no
+    // size; such a file is broken anyway.
+    if (svg && !SvgSize(bytes)) {
+        error =
+            "not an SVG document with a size (an <svg> element with a viewBox, or a width and "
+            "a height)";
         return nullptr;
     }
     int side = std::max(budget.maxRasterSide, 1);
@@ -361,7 +378,7 @@ SDL_Surface* ImageCache::DecodeBytes(const std::string& bytes, bool svg, int wid
         error = fmt::format("could not be read: {}", SDL_GetError());
         return nullptr;
     }
-    SDL_Surface* surface = svg ? IMG_LoadSizedSVG_RW(rw, width, height) : IMG_Load_RW(rw, 0);
+    SDL_Surface* surface = svg ? IMG_LoadSizedSVG_RW(rw, width, height) : IMG_LoadPNG_RW(rw);
     SDL_RWclose(rw);
     if (surface == nullptr)
         error = fmt::format("could not be decoded: {}", IMG_GetError());
