@@ -242,6 +242,7 @@ TEST_F(ImageTest, PicturesOverTheBudgetAreRefusedWithTheirReason) {
     WriteFile("art/huge.png", huge);
     engine::ImageBudget budget;
     budget.maxFileBytes = 1u << 20;
+    budget.waitPerFrame = budget.decodeTime;  // as headless: every frame complete
     engine::ImageCache images(renderer->Sdl(), temp.Path(), budget);
     WriteFile("art/big.svg", std::string(CircleSvg) + std::string(2u << 20, ' '));
     struct Case {
@@ -266,6 +267,7 @@ TEST_F(ImageTest, PicturesOverTheBudgetAreRefusedWithTheirReason) {
         EXPECT_NE(text.find(c.reason), std::string::npos) << text;
     }
     // A raster size beyond the budget is drawn from a picture of the largest side allowed.
+    images.EndFrame();
     SDL_Texture* wide = images.Get("art/wide.svg", 20'000, 100);
     ASSERT_NE(wide, nullptr);
     int w = 0, h = 0;
