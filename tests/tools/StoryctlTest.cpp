@@ -1,52 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <cstdio>
 #include <fstream>
-#include <sstream>
-
-#include <fmt/format.h>
 
 #include "tests/support/TempDir.h"
+#include "tests/tools/StoryctlRun.h"
 
 namespace {
 
-struct Run {
-    int exitCode = -1;
-    std::string output;
-};
-
-// Runs storyctl through the shell with the given arguments and standard input.
-Run Storyctl(const std::string& arguments, const std::string& input = "") {
-    testing_support::TempDir dir;
-    std::string inputFile = (dir / "stdin.txt").string();
-    std::ofstream(inputFile) << input;
-    std::string command = fmt::format("'{}' {} < '{}' 2>&1", STORYCTL_PATH, arguments, inputFile);
-    Run run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return run;
-    }
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-        run.output.append(buffer, n);
-    }
-    int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
-
-std::string Sample() {
-    return (testing_support::SourceDir() / "assets/samples/lighthouse.json").string();
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using storyctl_test::ReadFile;
+using storyctl_test::Sample;
+using storyctl_test::Storyctl;
 
 TEST(Storyctl, LintPassesTheSampleChapter) {
     auto run = Storyctl("lint '" + Sample() + "'");
@@ -124,11 +87,11 @@ TEST(Storyctl, PlayStopsAtAMenuWhoseOptionsAreAllLocked) {
     EXPECT_EQ(run.output, "A door.\n  1. Open it (locked)\n[stuck: every option is locked]\n");
 }
 
-TEST(Storyctl, AMissingFileIsAnError) {
+TEST(Storyctl, AMissingFileIsBadInput) {
     auto run = Storyctl("lint /nonexistent/chapter.json");
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.output.find("/nonexistent/chapter.json: no such chapter file or folder"),
-              std::string::npos);
+    EXPECT_EQ(run.exitCode, 65);
+    EXPECT_EQ(run.errors, "storyctl: error: /nonexistent/chapter.json: no such file or folder\n");
+    EXPECT_EQ(run.output, "");
 }
 
 }  // namespace

@@ -10,9 +10,13 @@
 #include "engine/core/Engine.h"
 #include "engine/flow/Block.h"
 #include "engine/flow/ChapterLint.h"
+#include "engine/flow/CommandRegistry.h"
 #include "engine/flow/Flowchart.h"
-#include "engine/flow/ScriptedPlayer.h"
-#include "engine/prefs/PreferenceStore.h"
+#include "game/narrative/commands/StoryCommands.h"
+#include "tools/storyctl/ContentLint.h"
+#include "tools/storyctl/ExitCode.h"
+#include "tools/storyctl/NoProgressLoops.h"
+#include "tools/storyctl/TextFile.h"
 
 namespace storyctl {
 namespace fs = std::filesystem;
@@ -20,24 +24,36 @@ using engine::flow::Flowchart;
 
 namespace {
 
-std::vector<std::string> ChapterFiles(const std::vector<std::string>& paths, std::ostream& out,
-                                      bool& missing) {
-    std::vector<std::string> files;
+struct LintFile {
+    std::string path;
+    bool named = false;  // named on the command line rather than found in a folder
+};
+
+bool IsLintedExtension(const fs::path& file) {
+    auto extension = file.extension();
+    return extension == ".json" || extension == ".cpp" || extension == ".h";
+}
+
+std::vector<LintFile> LintFiles(const std::vector<std::string>& paths, std::ostream& err,
+                                bool& missing) {
+    std::vector<LintFile> files;
     for (const auto& path : paths) {
         std::error_code error;
         if (fs::is_directory(path, error)) {
             std::vector<std::string> found;
             for (const auto& entry : fs::recursive_directory_iterator(path, error)) {
-                if (entry.is_regular_file() && entry.path().extension() == ".json") {
+                if (entry.is_regular_file() && IsLintedExtension(entry.path())) {
                     found.push_back(entry.path().string());
                 }
             }
             std::sort(found.begin(), found.end());
-            files.insert(files.end(), found.begin(), found.end());
+            for (auto& file : found) {
+                files.push_back({std::move(file), false});
+            }
         } else if (fs::is_regular_file(path, error)) {
-            files.push_back(path);
+            files.push_back({path, true});
         } else {
-            out << fmt::format("{}: no such chapter file or folder\n", path);
+            ReportError(err, fmt::format("{}: no such file or folder", path));
             missing = true;
         }
     }
@@ -47,7 +63,9 @@ std::vector<std::string> ChapterFiles(const std::vector<std::string>& paths, std
 // An engine of the tool's own for reading chapters: its command registry is the one chapters
 // load with.
 struct ChapterEngine {
-    ChapterEngine() : engine(std::make_unique<engine::VirtualClock>(), {}) {}
+    ChapterEngine() : engine(std::make_unique<engine::VirtualClock>(), {}) {
+        talebound::RegisterStoryCommands(engine::flow::CommandRegistry::For(engine));
+    }
 
     // A flowchart that does not start by itself, on a root of its own.
     Flowchart& NewFlowchart() {
@@ -64,17 +82,35 @@ struct ChapterEngine {
     engine::Engine engine;
 };
 
-// Loads a chapter for printing; prints its fatal problem and gives nullptr when it does not load.
-Flowchart* LoadForPrinting(ChapterEngine& chapters, const std::string& path, std::ostream& out) {
+// Loads a chapter for printing; reports its fatal problem and gives nullptr when it does not load.
+Flowchart* LoadForPrinting(ChapterEngine& chapters, const std::string& path, std::ostream& err) {
     Flowchart& flowchart = chapters.NewFlowchart();
     auto report = flowchart.LoadFile(path);
     if (!report.Loaded()) {
-        for (const auto& line : report.Lines(path)) {
-            out << line << '\n';
-        }
+        ReportError(err, fmt::format("{}: {}", path, report.fatal));
         return nullptr;
     }
     return &flowchart;
+}
+
+// The chapter's own problems, then those across files.
+std::vector<std::string> LintChapterFile(ChapterEngine& chapters, ContentLint& content,
+                                         const std::string& file, const std::string& text) {
+    Flowchart& flowchart = chapters.NewFlowchart();
+    auto report = flowchart.LoadFile(file);
+    auto lines = report.Lines(file);
+    if (report.Loaded()) {
+        for (const auto& problem : engine::flow::LintChapter(flowchart)) {
+            lines.push_back(problem.Format(file));
+        }
+        for (const auto& problem : FindNoProgressLoops(flowchart)) {
+            lines.push_back(problem.Format(file));
+        }
+        auto across = content.CheckChapter(file, text);
+        lines.insert(lines.end(), across.begin(), across.end());
+    }
+    chapters.Discard(flowchart);
+    return lines;
 }
 
 std::string DotQuote(const std::string& text) {
@@ -90,35 +126,69 @@ std::string DotQuote(const std::string& text) {
 
 }  // namespace
 
-int Lint(const std::vector<std::string>& paths, std::ostream& out) {
+int Lint(const std::vector<std::string>& paths, const LintOptions& options, std::ostream& out,
+         std::ostream& err) {
+    bool missing = false;
     bool failed = false;
     ChapterEngine chapters;
-    for (const auto& file : ChapterFiles(paths, out, failed)) {
-        Flowchart& flowchart = chapters.NewFlowchart();
-        auto report = flowchart.LoadFile(file);
-        auto lines = report.Lines(file);
-        if (report.Loaded()) {
-            for (const auto& problem : engine::flow::LintChapter(flowchart)) {
-                lines.push_back(problem.Format(file));
-            }
+    ContentLint content(options.contentRoot);
+    for (const auto& file : LintFiles(paths, err, missing)) {
+        auto text = ReadTextFile(file.path);
+        if (!text) {
+            ReportError(err, fmt::format("{}: cannot be read", file.path));
+            missing = true;
+            continue;
+        }
+        std::vector<std::string> lines;
+        switch (ClassifyContent(file.path, *text)) {
+            case ContentKind::Chapter:
+                lines = LintChapterFile(chapters, content, file.path, *text);
+                break;
+            case ContentKind::StoryInfo:
+                lines = content.CheckStoryInfo(file.path, *text);
+                break;
+            case ContentKind::ItemCollection:
+                lines = content.CheckItemCollection(file.path, *text);
+                break;
+            case ContentKind::Catalogue:
+                lines = content.CheckCatalogue(file.path, *text);
+                break;
+            case ContentKind::Prefab:
+                lines = content.CheckPrefab(file.path, *text);
+                break;
+            case ContentKind::Code:
+                lines = content.CheckCode(file.path, *text);
+                // Code without findings is not listed: a folder of sources would drown the rest.
+                if (lines.empty()) {
+                    continue;
+                }
+                break;
+            case ContentKind::Other:
+                if (!file.named) {
+                    continue;  // a configuration file found in a folder is not content
+                }
+                lines = LintChapterFile(chapters, content, file.path, *text);
+                break;
         }
         if (lines.empty()) {
-            out << fmt::format("{}: ok\n", file);
+            out << fmt::format("{}: ok\n", file.path);
         }
         for (const auto& line : lines) {
             out << line << '\n';
         }
         failed = failed || !lines.empty();
-        chapters.Discard(flowchart);
     }
-    return failed ? 1 : 0;
+    if (missing) {
+        return exit_code::BadInput;
+    }
+    return failed ? exit_code::Findings : exit_code::Ok;
 }
 
-int Summary(const std::string& path, std::ostream& out) {
+int Summary(const std::string& path, std::ostream& out, std::ostream& err) {
     ChapterEngine chapters;
-    auto* flowchart = LoadForPrinting(chapters, path, out);
+    auto* flowchart = LoadForPrinting(chapters, path, err);
     if (!flowchart) {
-        return 1;
+        return exit_code::BadInput;
     }
     out << fmt::format(
         "chapter {} (start block {})\n", flowchart->Name(),
@@ -160,14 +230,14 @@ int Summary(const std::string& path, std::ostream& out) {
             }
         }
     }
-    return 0;
+    return exit_code::Ok;
 }
 
-int Graph(const std::string& path, std::ostream& out) {
+int Graph(const std::string& path, std::ostream& out, std::ostream& err) {
     ChapterEngine chapters;
-    auto* flowchart = LoadForPrinting(chapters, path, out);
+    auto* flowchart = LoadForPrinting(chapters, path, err);
     if (!flowchart) {
-        return 1;
+        return exit_code::BadInput;
     }
     out << "digraph " << DotQuote(flowchart->Name()) << " {\n  node [shape=box];\n";
     for (const auto& block : flowchart->Blocks()) {
@@ -181,89 +251,7 @@ int Graph(const std::string& path, std::ostream& out) {
         }
     }
     out << "}\n";
-    return 0;
-}
-
-int Play(const std::string& path, std::istream& in, std::ostream& out, const PlayOptions& options) {
-    auto clockOwner = std::make_unique<engine::VirtualClock>();
-    engine::VirtualClock& clock = *clockOwner;
-    engine::Engine engine(std::move(clockOwner), {});
-    auto store = engine::PreferenceStore::OpenInMemory();
-    if (!store) {
-        out << "cannot open a preference store: " << store.Message() << '\n';
-        return 1;
-    }
-    engine.Provide(std::move(store.Value()));
-    engine::flow::ScriptedPlayer player(engine.CreateRoot("Chapter"), options.writingSpeed);
-    // Buffered: reading a choice from a terminal flushes what was said before it (cin is tied).
-    player.onLine = [&out](const std::string& line) { out << line << '\n'; };
-    auto report = player.GetFlowchart().LoadFile(path);
-    for (const auto& line : report.Lines(path)) {
-        out << "warning: " << line << '\n';
-    }
-    if (!report.Loaded()) {
-        return 1;
-    }
-    if (options.trace) {
-        player.GetFlowchart().SetTrace(
-            [&out](const engine::flow::Block& block, const engine::flow::Command& command) {
-                out << fmt::format("  · {}:{} {} {}\n", block.Name(), command.CommandIndex(),
-                                   command.TypeName(), command.GetSummary());
-            });
-    }
-    auto step = [&] {
-        clock.Advance(33'333);
-        engine.Step();
-    };
-    // The first frame starts the engine's components (the stage, the dialogs).
-    step();
-    if (!player.Begin()) {
-        out << "the chapter has no start block\n";
-        return 1;
-    }
-    while (true) {
-        auto state = player.Run(step);
-        if (state == engine::flow::ScriptedPlayer::State::Ended) {
-            out << "[end]\n";
-            return 0;
-        }
-        if (state == engine::flow::ScriptedPlayer::State::Stuck) {
-            out << "[stuck: the chapter waits on something that never comes]\n";
-            return 1;
-        }
-        auto shown = player.ShownOptions();
-        int count = static_cast<int>(shown.size());
-        bool anyChoosable = false;
-        for (const auto& option : shown) {
-            anyChoosable = anyChoosable || option.interactable;
-        }
-        if (!anyChoosable) {
-            out << "[stuck: every option is locked]\n";
-            return 1;
-        }
-        while (true) {
-            std::string line;
-            if (!std::getline(in, line)) {
-                out << "[no more choices on standard input]\n";
-                return 2;
-            }
-            int choice = 0;
-            try {
-                choice = std::stoi(line);
-            } catch (const std::exception&) {
-                choice = 0;
-            }
-            if (choice < 1 || choice > count) {
-                out << fmt::format("choose a number from 1 to {}\n", count);
-                continue;
-            }
-            if (!player.Choose(choice - 1)) {
-                out << fmt::format("option {} cannot be chosen now\n", choice);
-                continue;
-            }
-            break;
-        }
-    }
+    return exit_code::Ok;
 }
 
 }  // namespace storyctl

@@ -3,20 +3,42 @@
 #include <CLI/CLI.hpp>
 
 #include "engine/core/Log.h"
+#include "tools/storyctl/ExitCode.h"
 #include "tools/storyctl/StoryCommands.h"
 
 namespace {
+
+constexpr const char* ExitCodes =
+    "Exit codes:\n"
+    "  0   done: lint found nothing, play reached the chapter's end\n"
+    "  1   findings: lint found problems, or play stopped on a fault of the chapter\n"
+    "      (stuck, looping without waiting, every option locked)\n"
+    "  2   play: standard input ran out of choices\n"
+    "  64  usage: an unknown command or option, a missing argument\n"
+    "  65  bad input: a file that is missing, unreadable or not a chapter at all\n"
+    "  70  runtime: the tool itself failed\n"
+    "Answers go to standard output; errors to standard error as \"storyctl: error: message\".";
 
 int Run(int argc, char** argv) {
     // The tool writes much and reads little; C streams are not used beside these.
     std::ios::sync_with_stdio(false);
     CLI::App app{"storyctl: check, print and play Talebound chapters"};
     app.require_subcommand(1);
+    app.footer(ExitCodes);
+    app.option_defaults()->always_capture_default();
 
     std::vector<std::string> lintPaths;
+    storyctl::LintOptions lintOptions;
     auto* lint = app.add_subcommand(
-        "lint", "Check chapters; exits non-zero with file:block:command: message lines");
-    lint->add_option("paths", lintPaths, "Chapter files or folders")->required();
+        "lint",
+        "Check chapters, story infos, item collections, catalogues, prefabs and the "
+        "localisation keys of code (.cpp, .h); one file:block:command type: message line per "
+        "problem");
+    lint->add_option("paths", lintPaths, "Files or folders (every .json, .cpp and .h below)")
+        ->required();
+    lint->add_option("--content", lintOptions.contentRoot,
+                     "Content root that addresses are resolved under (empty: the nearest folder "
+                     "above each file that holds an art folder)");
 
     std::string chapter;
     auto* summary = app.add_subcommand("summary", "Print every block with its commands' summaries");
@@ -27,26 +49,45 @@ int Run(int argc, char** argv) {
     storyctl::PlayOptions playOptions;
     bool verbose = false;
     auto* play = app.add_subcommand(
-        "play", "Play a chapter in the terminal; choices are numbers read from standard input");
+        "play",
+        "Play a chapter in the terminal; choices and typed texts are lines of standard input");
     play->add_option("chapter", chapter, "Chapter file")->required();
     play->add_flag("--trace", playOptions.trace, "Print every command as it starts");
     play->add_option("--speed", playOptions.writingSpeed,
                      "Typing speed in characters per second (0: at once)");
     play->add_flag("--log", verbose, "Show the runtime's log lines");
+    play->add_option("--max-silent-frames", playOptions.silentFrameLimit,
+                     "Frames (1/30 s of game time) with nothing said or offered before the chapter "
+                     "counts as stuck")
+        ->check(CLI::PositiveNumber);
+    play->add_option("--max-commands-per-frame", playOptions.commandsPerFrameLimit,
+                     "Commands started in one frame before the chapter counts as looping without "
+                     "waiting")
+        ->check(CLI::PositiveNumber);
 
-    CLI11_PARSE(app, argc, argv);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& help) {
+        return app.exit(help);
+    } catch (const CLI::CallForAllHelp& help) {
+        return app.exit(help);
+    } catch (const CLI::ParseError& error) {
+        storyctl::ReportError(std::cerr,
+                              std::string(error.what()) + " (storyctl --help lists the usage)");
+        return storyctl::exit_code::Usage;
+    }
     engine::Log::SetTerminalOutput(verbose);
 
     if (*lint) {
-        return storyctl::Lint(lintPaths, std::cout);
+        return storyctl::Lint(lintPaths, lintOptions, std::cout, std::cerr);
     }
     if (*summary) {
-        return storyctl::Summary(chapter, std::cout);
+        return storyctl::Summary(chapter, std::cout, std::cerr);
     }
     if (*graph) {
-        return storyctl::Graph(chapter, std::cout);
+        return storyctl::Graph(chapter, std::cout, std::cerr);
     }
-    return storyctl::Play(chapter, std::cin, std::cout, playOptions);
+    return storyctl::Play(chapter, std::cin, std::cout, std::cerr, playOptions);
 }
 
 }  // namespace
@@ -57,7 +98,7 @@ int main(int argc, char** argv) {
     try {
         return Run(argc, argv);
     } catch (const std::exception& error) {
-        std::cerr << "storyctl: " << error.what() << '\n';
-        return 1;
+        storyctl::ReportError(std::cerr, error.what());
+        return storyctl::exit_code::Runtime;
     }
 }

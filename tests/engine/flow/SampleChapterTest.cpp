@@ -82,7 +82,7 @@ TEST(SampleChapter, TheTavernPathReadsExactly) {
     EXPECT_EQ(chart.GetIntegerVariable("courage"), 3);
     EXPECT_FALSE(MusicPlayer::For(harness.Engine()).IsPlaying());
     EXPECT_FLOAT_EQ(MusicPlayer::For(harness.Engine()).Volume(), 0.5f);
-    EXPECT_EQ(play.player.GetStage().Background(), "art/samples/harbour.svg");
+    EXPECT_EQ(play.player.GetStage().Background(), "samples/art/harbour.svg");
     Character& mira = *chart.FindCharacter("mira");
     EXPECT_EQ(mira.state.position, "left");
     EXPECT_EQ(mira.state.portrait, "smile");

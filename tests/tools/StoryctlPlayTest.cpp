@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include "tests/support/TempDir.h"
+#include "tests/tools/StoryctlRun.h"
+
+namespace {
+
+using storyctl_test::Quoted;
+using storyctl_test::Storyctl;
+using storyctl_test::WriteFile;
+
+TEST(StoryctlPlay, StopsABlockThatOnlyJumpsToItselfAndLintReportsIt) {
+    testing_support::TempDir dir;
+    auto chapter = dir / "loop.json";
+    WriteFile(chapter, R"({"name": "loop", "blocks": [{"name": "Start", "commands": [
+        {"type": "Say", "text": "Round we go."}, {"type": "Jump", "targetBlock": "Spin"}]},
+        {"name": "Spin", "commands": [{"type": "Jump", "targetBlock": "Spin"}]}]})");
+    auto play = Storyctl("play " + Quoted(chapter));
+    EXPECT_EQ(play.exitCode, 1) << play.errors;
+    EXPECT_EQ(play.output,
+              "Round we go.\n[stuck: blocks call each other without waiting for anything "
+              "(1000000 commands in one frame, the last Spin:0 Jump)]\n");
+    auto lint = Storyctl("lint " + Quoted(chapter));
+    EXPECT_EQ(lint.exitCode, 1);
+    EXPECT_EQ(lint.output, chapter.string() +
+                               ":Spin:0 Jump: starts itself again (Spin -> Spin) without waiting "
+                               "for anything: play never gets past it\n");
+}
+
+TEST(StoryctlPlay, LintTellsLoopsThatNeverWaitFromLoopsThatDo) {
+    testing_support::TempDir dir;
+    auto chapter = dir / "loops.json";
+    // A and B call each other with nothing but a variable between; Count stops after three
+    // rounds; Talk says something each round.
+    WriteFile(chapter, R"({"name": "loops",
+        "variables": [{"key": "n", "type": "integer", "value": 0}],
+        "blocks": [
+        {"name": "Start", "commands": [{"type": "Call", "targetBlock": "Count", "mode": "wait"},
+            {"type": "Menu", "text": "Talk", "targetBlock": "Talk"},
+            {"type": "Menu", "text": "Spin", "targetBlock": "A"}]},
+        {"name": "Count", "commands": [{"type": "SetVariable", "variable": "n", "op": "+=", "value": 1},
+            {"type": "If", "variable": "n", "compare": "<", "value": 3},
+            {"type": "Jump", "targetBlock": "Count"}, {"type": "End"}]},
+        {"name": "Talk", "commands": [{"type": "Say", "text": "Again."}, {"type": "Jump", "targetBlock": "Talk"}]},
+        {"name": "A", "commands": [{"type": "SetVariable", "variable": "n", "value": 0},
+            {"type": "Call", "targetBlock": "B", "mode": "stop"}]},
+        {"name": "B", "commands": [{"type": "Jump", "targetBlock": "A"}]}]})");
+    auto lint = Storyctl("lint " + Quoted(chapter));
+    EXPECT_EQ(lint.exitCode, 1);
+    std::string file = chapter.string();
+    EXPECT_EQ(lint.output, file +
+                               ":A:1 Call: starts itself again (A -> B -> A) without waiting for "
+                               "anything: play never gets past it\n" +
+                               file +
+                               ":B:0 Jump: starts itself again (B -> A -> B) without waiting for "
+                               "anything: play never gets past it\n");
+}
+
+// A long chapter is not a stuck one: 40,000 said lines with a pause after each take about
+// 200,000 frames, past any fixed cap of 100,000, and play goes on to the end.
+TEST(StoryctlPlay, PlaysALongChapterToItsEnd) {
+    testing_support::TempDir dir;
+    auto chapter = dir / "long.json";
+    WriteFile(chapter, R"({"name": "long",
+        "variables": [{"key": "n", "type": "integer", "value": 0}],
+        "blocks": [{"name": "Start", "commands": [
+            {"type": "SetVariable", "variable": "n", "op": "+=", "value": 1},
+            {"type": "Say", "text": "Line {$n}."}, {"type": "Wait", "duration": 0.1},
+            {"type": "If", "variable": "n", "compare": "<", "value": 40000},
+            {"type": "Jump", "targetBlock": "Start"}, {"type": "End"}]}]})");
+    auto play = Storyctl("play " + Quoted(chapter));
+    EXPECT_EQ(play.exitCode, 0) << play.output.substr(play.output.size() -
+                                                      std::min<size_t>(play.output.size(), 200));
+    EXPECT_EQ(play.output.rfind("Line 1.\nLine 2.\n", 0), 0u);
+    EXPECT_NE(play.output.find("Line 39999.\nLine 40000.\n[end]\n"), std::string::npos);
+}
+
+TEST(StoryctlPlay, CallsAChapterStuckWhenNothingHappensForTooLong) {
+    testing_support::TempDir dir;
+    auto chapter = dir / "wait.json";
+    WriteFile(chapter, R"({"name": "wait", "blocks": [{"name": "Start", "commands": [
+        {"type": "Say", "text": "Wait for it."}, {"type": "Wait", "duration": 200},
+        {"type": "Say", "text": "Never."}]}]})");
+    auto play = Storyctl("play --max-silent-frames 3000 " + Quoted(chapter));
+    EXPECT_EQ(play.exitCode, 1);
+    EXPECT_EQ(play.output,
+              "Wait for it.\n[stuck: the chapter waits on something that never comes (nothing "
+              "said or offered for 3000 frames, 100 seconds of game time)]\n");
+    // The same wait, shorter than the limit, ends.
+    auto patient = Storyctl("play --max-silent-frames 10000 " + Quoted(chapter));
+    EXPECT_EQ(patient.exitCode, 0);
+    EXPECT_EQ(patient.output, "Wait for it.\nNever.\n[end]\n");
+}
+
+// The game's commands act on the terminal: stats, messages, emotions and the end screen are
+// printed, the name is read from standard input.
+TEST(StoryctlPlay, RunsTheGamesCommandsOnTheTerminal) {
+    testing_support::TempDir dir;
+    auto chapter = dir / "story.json";
+    WriteFile(chapter, R"({"name": "story",
+        "variables": [{"key": "hero", "type": "text", "value": "June"},
+                      {"key": "charm", "type": "integer", "value": 2}],
+        "characters": [{"id": "heroine", "name": "You"}],
+        "blocks": [{"name": "Start", "commands": [
+            {"type": "WaitForLoadedCommand"},
+            {"type": "SetStatsCommand", "characterName": {"variable": "hero"},
+             "stats": [{"name": "Charm", "value": {"variable": "charm"}}]},
+            {"type": "StoryLoadedCommand"},
+            {"type": "InputNameCommand", "placeholder": "Your name", "textVariable": {"variable": "hero"}},
+            {"type": "Say", "text": "Hello, {$hero}."},
+            {"type": "SetEmotionCommand", "emotion": "Smile"},
+            {"type": "ChangeVariablesCommand", "parameterName": "Charm", "variable": {"variable": "charm"}, "addValue": 1},
+            {"type": "UpperMessageCommand", "message": "Charm is {$charm}"},
+            {"type": "CompleteScreenCommand"}]}]})");
+    auto play = Storyctl("play " + Quoted(chapter), "Ada\n");
+    EXPECT_EQ(play.exitCode, 0) << play.errors;
+    EXPECT_EQ(play.errors, "");
+    EXPECT_EQ(
+        play.output,
+        "[stats: Charm 2]\n[type a text; an empty line gives \"Your name\"]\n> Ada\n"
+        "Hello, Ada.\n[emotion: Smile]\n[Charm + 1]\n[Charm is 3]\n[end of chapter]\n[end]\n");
+
+    auto lint = Storyctl("lint " + Quoted(chapter));
+    EXPECT_EQ(lint.exitCode, 0) << lint.output;
+    auto summary = Storyctl("summary " + Quoted(chapter));
+    EXPECT_EQ(summary.exitCode, 0);
+    EXPECT_NE(summary.output.find("Portrait Emotion"), std::string::npos) << summary.output;
+    EXPECT_EQ(summary.errors, "");
+}
+
+}  // namespace
