@@ -162,6 +162,23 @@ TEST(StoryctlContentLint, ChecksTheLocalisationKeysOfPrefabsAndCode) {
                   code.string() + ":3: localisation key \"ui_gone\" has no text in EN, RU\n");
 }
 
+TEST(StoryctlContentLint, ResolvesAddressesUnderTheContentRootGiven) {
+    ContentRoot content;
+    auto chapter = content.dir / "elsewhere/hall.json";
+    WriteFile(chapter, R"({"name": "hall", "blocks": [{"name": "Start", "commands": [
+        {"type": "SetBackground", "image": "art/stories/tale/hall.svg"}]}]})");
+    // Nothing above the chapter holds a localisation table: its own folder is the root.
+    auto alone = Storyctl("lint " + Quoted(chapter));
+    EXPECT_EQ(alone.exitCode, 1);
+    EXPECT_EQ(alone.output, chapter.string() +
+                                ":Start:0 SetBackground: \"art/stories/tale/hall.svg\" does not "
+                                "exist under " +
+                                chapter.parent_path().string() + "\n");
+    auto given = Storyctl("lint --content " + Quoted(content.root) + " " + Quoted(chapter));
+    EXPECT_EQ(given.exitCode, 0) << given.output;
+    EXPECT_EQ(given.output, chapter.string() + ": ok\n");
+}
+
 TEST(StoryctlContentLint, TheProjectsContentPasses) {
     auto assets = testing_support::SourceDir() / "assets";
     auto run = Storyctl("lint " + Quoted(assets / "samples") + " " + Quoted(assets / "catalogue") +
