@@ -3,7 +3,9 @@
 #include "engine/flow/CommandRegistry.h"
 #include "game/narrative/commands/CharacterCommands.h"
 #include "game/narrative/commands/InputNameCommand.h"
+#include "game/narrative/commands/ItemCommands.h"
 #include "game/narrative/commands/LoadingCommands.h"
+#include "game/narrative/commands/MenuDiamondCommand.h"
 #include "game/narrative/commands/MessageCommands.h"
 #include "game/narrative/commands/SayMiddleDialogCommand.h"
 
@@ -27,6 +29,12 @@ void RegisterStoryCommands(engine::flow::CommandRegistry& registry) {
     registry.Register<InputNameCommand>(
         {"InputNameCommand", "Команды", "Ввести текст",
          "Показывает окно ввода текста и сохраняет текст в указанную переменную", Cyan});
+    registry.Register<InitPersonCommand>(
+        {"InitPersonCommand", "Команды", "Создать ГГ", "Показывает окно выбора внешности", Pink});
+    registry.Register<MenuDiamondCommand>({"MenuDiamondCommand", "Narrative", "Menu с кристаллами",
+                                           "Отобразит кнопку выбора за кристаллы", SkyBlue});
+    registry.Register<SelectItemCommand>({"SelectItemCommand", "Команды", "Выбрать предмет",
+                                          "Показывает окно выбора предмета", Pink});
     registry.Register<SayMiddleDialogCommand>({"SayMiddleDialogCommand", "Narrative", "Say middle",
                                                "Вызывает диалог посередине экрана", SkyBlue});
     registry.Register<SetEmotionCommand>(

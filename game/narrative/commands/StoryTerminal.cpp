@@ -24,6 +24,11 @@ StoryTerminal* StoryTerminal::Find(engine::Engine& engine) {
     return slot != nullptr ? slot->terminal.get() : nullptr;
 }
 
+int StoryTerminal::ChooseEntry(const std::string& message, const std::vector<std::string>& names) {
+    ShowMessage(fmt::format("{}: {}", message, fmt::join(names, " | ")));
+    return 0;
+}
+
 void LineStoryTerminal::ShowMessage(const std::string& text) {
     _write("[" + text + "]");
 }

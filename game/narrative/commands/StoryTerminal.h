@@ -25,6 +25,9 @@ public:
     virtual void ShowEmotion(const std::string& emotion) = 0;
     virtual void ShowUnlocked(const std::vector<std::string>& ids) = 0;
     virtual void ShowEndScreen() = 0;
+    // The item screen: the player picks one of `names`; the index picked. Without a player of
+    // its own the terminal lists them and takes the first.
+    virtual int ChooseEntry(const std::string& message, const std::vector<std::string>& names);
 
     static void Install(engine::Engine& engine, std::unique_ptr<StoryTerminal> terminal);
     // The engine's terminal, or nullptr when the game runs.

@@ -103,6 +103,30 @@ void DropdownSayDialog::SetClickAreaActive(bool enabled) {
     }
 }
 
+void DropdownSayDialog::KeepShown(bool keep) {
+    if (keep == _keepShown) {
+        return;
+    }
+    _keepShown = keep;
+    if (keep) {
+        SetVisible(true);
+    }
+    ShowOpaque(keep ? 1.0f : Alpha());
+}
+
+void DropdownSayDialog::ShowOpaque(float alpha) {
+    auto* widgets = GetNode().GetComponent<engine::flow::SayDialogWidgets>();
+    if (widgets != nullptr && widgets->canvasGroup) {
+        widgets->canvasGroup->alpha = alpha;
+    }
+}
+
+void DropdownSayDialog::LateUpdate() {
+    if (_keepShown) {
+        ShowOpaque(1.0f);
+    }
+}
+
 void DropdownSayDialog::SetMode(bool think) {
     if (engine::Node* say = sayMode.Get()) {
         say->SetActive(!think);

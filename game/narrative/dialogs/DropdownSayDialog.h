@@ -52,6 +52,10 @@ public:
              std::function<void()> onComplete) override;
 
     void SetClickAreaActive(bool enabled);
+    // While a menu hangs its options under the dialog, the dialog stays shown with its text,
+    // whether or not the text asked to fade when done.
+    void KeepShown(bool keep);
+    bool IsKeptShown() const { return _keepShown; }
     // Extra height over minSize for a text laid out in these lines.
     float CalculateNewSize(const engine::ui::TextMetrics& textInfo) const;
     void SetMode(bool think);
@@ -63,12 +67,16 @@ protected:
     void Awake() override;
     void OnCompleteText() override;
     void OnDestroy() override;
+    void LateUpdate() override;
 
 private:
+    void ShowOpaque(float alpha);
+
     engine::ui::TextMetrics MeasureText(const std::string& text) const;
 
     engine::ValueTween<engine::Vec2> _showTweener;
     bool _isInited = false;
+    bool _keepShown = false;
 };
 
 }  // namespace talebound

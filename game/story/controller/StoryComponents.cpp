@@ -2,6 +2,8 @@
 
 #include "engine/ui/PrefabLoader.h"
 #include "game/character/presenter/PresenterComponents.h"
+#include "game/character/screens/ItemScreenComponents.h"
+#include "game/narrative/choices/ChoiceComponents.h"
 #include "game/narrative/dialogs/DialogComponents.h"
 #include "game/narrative/screens/ScreenComponents.h"
 #include "game/story/controller/StoryController.h"
@@ -51,6 +53,8 @@ void RegisterStoryPieces(PrefabLoader& loader) {
                                            f.Ref("parameterDialog", c.parameterDialog);
                                            f.Ref("upperDialog", c.upperDialog);
                                            f.Ref("inputNameWindow", c.inputNameWindow);
+                                           f.Ref("changeItemScreen", c.changeItemScreen);
+                                           f.Ref("selectItemScreen", c.selectItemScreen);
                                            f.Ref("diamondCountUI", c.diamondCountUI);
                                            f.Ref("storyMenu", c.storyMenu);
                                            f.Ref("statsScreen", c.statsScreen);
@@ -69,6 +73,8 @@ void RegisterStoryComponents(PrefabLoader& loader) {
     RegisterDialogComponents(loader);
     RegisterScreenComponents(loader);
     RegisterPresenterComponents(loader);
+    RegisterChoiceComponents(loader);
+    RegisterItemScreenComponents(loader);
     RegisterStoryPieces(loader);
 }
 

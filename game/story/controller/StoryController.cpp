@@ -68,6 +68,7 @@ void StoryController::Init(StoryDataHandler& storyDataHandler,
     _storyDataHandler = &storyDataHandler;
     StorySession& session = StorySession::Of(GetEngine());
     session.story = this;
+    ChapterPort::Of(GetEngine()).story = this;
     session.isLoaded = false;
     _loadedLastPoint = false;
     _loadingCompleted = false;
@@ -318,6 +319,18 @@ void StoryController::OnSavePointAdded(const std::string&, const std::string&) {
     if (_saveManager != nullptr && _storyDataHandler != nullptr &&
         _saveManager->NumSavePoints() > 0) {
         _saveManager->Save(_storyDataHandler->SaveHistoryKey());
+    }
+}
+
+MainCharacterController* StoryController::StageHeroine() const {
+    StoryStage* stage = storyStage.Get();
+    return stage != nullptr ? stage->MainCharacter() : nullptr;
+}
+
+void StoryController::OnDestroy() {
+    ChapterPort& port = ChapterPort::Of(GetEngine());
+    if (port.story == this) {
+        port.story = nullptr;
     }
 }
 

@@ -15,6 +15,7 @@
 #include "game/character/model/ISelectableInfo.h"
 #include "game/character/model/ItemCollection.h"
 #include "game/data/progress/StoryData.h"
+#include "game/narrative/choices/ChapterPort.h"
 
 namespace engine::flow {
 class SaveManager;
@@ -36,7 +37,7 @@ class StoryUIController;
 //
 // A restored save point does not reload the scene: the runtime resumes the chapter in place and
 // this controller receives the save-point-loaded signal itself.
-class StoryController : public engine::Component {
+class StoryController : public engine::Component, public ChapterBookkeeping {
 public:
     // Configured.
     engine::Handle<StoryStage> storyStage;
@@ -64,15 +65,16 @@ public:
     void StoryLoaded(bool loadedLastPoint);
     engine::Routine LoadCoroutine(std::function<void()> onComplete);
 
-    void SetItems(const std::vector<const ISelectableInfo*>& items);
-    bool HasAwailableItem(const ISelectableInfo& item) const;
+    void SetItems(const std::vector<const ISelectableInfo*>& items) override;
+    bool HasAwailableItem(const ISelectableInfo& item) const override;
     bool HasAwailableItem(const std::string& itemID) const;
     void SetAwailableItems(const std::vector<const ISelectableInfo*>& items);
     void SetAwailableItems(const std::vector<std::string>& items);
     // The collection's entries that are available now, skins first, then hair, dress, makeup.
-    std::vector<const ISelectableInfo*> GetAwailableItems() const;
-    bool HasMenuID(const std::string& menuID) const;
-    void AddMenuID(const std::string& menuID);
+    std::vector<const ISelectableInfo*> GetAwailableItems() const override;
+    bool HasMenuID(const std::string& menuID) const override;
+    void AddMenuID(const std::string& menuID) override;
+    MainCharacterController* StageHeroine() const override;
     std::vector<StoryData> GetSeriesVariables() const;
     void SetVariable(const StoryData& data);
 
@@ -88,6 +90,7 @@ public:
 protected:
     void OnEnable() override;
     void OnDisable() override;
+    void OnDestroy() override;
     void Update() override;
 
 private:

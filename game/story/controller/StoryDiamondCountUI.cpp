@@ -1,8 +1,12 @@
 #include "game/story/controller/StoryDiamondCountUI.h"
 
+#include <limits>
 #include <string>
 
+#include <fmt/format.h>
+
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/tween/EngineTweens.h"
 #include "engine/tween/TweenManager.h"
@@ -17,6 +21,7 @@ void StoryDiamondCountUI::Init(IntegerHandler& diamonds) {
     }
     _isShow = false;
     _diamondHandler = &diamonds;
+    ChapterPort::Of(GetEngine()).diamondCounter = this;
     _change = diamonds.OnChangeValue.Subscribe([this](int value) { ChangeValue(value); });
     _currentVisibleValue = diamonds.Value();
     WriteNumber(_currentVisibleValue);
@@ -93,10 +98,19 @@ int StoryDiamondCountUI::GetDiamondCount() const {
     return _diamondHandler != nullptr ? _diamondHandler->Value() : 0;
 }
 
-void StoryDiamondCountUI::ChangeDiamond(int deltaValue) {
-    if (_diamondHandler != nullptr) {
-        _diamondHandler->SetValue(_diamondHandler->Value() + deltaValue);
+bool StoryDiamondCountUI::ChangeDiamond(int deltaValue) {
+    if (_diamondHandler == nullptr) {
+        return false;
     }
+    long long result = static_cast<long long>(_diamondHandler->Value()) + deltaValue;
+    if (result < 0 || result > std::numeric_limits<int>::max()) {
+        engine::Log::Error(
+            fmt::format("[StoryDiamondCountUI] {} diamonds and a change of {}: refused",
+                        _diamondHandler->Value(), deltaValue));
+        return false;
+    }
+    _diamondHandler->SetValue(static_cast<int>(result));
+    return true;
 }
 
 void StoryDiamondCountUI::ChangeValue(int remainingDiamondsCount) {
@@ -105,6 +119,10 @@ void StoryDiamondCountUI::ChangeValue(int remainingDiamondsCount) {
 }
 
 void StoryDiamondCountUI::OnDestroy() {
+    ChapterPort& port = ChapterPort::Of(GetEngine());
+    if (port.diamondCounter == this) {
+        port.diamondCounter = nullptr;
+    }
     _change.Reset();
     _counterTweener.Kill();
     _showTween.Kill();

@@ -8,12 +8,13 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Text.h"
 #include "game/data/IntegerHandler.h"
+#include "game/narrative/choices/ChapterPort.h"
 
 namespace talebound {
 
 // The chapter's diamond counter. It shows the player's diamond resource, never a copy of its
 // own: every change of the resource punches the number and counts it to the new value.
-class StoryDiamondCountUI : public engine::Component {
+class StoryDiamondCountUI : public engine::Component, public DiamondCounter {
 public:
     // Configured.
     engine::Handle<engine::ui::Text> diamondsCount;
@@ -23,12 +24,13 @@ public:
 
     void Init(IntegerHandler& diamonds);
     // Fades the counter in under `parentPosition`; shown elsewhere, it moves and fades in again.
-    void Show(engine::Node& parentPosition);
-    void Hide() { SetShow(false); }
+    void Show(engine::Node& parentPosition) override;
+    void Hide() override { SetShow(false); }
     void SetShow(bool show);
-    void Stash();
-    int GetDiamondCount() const;
-    void ChangeDiamond(int deltaValue);
+    void Stash() override;
+    int GetDiamondCount() const override;
+    // The resource never goes below zero: a change that would take it there is refused (false).
+    bool ChangeDiamond(int deltaValue) override;
     void ChangeValue(int remainingDiamondsCount);
 
     int CurrentVisibleValue() const { return _currentVisibleValue; }

@@ -9,12 +9,17 @@
 #include "engine/flow/SayDialog.h"
 #include "engine/flow/widgets/SayDialogWidgets.h"
 #include "game/character/presenter/MainCharacterController.h"
+#include "game/narrative/choices/AdaptiveMenuDialog.h"
 #include "game/story/controller/StorySession.h"
 
 namespace talebound {
 
 void StoryUIController::Init(const std::string& endScreenBackground,
                              MainCharacterController* heroine) {
+    auto* adaptiveMenu = dynamic_cast<AdaptiveMenuDialog*>(menuDialog.Get());
+    if (adaptiveMenu != nullptr) {
+        adaptiveMenu->Init();
+    }
     for (auto* dialog : {leftDialog.Get(), rightDialog.Get(), centerDialog.Get()}) {
         if (dialog != nullptr) {
             dialog->Init();
@@ -51,8 +56,14 @@ void StoryUIController::Init(const std::string& endScreenBackground,
     if (auto* menu = storyMenu.Get()) {
         menu->Init();
     }
+    if (auto* screen = changeItemScreen.Get()) {
+        screen->Init();
+    }
+    if (auto* screen = selectItemScreen.Get()) {
+        screen->Init();
+    }
 
-    if (auto* menu = menuDialog.Get()) {
+    if (auto* menu = menuDialog.Get(); menu != nullptr && adaptiveMenu == nullptr) {
         if (auto* widgets = menu->GetNode().GetComponent<engine::flow::MenuDialogWidgets>()) {
             widgets->Bind(*menu);
         }
@@ -82,8 +93,9 @@ void StoryUIController::ShowStatScreen() {
 }
 
 void StoryUIController::ShowChangeItemsScreen() {
-    // The wardrobe screen comes with the item screens; until then the button does nothing.
-    engine::Log::Info("[StoryUIController] the wardrobe is not available yet");
+    if (auto* screen = changeItemScreen.Get()) {
+        screen->Show();
+    }
 }
 
 void StoryUIController::Update() {

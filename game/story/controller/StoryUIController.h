@@ -6,6 +6,8 @@
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
 #include "engine/flow/MenuDialog.h"
+#include "game/character/screens/ChangeItemScreen.h"
+#include "game/character/screens/SelectItemScreen.h"
 #include "game/narrative/dialogs/DropdownSayDialog.h"
 #include "game/narrative/dialogs/InputNameWindow.h"
 #include "game/narrative/dialogs/SimpleMessageDialog.h"
@@ -18,9 +20,9 @@ namespace talebound {
 
 class MainCharacterController;
 
-// The chapter's own interface: its say, menu and message dialogs, the name window, the stats and
-// end screens, the diamond counter and the slide-in menu. It sets them up for the chapter and
-// routes the slide-in menu's buttons.
+// The chapter's own interface: its say, menu and message dialogs, the name window, the item
+// screens, the stats and end screens, the diamond counter and the slide-in menu. It sets them up
+// for the chapter and routes the slide-in menu's buttons.
 class StoryUIController : public engine::Component {
 public:
     // Configured.
@@ -32,6 +34,8 @@ public:
     engine::Handle<SimpleMessageDialog> parameterDialog;
     engine::Handle<SimpleMessageDialog> upperDialog;
     engine::Handle<talebound::InputNameWindow> inputNameWindow;
+    engine::Handle<talebound::ChangeItemScreen> changeItemScreen;
+    engine::Handle<talebound::SelectItemScreen> selectItemScreen;
     engine::Handle<StoryDiamondCountUI> diamondCountUI;
     engine::Handle<StoryMenuController> storyMenu;
     engine::Handle<talebound::StatsScreen> statsScreen;
@@ -46,6 +50,8 @@ public:
     SimpleMessageDialog* ParameterDialog() const { return parameterDialog.Get(); }
     SimpleMessageDialog* UpperDialog() const { return upperDialog.Get(); }
     talebound::InputNameWindow* InputNameWindow() const { return inputNameWindow.Get(); }
+    talebound::ChangeItemScreen* ChangeItemScreen() const { return changeItemScreen.Get(); }
+    talebound::SelectItemScreen* SelectItemScreen() const { return selectItemScreen.Get(); }
     StoryDiamondCountUI* DiamondCountUI() const { return diamondCountUI.Get(); }
     talebound::StatsScreen* StatsScreen() const { return statsScreen.Get(); }
     talebound::EndScreen* EndScreen() const { return endScreen.Get(); }

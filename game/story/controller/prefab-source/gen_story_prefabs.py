@@ -36,12 +36,43 @@ heroine={"name":"Heroine",
     {"name":"Skin","rect":STRETCH,"components":[{"type":"Image","color":"#FFFFFF00","raycastTarget":False,"preserveAspect":True},{"type":"CharacterSkin","image":""}]},
   ]+[{"name":n,"rect":STRETCH,"components":[{"type":"Image","color":"#FFFFFF00","raycastTarget":False,"preserveAspect":True},{"type":"ItemSlot","image":"","itemType":n}]} for n in ["Makeup","Dress","Hair"]]}
 
-menu_buttons=[pill_button(f"Option{i}", rect(sizeDelta=[984,120]), "", "#2F2747", 38, "Noto Sans") for i in range(6)]
-for b in menu_buttons:
-    b["active"]=False
-    b["components"].append({"type":"LayoutElement","preferredHeight":120})
-    b["children"][0]["components"][0]["bold"]=False
-    b["children"][0]["rect"]={"stretch":True,"offsetMin":[48,0],"offsetMax":[-48,0]}
+PILL={"imageType":"Sliced","border":[60,60,60,60],"borderScale":1}
+PANEL={"imageType":"Sliced","border":[28,28,28,28],"borderScale":1}
+def sliced(color, sprite="ui/story/pill.svg", raycast=None, kind=None):
+    c=img(color, sprite, raycast); c.update(kind or PILL); return c
+def menu_option(i):
+    return {"name":f"Option{i}","active":False,"rect":rect(sizeDelta=[984,96]),
+      "components":[sliced("#2F2747"),{"type":"Button"},{"type":"TapPunch"},
+        {"type":"CanvasGroup","alpha":1},{"type":"LayoutElement","preferredHeight":96},
+        {"type":"MenuButton_custom","textTransform":"Label","idleTextPosition":"IdleText",
+         "diamondTextPosition":"DiamondText","cristalModeGO":"Badge","cristallsCountText":"Badge/Count",
+         "canvasGroup":"","fadeTime":0.7,"noManeyBlockGO":"Cover"}],
+      "children":[
+        {"name":"Label","rect":{"stretch":True,"offsetMin":[48,0],"offsetMax":[-48,0]},
+         "components":[text(38,wrap=True,t="")]},
+        {"name":"IdleText","rect":{"stretch":True,"offsetMin":[48,0],"offsetMax":[-48,0]}},
+        {"name":"DiamondText","rect":{"stretch":True,"offsetMin":[48,0],"offsetMax":[-224,0]}},
+        {"name":"Badge","active":False,"rect":rect(anchorMin=[1,0.5],anchorMax=[1,0.5],pivot=[1,0.5],anchoredPosition=[-16,0],sizeDelta=[184,72]),
+         "components":[sliced("#15111F",raycast=False)],
+         "children":[
+           {"name":"Icon","rect":rect(anchorMin=[0,0.5],anchorMax=[0,0.5],pivot=[0,0.5],anchoredPosition=[16,0],sizeDelta=[52,52]),
+            "components":[img("#FFFFFF","ui/story/diamond.svg",False)]},
+           {"name":"Count","rect":{"stretch":True,"offsetMin":[76,0],"offsetMax":[-24,0]},
+            "components":[text(38,"#4CCFFF","MiddleRight",True,wrap=False,t="0")]}]},
+        {"name":"Cover","active":False,"rect":STRETCH,
+         "components":[sliced("#15111FB3",raycast=False)],
+         "children":[
+           {"name":"Tag","rect":rect(anchorMin=[0,1],anchorMax=[0,1],pivot=[0,0.5],anchoredPosition=[40,0],sizeDelta=[352,48]),
+            "components":[sliced("#F2605C",raycast=False)],
+            "children":[{"name":"Text","rect":STRETCH,"components":[text(26,"#F3EFFF",bold=True,wrap=False,t="Not enough diamonds")]}]}]}
+      ]}
+menu={"name":"Menu","rect":rect(anchorMin=[0.5,0],anchorMax=[0.5,0],pivot=[0.5,1],anchoredPosition=[0,396],sizeDelta=[984,0]),
+  "components":[{"type":"AdaptiveMenuDialog","optionButtonCount":6,"baseButtonGroupIdlePosition":"","baseButtonGroup":"ButtonGroup"},
+                {"type":"MenuDialogWidgets","optionButtons":[f"ButtonGroup/Option{i}" for i in range(6)]}],
+  "children":[{"name":"ButtonGroup","rect":rect(anchorMin=[0.5,1],anchorMax=[0.5,1],pivot=[0.5,1],sizeDelta=[984,720]),
+    "components":[{"type":"VerticalLayoutGroup","spacing":12,"childAlignment":"UpperCenter",
+                   "childControlWidth":True,"childControlHeight":True,"childForceExpandWidth":True,"childForceExpandHeight":False}],
+    "children":[menu_option(i) for i in range(6)]}]}
 
 story_menu={"name":"StoryMenu",
   "rect":rect(anchorMin=[0,1],anchorMax=[0,1],pivot=[0,1],anchoredPosition=[0,-32],sizeDelta=[640,144]),
@@ -137,6 +168,84 @@ end["children"][2]["rect"]["anchoredPosition"]=[0,-480]
 end["children"][2]["rect"]["anchorMin"]=[0.5,0.5]
 end["children"][2]["rect"]["anchorMax"]=[0.5,0.5]
 
+
+def glyph_button(name, r, glyph, color="#2F2747", size=56):
+    return {"name":name,"rect":r,
+            "components":[sliced(color),{"type":"Button"},{"type":"TapPunch"}],
+            "children":[{"name":"Label","rect":STRETCH,"components":[text(size,font="DejaVu Sans",bold=True,wrap=False,t=glyph)]}]}
+def point(name, x, y, anchor=(0.5,0)):
+    return {"name":name,"rect":rect(anchorMin=list(anchor),anchorMax=list(anchor),pivot=[0.5,0],anchoredPosition=[x,y],sizeDelta=[0,0])}
+def item_screen(name, comp, panel_children, extra_children=(), panel_h=560):
+    base={"type":comp,"dummyPrefab":"ui/story/Heroine.json","baseDummy":"Dummies","dummyCount":3,
+          "showPosition":"Dummies/ShowPosition","centerPosition":"Dummies/CenterPosition","hidePosition":"Dummies/HidePosition",
+          "itemNameText":"Panel/Name","leftButton":"Left","rightButton":"Right","baseItemScreen":"Panel",
+          "downToHide":-(panel_h-150),"showButton":"Panel/ShowHandle","hideButton":"Panel/HideHandle"}
+    return {"name":name,"active":False,"rect":STRETCH,"components":[base],
+      "children":[
+        {"name":"Backdrop","rect":STRETCH,"components":[{"type":"Image","color":"#FFFFFF"},
+            {"type":"Gradient","color1":"#2F2747","color2":"#15111F","direction":"Vertical"}]},
+        {"name":"Glow","rect":rect(anchorMin=[0.5,0],anchorMax=[0.5,0],pivot=[0.5,0.5],anchoredPosition=[0,1240],sizeDelta=[980,980]),
+         "components":[img("#8B5CF62E","art/engine/circle.svg",False)]},
+        {"name":"Dummies","rect":{"stretch":True,"offsetMin":[0,panel_h-60],"offsetMax":[0,0]},
+         "children":[point("ShowPosition",900,0),point("CenterPosition",0,0),point("HidePosition",-900,0)]},
+        glyph_button("Left",rect(anchorMin=[0,0.5],anchorMax=[0,0.5],pivot=[0,0.5],anchoredPosition=[32,220],sizeDelta=[112,112]),"‹","#221C33",72),
+        glyph_button("Right",rect(anchorMin=[1,0.5],anchorMax=[1,0.5],pivot=[1,0.5],anchoredPosition=[-32,220],sizeDelta=[112,112]),"›","#221C33",72),
+        *extra_children,
+        {"name":"Panel","rect":rect(anchorMin=[0,0],anchorMax=[1,0],pivot=[0.5,0],anchoredPosition=[0,0],sizeDelta=[0,panel_h]),
+         "components":[sliced("#221C33","ui/story/panel.svg",kind=PANEL)],
+         "children":[
+           glyph_button("HideHandle",rect(anchorMin=[0.5,1],anchorMax=[0.5,1],pivot=[0.5,0.5],anchoredPosition=[0,0],sizeDelta=[160,64]),"▾","#2F2747",40),
+           dict(glyph_button("ShowHandle",rect(anchorMin=[0.5,1],anchorMax=[0.5,1],pivot=[0.5,0.5],anchoredPosition=[0,0],sizeDelta=[160,64]),"▴","#8B5CF6",40),active=False),
+           {"name":"Name","rect":{"anchorMin":[0,1],"anchorMax":[1,1],"pivot":[0.5,1],"anchoredPosition":[0,-56],"sizeDelta":[-96,64]},
+            "components":[text(44,"#F3EFFF",bold=True,wrap=False)]},
+           *panel_children]}]}
+
+select_screen=item_screen("SelectItem","SelectItemScreen",[
+   {"name":"Message","rect":{"anchorMin":[0,1],"anchorMax":[1,1],"pivot":[0.5,1],"anchoredPosition":[0,-128],"sizeDelta":[-96,48]},
+    "components":[text(28,"#B3AAC7",wrap=False)]},
+   glyph_button("Select",rect(anchorMin=[0.5,0],anchorMax=[0.5,0],pivot=[0.5,0],anchoredPosition=[0,64],sizeDelta=[600,120]),"✓","#8B5CF6",56),
+   {"name":"Buy","active":False,"rect":rect(anchorMin=[0.5,0],anchorMax=[0.5,0],pivot=[0.5,0],anchoredPosition=[0,64],sizeDelta=[600,120]),
+    "components":[sliced("#8B5CF6"),{"type":"Button"},{"type":"TapPunch"}],
+    "children":[
+      {"name":"Icon","rect":rect(anchorMin=[0.5,0.5],anchorMax=[0.5,0.5],pivot=[1,0.5],anchoredPosition=[-8,0],sizeDelta=[64,64]),
+       "components":[img("#FFFFFF","ui/story/diamond.svg",False)]},
+      {"name":"Cost","rect":rect(anchorMin=[0.5,0],anchorMax=[0.5,1],pivot=[0,0.5],anchoredPosition=[8,0],sizeDelta=[240,0]),
+       "components":[text(48,"#F3EFFF","MiddleLeft",True,wrap=False,t="0")]},
+      {"name":"Block","active":False,"rect":STRETCH,
+       "components":[sliced("#15111FB3"),{"type":"Button"}],
+       "children":[{"name":"Tag","rect":rect(anchorMin=[0.5,1],anchorMax=[0.5,1],pivot=[0.5,0.5],anchoredPosition=[0,0],sizeDelta=[352,48]),
+          "components":[sliced("#F2605C",raycast=False)],
+          "children":[{"name":"Text","rect":STRETCH,"components":[text(26,"#F3EFFF",bold=True,wrap=False,t="Not enough diamonds")]}]}]}]},
+  ],
+  extra_children=[{"name":"CounterPoint","rect":rect(anchorMin=[1,1],anchorMax=[1,1],pivot=[1,1],anchoredPosition=[-48,-48],sizeDelta=[260,96])},
+                  {"name":"CounterShown","rect":rect(anchorMin=[1,1],anchorMax=[1,1],pivot=[1,1],anchoredPosition=[-48,-48],sizeDelta=[0,0])},
+                  {"name":"CounterHidden","rect":rect(anchorMin=[1,1],anchorMax=[1,1],pivot=[1,1],anchoredPosition=[-48,200],sizeDelta=[0,0])}])
+select_screen["components"][0].update({"diamondCountPosition":"CounterPoint","diamondCountShowPosition":"CounterShown",
+  "diamondCountHidePosition":"CounterHidden","messageText":"Panel/Message","buyButton":"Panel/Buy","costText":"Panel/Buy/Cost",
+  "blockBuy":"Panel/Buy/Block","selectButton":"Panel/Select"})
+
+wardrobe=item_screen("Wardrobe","ChangeItemScreen",[
+   {"name":"Tabs","rect":{"anchorMin":[0,1],"anchorMax":[1,1],"pivot":[0.5,1],"anchoredPosition":[0,-140],"sizeDelta":[-96,136]},
+    "components":[{"type":"HorizontalLayoutGroup","spacing":24,"childAlignment":"MiddleCenter",
+                   "childControlWidth":False,"childControlHeight":False,"childForceExpandWidth":False,"childForceExpandHeight":False}]},
+   glyph_button("Complete",rect(anchorMin=[0.5,0],anchorMax=[0.5,0],pivot=[0.5,0],anchoredPosition=[0,64],sizeDelta=[600,120]),"✓","#8B5CF6",56),
+  ])
+wardrobe["components"][0].update({"baseVisual":"Visual","completeButton":"Visual/Panel/Complete","itemGroupPrefab":"ui/story/ItemTab.json",
+   "baseItemGroup":"Visual/Panel/Tabs","itemTypeIcons":["ui/story/icons/makeup.svg","ui/story/icons/dress.svg","ui/story/icons/hair.svg","ui/story/icons/skin.svg"]})
+# the wardrobe's visible part is revealed behind the transition
+wardrobe_children=wardrobe["children"]
+wardrobe["children"]=[{"name":"Visual","rect":STRETCH,"children":wardrobe_children}]
+for k in ["baseDummy","showPosition","centerPosition","hidePosition","itemNameText","leftButton","rightButton","baseItemScreen","showButton","hideButton"]:
+    wardrobe["components"][0][k]="Visual/"+wardrobe["components"][0][k]
+
+item_tab={"name":"ItemTab","rect":rect(sizeDelta=[176,136]),
+  "components":[{"type":"ItemGroup","tabIcon":"Tab/Icon","tabButton":"Tab","selectedPosition":"Selected","unselectedPosition":"Unselected",
+                 "selectedColor":"#8B5CF6","unselectedColor":"#2F2747"}],
+  "children":[point("Selected",0,24),point("Unselected",0,0),
+    {"name":"Tab","rect":rect(anchorMin=[0.5,0],anchorMax=[0.5,0],pivot=[0.5,0],anchoredPosition=[0,0],sizeDelta=[176,112]),
+     "components":[sliced("#FFFFFF"),{"type":"Button"},{"type":"TapPunch"}],
+     "children":[{"name":"Icon","rect":rect(sizeDelta=[72,72]),"components":[img("#FFFFFF",None,False)]}]}]}
+
 import copy
 SAY=json.load(open(ASSETS+"/SayDialog.json"))
 MSG=json.load(open(ASSETS+"/MessageDialog.json"))
@@ -161,23 +270,22 @@ root={"name":"StoryObject","rect":STRETCH,
         "leftDialog":"UI/Content/LeftDialog","rightDialog":"UI/Content/RightDialog","centerDialog":"UI/Content/CenterDialog",
         "parameterDialog":"UI/Content/ParameterMessage","upperDialog":"UI/Content/UpperMessage",
         "inputNameWindow":"UI/Content/InputName","diamondCountUI":"UI/Content/CounterHome/DiamondCounter",
-        "storyMenu":"UI/Content/StoryMenu","statsScreen":"UI/Content/Stats","endScreen":"UI/Content/End"}],
+        "storyMenu":"UI/Content/StoryMenu","selectItemScreen":"UI/Content/SelectItem","changeItemScreen":"UI/Content/Wardrobe","statsScreen":"UI/Content/Stats","endScreen":"UI/Content/End"}],
      "children":[{"name":"Content","rect":STRETCH,"children":[
         say("LeftDialog",-24), say("CenterDialog",0), say("RightDialog",24),
-        {"name":"Menu","rect":rect(sizeDelta=[984,864]),
-         "components":[{"type":"MenuDialog","optionButtonCount":6},
-                       {"type":"VerticalLayoutGroup","spacing":24,"childAlignment":"MiddleCenter",
-                        "childControlWidth":True,"childControlHeight":True,"childForceExpandWidth":True,"childForceExpandHeight":False},
-                       {"type":"MenuDialogWidgets","optionButtons":[f"Option{i}" for i in range(6)]}],
-         "children":menu_buttons},
-        upper, param, counter, story_menu, input_window, stats, end]}]}
+        menu,
+        upper, param, story_menu, select_screen, wardrobe, input_window, stats, end, counter]}]}
   ]}
 
 
 REFKEYS={"nameText","storyText","canvasGroup","clickArea","baseDialog","storyInputText","sayMode","thinkMode",
  "downPoint","diamondCountPosition","messageText","mainMask","portraitImage","backgroundImage","skinController","image",
  "diamondsCount","startTransform","baseMenu","showPosition","hidePosition","backButton","statsButton","itemsButton",
- "continueButton","inputField","textComponent","placeholder","baseStats","closeButton","background","baseDiamondsInfo","adsButton","chapterTitle"}
+ "continueButton","inputField","textTransform","idleTextPosition","diamondTextPosition","cristalModeGO",
+ "cristallsCountText","noManeyBlockGO","baseButtonGroupIdlePosition","baseButtonGroup","baseDummy","centerPosition",
+ "itemNameText","leftButton","rightButton","baseItemScreen","showButton","hideButton","diamondCountShowPosition",
+ "diamondCountHidePosition","buyButton","costText","blockBuy","selectButton","baseVisual","completeButton",
+ "baseItemGroup","tabIcon","tabButton","selectedPosition","unselectedPosition","textComponent","placeholder","baseStats","closeButton","background","baseDiamondsInfo","adsButton","chapterTitle"}
 LISTKEYS={"itemSlots","optionButtons"}
 # components whose refs are already full paths from the prefab's root
 FULL={"StoryUIController","StoryController","StoryStage"}
@@ -198,7 +306,8 @@ import os
 def fixed_piece(piece):
     p=copy.deepcopy(piece); fix(p,"",""); return p
 for fname,piece in [("InputNameWindow",input_window),("StatsScreen",stats),("EndScreen",end),
-                    ("StoryMenu",story_menu),("Heroine",heroine)]:
+                    ("StoryMenu",story_menu),("Heroine",heroine),("ItemTab",item_tab),
+                    ("SelectItemScreen",select_screen),("ChangeItemScreen",wardrobe)]:
     with open(os.path.join(ASSETS,fname+".json"),"w") as f:
         f.write(json.dumps(fixed_piece(piece), ensure_ascii=False, indent=1)+"\n")
 # every component's refs are local to its own node

@@ -1,0 +1,255 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/ui/ModalDialog.h"
+#include "engine/ui/SceneTransition.h"
+#include "game/character/screens/ChangeItemScreen.h"
+#include "game/character/screens/SelectItemScreen.h"
+#include "game/narrative/commands/ItemCommands.h"
+#include "tests/game/story/controller/StorySceneFixture.h"
+
+namespace story_test {
+namespace {
+
+// The heroine is set up (skins to choose from, a default dress and makeup), then picks a dress.
+std::string Chapter(const std::string& offered) {
+    return R"({"format": 1, "name": "fitting", "startBlock": "Start",
+      "characters": [{"id": "heroine", "name": "Mira"}],
+      "blocks": [{"name": "Start", "commands": [
+        {"type": "WaitForLoadedCommand"},
+        {"type": "InitPersonCommand", "message": "Choose your look",
+         "startItemsId": ["item_Dress_1", "item_Makeup_1"]},
+        {"type": "SelectItemCommand", "message": "Pick a dress", "startItemsId": [],
+         "selectedItemsId": )" +
+           offered + R"(},
+        {"type": "StoryLoadedCommand"},
+        {"type": "Say", "text": "Done."}]}]})";
+}
+const std::string Fitting = Chapter(R"(["item_Dress_1", "item_Dress_2"])");
+
+class ItemScreens : public StorySceneTest {
+protected:
+    ItemScreens() {
+        dialogs = &engine().CreateRoot("Dialogs");
+        dialogs->Rect().Stretch();
+        modal = &dialogs->AddComponent<engine::ui::ModalDialog>();
+    }
+    SelectItemScreen& Select(StoryController& story) { return *Ui(story).SelectItemScreen(); }
+    ChangeItemScreen& Wardrobe(StoryController& story) { return *Ui(story).ChangeItemScreen(); }
+    bool Shown(engine::Node* node) { return node != nullptr && node->ActiveInHierarchy(); }
+    template <typename T>
+    bool Shown(const engine::Handle<T>& part) {
+        return part && Shown(&part->GetNode());
+    }
+    std::string Name(const ISelectableInfo* entry) {
+        return entry != nullptr ? entry->GetName() : "-";
+    }
+    // Waits until the select screen is open, showing `name`.
+    bool Showing(StoryController& story, const std::string& name) {
+        return harness.AdvanceUntil([&] {
+            return Select(story).GetNode().ActiveInHierarchy() &&
+                   Name(Select(story).ShownItem()) == name;
+        });
+    }
+    // Opens the chapter, takes the first skin, and stops at the dress.
+    StoryController& AtDresses(int balance) {
+        diamonds.SetValue(balance);
+        StoryController& story = Open(Fitting);
+        EXPECT_TRUE(Showing(story, "Skin a"));
+        Select(story).selectButton->Press();
+        EXPECT_TRUE(Showing(story, "Blue dress"));
+        Select(story).rightButton->Press();
+        Advance(0.5);
+        return story;
+    }
+    std::string Worn(StoryController& story) {
+        std::string ids;
+        for (const ISelectableInfo* entry : Heroine(story).GetAllSelectedItems()) {
+            ids += entry->GetID() + " ";
+        }
+        return ids;
+    }
+
+    engine::Node* dialogs = nullptr;
+    engine::ui::ModalDialog* modal = nullptr;
+};
+
+TEST_F(ItemScreens, SettingUpTheHeroineChoosesASkinOverTheDefaultItems) {
+    StoryController& story = Open(Fitting);
+    ASSERT_TRUE(Showing(story, "Skin a"));
+    EXPECT_EQ(Select(story).messageText->GetText(), "Choose your look");
+    EXPECT_TRUE(Shown(Select(story).selectButton));
+    EXPECT_FALSE(Shown(Select(story).buyButton)) << "skins are free";
+    Select(story).rightButton->Press();
+    EXPECT_EQ(Name(Select(story).ShownItem()), "Skin b");
+    Select(story).rightButton->Press();
+    EXPECT_EQ(Name(Select(story).ShownItem()), "Skin a") << "wraps to the first";
+    Select(story).leftButton->Press();
+    EXPECT_EQ(Name(Select(story).ShownItem()), "Skin b") << "and back to the last";
+    Advance(0.5);
+    EXPECT_EQ(Select(story).itemNameText->GetText(), "Skin b");
+    Select(story).selectButton->Press();
+    EXPECT_TRUE(Select(story).IsSelectComplete());
+    EXPECT_EQ(Worn(story), "item_Makeup_1 item_Dress_1 item_Hair_1 skin_b ");
+    EXPECT_EQ(store->SelectedItemsID(),
+              (std::vector<std::string>{"item_Makeup_1", "item_Dress_1", "item_Hair_1", "skin_b"}));
+    EXPECT_TRUE(Showing(story, "Blue dress")) << "then the dress choice";
+}
+
+TEST_F(ItemScreens, ExactlyEnoughBuysTheItemLeavingZero) {
+    StoryController& story = AtDresses(5);
+    ASSERT_EQ(Name(Select(story).ShownItem()), "Red dress");
+    EXPECT_TRUE(Shown(Select(story).buyButton));
+    EXPECT_FALSE(Shown(Select(story).selectButton));
+    EXPECT_EQ(Select(story).costText->GetText(), "5");
+    EXPECT_TRUE(Select(story).buyButton->interactable);
+    EXPECT_FALSE(Shown(Select(story).blockBuy.Get()));
+    EXPECT_TRUE(Ui(story).DiamondCountUI()->IsShown());
+    Select(story).buyButton->Press();
+    EXPECT_EQ(diamonds.Value(), 0);
+    EXPECT_TRUE(Select(story).IsSelectComplete());
+    EXPECT_EQ(Worn(story), "item_Makeup_1 item_Dress_2 item_Hair_1 skin_a ");
+    EXPECT_TRUE(SayAndTap(story, "Done."));
+}
+
+TEST_F(ItemScreens, OneShortShowsTheCoverAndTheModalAndTheScreenStays) {
+    StoryController& story = AtDresses(4);
+    EXPECT_TRUE(Shown(Select(story).blockBuy.Get()));
+    EXPECT_FALSE(Select(story).buyButton->interactable);
+    Select(story).blockBuy->GetComponent<engine::ui::Button>()->Press();
+    EXPECT_EQ(modal->OpenCount(), 1);
+    EXPECT_EQ(diamonds.Value(), 4);
+    EXPECT_FALSE(Select(story).IsSelectComplete());
+}
+
+TEST_F(ItemScreens, AnAvailableItemWithAPriceIsSelectedFree) {
+    store->SetAwailableItems({"item_Dress_2"});
+    StoryController& story = AtDresses(0);
+    EXPECT_TRUE(Shown(Select(story).selectButton));
+    EXPECT_FALSE(Shown(Select(story).buyButton));
+    EXPECT_FALSE(Ui(story).DiamondCountUI()->IsShown());
+    Select(story).selectButton->Press();
+    EXPECT_EQ(Worn(story), "item_Makeup_1 item_Dress_2 item_Hair_1 skin_a ");
+}
+
+TEST_F(ItemScreens, TapsWhileTheScreenClosesChargeOnce) {
+    auto& overlay = engine().CreateRoot("Transition");
+    overlay.AddComponent<engine::ui::SceneTransition>();
+    StoryController& story = AtDresses(12);
+    Select(story).buyButton->Press();
+    Select(story).buyButton->Press();
+    Advance(0.2);
+    ASSERT_FALSE(Select(story).IsSelectComplete()) << "closing behind the transition";
+    Select(story).buyButton->Press();
+    Select(story).selectButton->Press();
+    EXPECT_EQ(diamonds.Value(), 7);
+    ASSERT_TRUE(harness.AdvanceUntil([&] { return Select(story).IsSelectComplete(); }));
+    EXPECT_EQ(diamonds.Value(), 7);
+}
+
+TEST_F(ItemScreens, QuickArrowPressesUseTheDummiesInTurn) {
+    StoryController& story = Open(Fitting);
+    ASSERT_TRUE(Showing(story, "Skin a"));
+    SelectItemScreen& screen = Select(story);
+    ASSERT_EQ(screen.Dummies().size(), 3u);
+    EXPECT_EQ(screen.CurrentDummyIndex(), 0);
+    std::vector<int> used;
+    for (int press = 0; press < 4; ++press) {
+        screen.rightButton->Press();
+        used.push_back(screen.CurrentDummyIndex());
+    }
+    EXPECT_EQ(used, (std::vector<int>{1, 2, 0, 1}));
+    Advance(1);
+    // Only the dummy in front is seen, in the centre, wearing the entry shown.
+    MainCharacterController* front = screen.CurrentDummy();
+    for (const auto& dummy : screen.Dummies()) {
+        EXPECT_FLOAT_EQ(dummy->PortraitAlpha(), dummy.Get() == front ? 1.0f : 0.0f);
+    }
+    EXPECT_EQ(front->Skin()->GetName(), Name(screen.ShownItem()));
+    EXPECT_EQ(front->GetNode().Rect().anchoredPosition.x, 0);
+}
+
+TEST_F(ItemScreens, TheWardrobeChangesTheOutfitByTabsAndItStays) {
+    store->SetAwailableItems({"item_Dress_2"});
+    diamonds.SetValue(0);
+    StoryController& story = Open(Fitting);
+    ASSERT_TRUE(Showing(story, "Skin a"));
+    Select(story).selectButton->Press();
+    ASSERT_TRUE(Showing(story, "Blue dress"));
+    Select(story).selectButton->Press();
+    ASSERT_TRUE(SayAndTap(story, "Done."));
+
+    Ui(story).storyMenu->itemsButton->Press();
+    ChangeItemScreen& wardrobe = Wardrobe(story);
+    ASSERT_TRUE(Shown(&wardrobe.GetNode()));
+    std::vector<std::string> tabs;
+    for (const auto& group : wardrobe.ItemGroups()) {
+        tabs.push_back(group->GetNode().Name());
+        EXPECT_TRUE(Shown(group->tabButton));
+    }
+    EXPECT_EQ(tabs, (std::vector<std::string>{"ItemTab (Skin)", "ItemTab (Hair)", "ItemTab (Dress)",
+                                              "ItemTab (Makeup)"}));
+    wardrobe.ItemGroups()[2]->tabButton->Press();
+    EXPECT_EQ(wardrobe.SelectedGroup(), wardrobe.ItemGroups()[2].Get());
+    EXPECT_FALSE(wardrobe.ItemGroups()[0]->IsSelected);
+    EXPECT_EQ(Name(wardrobe.SelectedGroup()->GetCurrentItem()), "Blue dress") << "the worn dress";
+    wardrobe.rightButton->Press();
+    EXPECT_EQ(Name(wardrobe.SelectedGroup()->GetCurrentItem()), "Red dress");
+    wardrobe.completeButton->Press();
+    EXPECT_FALSE(Shown(&wardrobe.GetNode()));
+    EXPECT_EQ(Worn(story), "item_Makeup_1 item_Dress_2 item_Hair_1 skin_a ");
+    Close(story);
+
+    // After a restart the stored outfit is worn again.
+    store = MakeStore();
+    store->LoadAll();
+    StoryController& again = Open(Fitting);
+    EXPECT_EQ(Worn(again), "item_Makeup_1 item_Dress_2 item_Hair_1 skin_a ");
+}
+
+TEST_F(ItemScreens, AWardrobeOfSkinsAloneHasNoTabsAndCyclesTheSkins) {
+    items = std::make_shared<const ItemCollection>(
+        std::vector<CharacterSkinSetting>{TestSkin("a"), TestSkin("b"), TestSkin("c")},
+        std::vector<ItemInfo>{});
+    StoryController& story = Open(Chapter(R"(["skin_a"])"));
+    ASSERT_TRUE(Showing(story, "Skin a"));
+    Select(story).selectButton->Press();
+    ASSERT_TRUE(Showing(story, "Skin a"));
+    Select(story).selectButton->Press();
+    Ui(story).ShowChangeItemsScreen();
+    ChangeItemScreen& wardrobe = Wardrobe(story);
+    ASSERT_EQ(wardrobe.ItemGroups().size(), 1u);
+    EXPECT_FALSE(Shown(wardrobe.ItemGroups()[0]->tabButton));
+    std::vector<std::string> seen;
+    for (int press = 0; press < 3; ++press) {
+        wardrobe.rightButton->Press();
+        seen.push_back(Name(wardrobe.SelectedGroup()->GetCurrentItem()));
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"Skin b", "Skin c", "Skin a"}));
+}
+
+TEST_F(ItemScreens, IdentifiersMatchingNothingAreReportedAndTheChapterGoesOn) {
+    StoryController& story = Open(Chapter(R"(["item_Dress_404"])"));
+    ASSERT_TRUE(Showing(story, "Skin a"));
+    Select(story).selectButton->Press();
+    EXPECT_TRUE(SayAndTap(story, "Done."));
+    EXPECT_NE(harness.LogText().find("chapter fitting: no entry of the story's item collection to "
+                                     "choose from (item_Dress_404)"),
+              std::string::npos)
+        << harness.LogText();
+}
+
+TEST(ItemCommandSummaries, NameTheKindOffered) {
+    SelectItemCommand select;
+    EXPECT_EQ(select.GetSummary(), "Выбор предметов ()");
+    select.selectedItemsId = {"item_Dress_2", "item_Hair_1"};
+    EXPECT_EQ(select.GetSummary(), "Выбор предметов (Dress)");
+    select.selectedItemsId = {"skin_a"};
+    EXPECT_EQ(select.GetSummary(), "Выбор предметов (Skin)");
+    EXPECT_EQ(InitPersonCommand().GetSummary(), "Выбор внешности ГГ");
+}
+
+}  // namespace
+}  // namespace story_test
