@@ -191,8 +191,8 @@ void BaseChangeItemScreen::SetItemInfo(const ISelectableInfo* item) {
 }
 
 void BaseChangeItemScreen::SwitchItem(const ItemInfo& item) {
-    ItemInfo copy = item;
-    SwitchDummy([copy](MainCharacterController& dummy) { dummy.SetItem(copy); });
+    // The entry may point into a dummy that the switch dresses: the lambda keeps its own copy.
+    SwitchDummy([item = ItemInfo(item)](MainCharacterController& dummy) { dummy.SetItem(item); });
 }
 
 void BaseChangeItemScreen::SwitchSkin(const CharacterSkinSetting& skin) {

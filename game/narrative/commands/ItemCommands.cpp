@@ -101,6 +101,7 @@ bool ChooseInTerminal(engine::flow::Command& command, const std::string& message
         return false;
     }
     std::vector<std::string> names;
+    names.reserve(entries.size());
     for (const ISelectableInfo* entry : entries) {
         names.push_back(entry->GetName());
     }
