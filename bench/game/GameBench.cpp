@@ -1,0 +1,116 @@
+// The headless game's start-up to the menu and one frame of a story scene.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "bench/game/HeadlessGame.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Node.h"
+#include "engine/flow/SayDialog.h"
+#include "engine/ui/Accessibility.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/SceneTransition.h"
+#include "engine/ui/UiSystem.h"
+#include "game/core/shell/GameManager.h"
+#include "game/core/shell/StoryTransitionScreen.h"
+#include "game/core/shell/UIController.h"
+#include "game/menu/MainMenu.h"
+#include "game/menu/StoryPreViewPage.h"
+#include "game/story/catalogue/StoriesCollectList.h"
+#include "game/story/catalogue/StoryDataInfo.h"
+#include "game/story/controller/StoryController.h"
+
+namespace {
+
+using bench_game::HeadlessGame;
+using talebound::GameManager;
+
+// From a fresh device to the interactive main menu: the engine and its services, the embedded
+// cloud, the headless renderer, the start scene, the catalogue and every story's progress, every
+// frame drawn. Game-time waits of the loading cost only the frames that pass them.
+void BM_ColdStartToMenu(benchmark::State& state) {
+    long long frames = 0;
+    for (auto _ : state) {
+        auto game = std::make_unique<HeadlessGame>();
+        game->Start();
+        if (!game->FramesUntil([&] { return game->MenuInteractive(); })) {
+            state.SkipWithError("the menu did not open");
+            break;
+        }
+        state.PauseTiming();
+        frames += static_cast<long long>(game->Engine().Time().frame);
+        game.reset();
+        state.ResumeTiming();
+    }
+    state.counters["frames"] =
+        benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_ColdStartToMenu)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The say dialog of the open chapter that is typing a line, if any.
+engine::flow::SayDialog* WritingDialog() {
+    for (const auto& root : engine::Engine::Current().Roots()) {
+        for (auto* dialog : root->GetComponentsInChildren<engine::flow::SayDialog>()) {
+            if (dialog->GetNode().ActiveInHierarchy() && dialog->IsWriting()) {
+                return dialog;
+            }
+        }
+    }
+    return nullptr;
+}
+
+// One frame of The Night Archive's first chapter: the street behind, the heroine (skin, makeup,
+// dress and hair layers), a say dialog typing its line, the diamond counter; drawn by the
+// headless renderer. When the line is typed out it is said again, outside the timing.
+void BM_StorySceneFrame(benchmark::State& state) {
+    HeadlessGame game;
+    game.Start();
+    if (!game.FramesUntil([&] { return game.MenuInteractive(); })) {
+        state.SkipWithError("the menu did not open");
+        return;
+    }
+    auto& manager = *GameManager::Inst();
+    auto story = manager.StoriesList()->StoryInfos().front();
+    auto& page = *manager.UIController()->MainMenu()->storyPreviewPage;
+    page.Show(story);
+    page.cardPlayButton->Press();
+    auto& loading = *manager.UIController()->storyTransitionScreen;
+    bool playing = game.FramesUntil([&] {
+        auto* transition = engine::ui::SceneTransition::Instance();
+        return talebound::StoryController::IsLoaded() && !loading.IsShown() &&
+               (transition == nullptr || !transition->IsRunning());
+    });
+    // The opening line stands in the middle until a tap; the say dialog takes the next one.
+    engine::flow::SayDialog* dialog = nullptr;
+    for (int tap = 0; playing && dialog == nullptr && tap < 10; ++tap) {
+        (void)engine::ui::Accessibility::Tap(*engine::ui::UiSystem::Find(), "ClickArea");
+        for (int i = 0; i < 45 && dialog == nullptr; ++i) {
+            game.Frame();
+            dialog = WritingDialog();
+        }
+    }
+    if (!playing || dialog == nullptr) {
+        state.SkipWithError(playing ? "no say line typed" : "the chapter did not open");
+        return;
+    }
+    // The line as typed out, to be said again while frames are timed.
+    game.FramesUntil([&] { return !dialog->IsWriting(); }, 30);
+    std::string line = dialog->VisibleText();
+    dialog->Say(line, true, true, false, false, false, "", {});
+    long long restarts = 0;
+    for (auto _ : state) {
+        game.Frame();
+        if (!dialog->IsWriting()) {
+            state.PauseTiming();
+            dialog->Say(line, true, true, false, false, false, "", {});
+            ++restarts;
+            state.ResumeTiming();
+        }
+    }
+    state.counters["line_restarts"] = static_cast<double>(restarts);
+}
+BENCHMARK(BM_StorySceneFrame)->Unit(benchmark::kMillisecond);
+
+}  // namespace
