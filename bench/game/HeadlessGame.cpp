@@ -31,7 +31,7 @@ std::filesystem::path NewDataDir() {
 
 }  // namespace
 
-HeadlessGame::HeadlessGame() : _dataDir(NewDataDir()) {
+HeadlessGame::HeadlessGame(bool draw) : _dataDir(NewDataDir()) {
     engine::Log::SetTerminalOutput(false);
     auto clock = std::make_unique<engine::VirtualClock>();
     _clock = clock.get();
@@ -50,11 +50,13 @@ HeadlessGame::HeadlessGame() : _dataDir(NewDataDir()) {
     }
     _engine->Provide<services::CloudServices>(
         std::make_unique<services::CloudServices>(std::move(cloud.Value())));
-    auto frontend = engine::Frontend::Install(*_engine, {true, 540, 960, TB_ASSETS_DIR});
-    if (!frontend.Ok()) {
-        throw std::runtime_error(frontend.Message());
+    if (draw) {
+        auto frontend = engine::Frontend::Install(*_engine, {true, 540, 960, TB_ASSETS_DIR});
+        if (!frontend.Ok()) {
+            throw std::runtime_error(frontend.Message());
+        }
+        _frontend = std::move(frontend.Value());
     }
-    _frontend = std::move(frontend.Value());
     talebound::UILocalizationManager::SystemLanguage() = [] { return std::string("en"); };
 }
 

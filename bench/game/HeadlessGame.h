@@ -18,7 +18,9 @@ namespace bench_game {
 // allows, each 1/30 s of game time.
 class HeadlessGame {
 public:
-    HeadlessGame();
+    // `draw`: with the headless renderer, as the program runs; without it nothing is drawn and
+    // texts are measured by the UI's own estimate.
+    explicit HeadlessGame(bool draw = true);
     ~HeadlessGame();
     HeadlessGame(const HeadlessGame&) = delete;
     HeadlessGame& operator=(const HeadlessGame&) = delete;

@@ -32,6 +32,7 @@ ChildRun RunGame(const std::string& script) {
     std::vector<std::string> args = {TB_GAME_BINARY, "--headless",  "--data-dir", pattern,
                                      "--content",    TB_ASSETS_DIR, "--script",   script};
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (auto& a : args) {
         argv.push_back(a.data());
     }
