@@ -11,7 +11,9 @@
 #include "engine/ui/PrefabLoader.h"
 #include "engine/ui/UiSystem.h"
 #include "game/data/FirebaseController.h"
+#include "game/menu/AddRewardPopup.h"
 #include "game/menu/StoryPreViewPage.h"
+#include "game/menu/WatchAd.h"
 #include "game/story/catalogue/StoryDataInfo.h"
 
 namespace talebound {
@@ -66,6 +68,12 @@ void MainMenu::Init(const std::vector<std::shared_ptr<StoryDataInfo>>& stories,
         storyPreviewPage->Init(firebaseController);
         _previewSelect = storyPreviewPage->OnSelectStory.Subscribe(
             [this](const std::shared_ptr<StoryDataInfo>& s) { PlayStory(s); });
+    }
+    if (watchAd) {
+        watchAd->GetNode().SetActive(false);
+    }
+    if (addRewardPopup) {
+        addRewardPopup->GetNode().SetActive(false);
     }
     UpdateWindow();
 }

@@ -13,7 +13,9 @@
 
 namespace talebound {
 
+class AddRewardPopup;
 class FirebaseController;
+class WatchAd;
 class StoryPreViewPage;
 class StoryDataInfo;
 
@@ -36,6 +38,8 @@ public:
     // Prefabs give the lists' references apart from their groups; Init pairs them up by position.
     std::vector<engine::Handle<engine::ui::ScrollRect>> scrollRectRefs;
     std::vector<engine::Handle<engine::Node>> scrollSectionRefs;
+    engine::Handle<talebound::WatchAd> watchAd;
+    engine::Handle<AddRewardPopup> addRewardPopup;
     // Draws the debug grant buttons.
     bool showDebug = false;
 

@@ -4,10 +4,15 @@
 #include <vector>
 
 #include "engine/ui/PrefabLoader.h"
+#include "game/menu/AddRewardPopup.h"
 #include "game/menu/ButtonPunch.h"
+#include "game/menu/ClampRewardPopup.h"
 #include "game/menu/MainMenu.h"
+#include "game/menu/MenuCardHandler.h"
+#include "game/menu/MenuDiamondHandler.h"
 #include "game/menu/StoryPreViewPage.h"
 #include "game/menu/StoryUIHandler.h"
+#include "game/menu/WatchAd.h"
 
 namespace talebound {
 
@@ -32,6 +37,39 @@ void ReadScrolls(MainMenu& menu, engine::ui::FieldReader& f) {
     f.RefList("scrollSections", menu.scrollSectionRefs);
 }
 
+void RegisterCurrencyPrefabTypes(engine::ui::PrefabLoader& loader) {
+    if (loader.IsRegistered("MenuCardHandler")) {
+        return;
+    }
+    loader.Register<MenuCardHandler>("MenuCardHandler",
+                                     [](MenuCardHandler& c, engine::ui::FieldReader& f) {
+                                         f.Int("max", c.max);
+                                         f.Int("reloadDuration", c.reloadDuration);
+                                         f.Ref("diamondsCount", c.diamondsCount);
+                                         f.Ref("timerText", c.timerText);
+                                     });
+    loader.Register<MenuDiamondHandler>("MenuDiamondHandler",
+                                        [](MenuDiamondHandler& d, engine::ui::FieldReader& f) {
+                                            f.Ref("diamondsCount", d.diamondsCount);
+                                        });
+    loader.Register<WatchAd>("WatchAd", [](WatchAd& w, engine::ui::FieldReader& f) {
+        f.Ref("closeButton", w.closeButton);
+        f.Ref("watchButton", w.watchButton);
+    });
+    loader.Register<AddRewardPopup>("AddRewardPopup",
+                                    [](AddRewardPopup& p, engine::ui::FieldReader& f) {
+                                        f.Ref("diamondsCount", p.diamondsCount);
+                                        f.Ref("closeButton", p.closeButton);
+                                    });
+    loader.Register<ClampRewardPopup>("ClampRewardPopup",
+                                      [](ClampRewardPopup& p, engine::ui::FieldReader& f) {
+                                          f.Ref("tbRewardMessage", p.tbRewardMessage);
+                                          f.Ref("tbRewardCount", p.tbRewardCount);
+                                          f.Ref("buttonCloseReward", p.buttonCloseReward);
+                                          f.Ref("imageReward", p.imageReward);
+                                      });
+}
+
 }  // namespace
 
 void RegisterMenuPrefabTypes(engine::ui::PrefabLoader& loader) {
@@ -48,6 +86,7 @@ void RegisterMenuPrefabTypes(engine::ui::PrefabLoader& loader) {
             f.Float("seconds", b.seconds);
         });
     }
+    RegisterCurrencyPrefabTypes(loader);
     if (!loader.IsRegistered("StoryUIHandler")) {
         loader.Register<StoryUIHandler>("StoryUIHandler",
                                         [](StoryUIHandler& t, engine::ui::FieldReader& f) {

@@ -223,6 +223,9 @@ engine::Routine GameManager::LoadCoroutine(engine::Handle<engine::ui::Text> tb,
     }
 
     PlayMenuMusic();
+    if (uIController) {
+        uIController->GameLoaded();
+    }
 
     co_await engine::WaitForSeconds(0.5);
 

@@ -20,8 +20,13 @@
 #include "game/core/shell/StorySceneController.h"
 #include "game/core/shell/StoryTransitionScreen.h"
 #include "game/core/shell/UIController.h"
+#include "game/menu/AddRewardPopup.h"
+#include "game/menu/ClampRewardPopup.h"
 #include "game/menu/MainMenu.h"
+#include "game/menu/MenuCardHandler.h"
+#include "game/menu/MenuDiamondHandler.h"
 #include "game/menu/StoryPreViewPage.h"
+#include "game/menu/WatchAd.h"
 #include "game/narrative/commands/StoryCommands.h"
 #include "game/story/controller/StoryComponents.h"
 #include "game/story/controller/StorySession.h"
@@ -37,6 +42,9 @@ constexpr const char* MainMenuPrefab = "ui/menu/MainMenu.json";
 constexpr const char* PreviewPrefab = "ui/menu/StoryPreview.json";
 constexpr const char* StoryLoadingPrefab = "ui/core/StoryLoadingScreen.json";
 constexpr const char* LogoPrefab = "ui/core/LogoScreen.json";
+constexpr const char* WatchAdPrefab = "ui/menu/WatchAdWindow.json";
+constexpr const char* AddRewardPrefab = "ui/menu/AddRewardPopup.json";
+constexpr const char* ClampRewardPrefab = "ui/menu/ClampRewardPopup.json";
 
 void CreateLocalization(engine::Engine& engine) {
     if (UILocalizationManager::Instance() != nullptr) {
@@ -104,6 +112,10 @@ bool AssembleScreens(engine::Node& root, engine::ui::PrefabLoader& loader) {
     auto* preview = menu != nullptr
                         ? BuildScreen<StoryPreViewPage>(loader, PreviewPrefab, menu->GetNode())
                         : nullptr;
+    // The popups sit above the menu, inside the menus' root, so that they hide with it.
+    auto* watchAd = BuildScreen<WatchAd>(loader, WatchAdPrefab, *menus);
+    auto* addReward = BuildScreen<AddRewardPopup>(loader, AddRewardPrefab, *menus);
+    auto* clampReward = BuildScreen<ClampRewardPopup>(loader, ClampRewardPrefab, *menus);
     auto* loading = BuildScreen<StoryTransitionScreen>(loader, StoryLoadingPrefab, *uiNode);
     auto* logo = BuildScreen<LogoLoad>(loader, LogoPrefab, *uiNode);
     if (menu == nullptr || preview == nullptr || loading == nullptr || logo == nullptr) {
@@ -116,6 +128,15 @@ bool AssembleScreens(engine::Node& root, engine::ui::PrefabLoader& loader) {
         return engine != nullptr ? StorySession::Of(*engine).bannerHeight : 0.0f;
     };
     ui->mainMenu = menu;
+    ui->diamondHandler = menu->GetNode().GetComponentInChildren<MenuDiamondHandler>();
+    ui->cardHandler = menu->GetNode().GetComponentInChildren<MenuCardHandler>();
+    ui->clampReward = clampReward;
+    // The preview page's not-enough-cards dialog tells how long the next card takes.
+    preview->nextCardIn = [cards = ui->cardHandler] {
+        return cards ? cards->RemainingText() : std::string("0:00:00");
+    };
+    menu->watchAd = watchAd;
+    menu->addRewardPopup = addReward;
     ui->storyTransitionScreen = loading;
     ui->transitionLogo = logo;
     return true;

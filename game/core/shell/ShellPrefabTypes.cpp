@@ -42,6 +42,7 @@ void RegisterShellPrefabTypes(engine::ui::PrefabLoader& loader) {
         f.Ref("mainBackground", u.mainBackground);
         f.Ref("storyTransitionScreen", u.storyTransitionScreen);
         f.Ref("mainMenu", u.mainMenu);
+        f.Bool("signInPromptOnFirstStart", u.signInPromptOnFirstStart);
         std::string settings;
         f.String("transitionSettings", settings);
         if (!settings.empty()) {

@@ -4,8 +4,12 @@
 #include "engine/core/Node.h"
 #include "game/core/shell/GameManager.h"
 #include "game/data/FirebaseController.h"
+#include "game/menu/ClampRewardPopup.h"
 #include "game/menu/MainMenu.h"
+#include "game/menu/MenuCardHandler.h"
+#include "game/menu/MenuDiamondHandler.h"
 #include "game/story/catalogue/StoryDataInfo.h"
+#include "game/ui/localization/UILocalizedModal.h"
 
 namespace talebound {
 
@@ -13,6 +17,9 @@ void UIController::Init(FirebaseController& firebaseController,
                         const std::vector<std::shared_ptr<StoryDataInfo>>& storyInfos) {
     _firebaseController = &firebaseController;
     GetNode().SetActive(true);
+    if (clampReward && firebaseController.DataBase) {
+        clampReward->Init(*firebaseController.DataBase);
+    }
     _transitionManager = engine::ui::SceneTransition::Instance();
     if (mainMenu) {
         mainMenu->showDebug = GameManager::ShowDebug();
@@ -24,6 +31,44 @@ void UIController::Init(FirebaseController& firebaseController,
     if (mainBackground) {
         mainBackground->SetActive(true);
     }
+}
+
+void UIController::GameLoaded() {
+    auto* db = _firebaseController != nullptr ? _firebaseController->DataBase.get() : nullptr;
+    if (db != nullptr) {
+        if (diamondHandler) {
+            diamondHandler->Init(db->DiamondHandler());
+        }
+        if (cardHandler) {
+            cardHandler->Init(db->CardHandler());
+        }
+    }
+    bool signedIn = _firebaseController != nullptr && _firebaseController->Auth &&
+                    _firebaseController->Auth->IsLoggin();
+    if (!signInPromptOnFirstStart || signedIn || !GameManager::IsFirstStart()) {
+        return;
+    }
+    engine::Handle<UIController> self(this);
+    UILocalizedModal::Show(
+        "modal_auth_title", "modal_register_body",
+        UILocalizedModal::Btns(
+            UILocalizedModal::Btn("modal_auth_btn",
+                                  [self] {
+                                      if (self) {
+                                          self->ShowSignIn();
+                                      }
+                                  }),
+            UILocalizedModal::Btn("modal_no_thanks", [] {
+                UILocalizedModal::Show(
+                    "modal_auth_title", "modal_register_later",
+                    UILocalizedModal::Btns(UILocalizedModal::Btn("modal_close")));
+            })));
+}
+
+void UIController::ShowSignIn() {
+    // The account window is not part of this build yet; the player learns where it will be.
+    UILocalizedModal::Show("modal_auth_title", "signin_unavailable_body",
+                           UILocalizedModal::Btns(UILocalizedModal::Btn("modal_close")));
 }
 
 void UIController::ShowLogo(bool show) {

@@ -13,8 +13,11 @@
 
 namespace talebound {
 
+class ClampRewardPopup;
 class FirebaseController;
 class MainMenu;
+class MenuCardHandler;
+class MenuDiamondHandler;
 class StoryDataInfo;
 
 // The menu side of the interface: the main menu, the logo screen that covers start-up and the
@@ -27,12 +30,26 @@ public:
     engine::ui::TransitionSettings transitionSettings;
     engine::Handle<StoryTransitionScreen> storyTransitionScreen;
     engine::Handle<talebound::MainMenu> mainMenu;
+    engine::Handle<MenuDiamondHandler> diamondHandler;
+    engine::Handle<MenuCardHandler> cardHandler;
+    engine::Handle<ClampRewardPopup> clampReward;
+    // Offers the sign-in after the first start. Off in the shipped screens until the account
+    // window exists: a prompt whose answer leads nowhere is worse than none.
+    bool signInPromptOnFirstStart = true;
 
     talebound::MainMenu* MainMenu() const { return mainMenu.Get(); }
+    ClampRewardPopup* ClampReward() const { return clampReward.Get(); }
+    MenuCardHandler* CardHandler() const { return cardHandler.Get(); }
 
     // Called once by the loading sequence with the loaded catalogue.
     void Init(FirebaseController& firebaseController,
               const std::vector<std::shared_ptr<StoryDataInfo>>& storyInfos);
+
+    // Called at the end of loading: the counters start, and a first start without an account
+    // is offered the sign-in.
+    void GameLoaded();
+    // Opens the sign-in window; until one exists, a dialog that says where to sign in later.
+    void ShowSignIn();
 
     void ShowLogo(bool show);
     void ShowLogo(const LogoProcess& process);

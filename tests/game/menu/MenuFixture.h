@@ -23,7 +23,11 @@ namespace menu_test {
 // player sees.
 class MenuTest : public shell_test::ShellTest {
 protected:
-    void SetUp() override { BootToMenu(); }
+    // A returning player: the first start's sign-in prompt is not in the way of the menu.
+    void SetUp() override {
+        ASSERT_TRUE(Prefs().SetInt("IsFirstStart", 0).Ok());
+        BootToMenu();
+    }
 
     std::shared_ptr<talebound::StoryDataInfo> Story(const std::string& id) {
         for (const auto& story : Manager().StoriesList()->StoryInfos()) {

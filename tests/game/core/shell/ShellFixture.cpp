@@ -64,7 +64,12 @@ ShellTest::ShellTest() {
     WriteContent(OrchardInfo, StoryInfo("orchard", "The Orchard", R"(["Completed"])",
                                         "[" + Season("orchard", 1, 1) + "]", false));
 
-    auto clock = std::make_unique<engine::VirtualClock>();
+    CreateEngine(engine::VirtualClock().UtcNow());
+    talebound::UILocalizationManager::SystemLanguage() = [] { return std::string("en"); };
+}
+
+void ShellTest::CreateEngine(engine::Ticks utcStart) {
+    auto clock = std::make_unique<engine::VirtualClock>(utcStart);
     _clock = clock.get();
     engine::Engine::Options options;
     options.dataDir = _data.Path();
@@ -73,7 +78,18 @@ ShellTest::ShellTest() {
     auto status = engine::InstallStandardServices(*_engine);
     EXPECT_TRUE(status.Ok()) << status.Message();
     engine::ui::UiSystem::Install(*_engine);
-    talebound::UILocalizationManager::SystemLanguage() = [] { return std::string("en"); };
+}
+
+void ShellTest::Jump(double seconds) {
+    _clock->Advance(engine::SecondsToMicros(seconds));
+    Frames(1);
+}
+
+void ShellTest::Restart(double awaySeconds) {
+    engine::Ticks utc = _clock->UtcNow() + static_cast<engine::Ticks>(awaySeconds * 1e7);
+    _engine.reset();
+    _frames = 0;
+    CreateEngine(utc);
 }
 
 ShellTest::~ShellTest() {

@@ -56,7 +56,16 @@ protected:
 
     void WriteContent(const std::string& address, const std::string& text);
 
+    engine::VirtualClock& Clock() { return *_clock; }
+    // Moves real and UTC time by `seconds` within one frame, as a long frame does.
+    void Jump(double seconds);
+    // Closes the game and starts it again on the same data directory, `awaySeconds` of UTC time
+    // later (the preference store is the one the first run wrote).
+    void Restart(double awaySeconds);
+
 private:
+    void CreateEngine(engine::Ticks utcStart);
+
     testing_support::TempDir _data;
     testing_support::TempDir _content;
     engine::VirtualClock* _clock = nullptr;
