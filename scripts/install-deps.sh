@@ -13,6 +13,7 @@ packages=(
   libsodium-dev libcpp-httplib-dev libssl-dev libfmt-dev libcli11-dev libboost-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-format clang-tidy python3-jsonschema
+  clang-14 libclang-rt-14-dev
   curl wrk graphviz nginx openssl
 )
 
