@@ -33,16 +33,12 @@ for t in "${targets[@]}"; do
   mkdir -p "$work" "$crashes"
   cp -n "$root/fuzz/corpus/$t/"* "$work/" 2>/dev/null || true
   log="$build/fuzz-$t.log"
-  extra=()
-  # SDL keeps its error text per thread in storage the per-case leak check cannot see and so
-  # reports as lost; the corpus replay of `make test` checks those targets for leaks at exit.
-  case "$t" in svg | png) extra=(-detect_leaks=0) ;; esac
   set +e
-  "$build/fuzz/fuzz_$t" "$work" "${extra[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  "$build/fuzz/fuzz_$t" "$work" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
     -max_len=65536 -artifact_prefix="$crashes/" -print_final_stats=1 >"$log" 2>&1
   code=$?
   set -e
-  runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo 0)
+  runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | tail -1 | grep -o '[0-9]*$' || echo 0)
   found=$(find "$crashes" -type f | wc -l)
   echo "fuzz $t: ${runs:-0} executions in ${seconds} s, $(ls "$work" | wc -l) corpus cases, $found crashes"
   if [ "$code" -ne 0 ] || [ "$found" -ne 0 ]; then

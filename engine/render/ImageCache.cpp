@@ -362,6 +362,10 @@ SDL_Surface* ImageCache::DecodeBytes(const std::string& bytes, bool svg, int wid
     }
     // SDL2_image's SVG reader leaks what it parsed when the document has no <svg> element or no
     // size; such a file is broken anyway.
+    if (svg && bytes.find('\0') != std::string::npos) {
+        error = "not an SVG document: it holds a zero byte";  // the reader stops at the first
+        return nullptr;
+    }
     if (svg && !SvgSize(bytes)) {
         error =
             "not an SVG document with a size (an <svg> element with a viewBox, or a width and "
@@ -372,6 +376,13 @@ SDL_Surface* ImageCache::DecodeBytes(const std::string& bytes, bool svg, int wid
     width = std::clamp(width, 1, side);
     height = std::clamp(height, 1, side);
     std::string stretched = svg ? StretchedSvg(bytes, width, height) : std::string();
+    if (svg) {
+        // SDL2_image's reader leaks what it parsed when the size it ends with is zero, which an
+        // element its parser reads differently from ours can bring about. Its parser takes every
+        // <svg> element's size, the last one winning, so one more at the very end (after a '>'
+        // that closes whatever tag was left open) fixes the size it ends with.
+        stretched += fmt::format("\n><svg width=\"{}\" height=\"{}\"/>", width, height);
+    }
     const std::string& data = svg ? stretched : bytes;
     SDL_RWops* rw = SDL_RWFromConstMem(data.data(), static_cast<int>(data.size()));
     if (rw == nullptr) {
