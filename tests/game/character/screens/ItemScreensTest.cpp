@@ -241,6 +241,33 @@ TEST_F(ItemScreens, IdentifiersMatchingNothingAreReportedAndTheChapterGoesOn) {
         << harness.LogText();
 }
 
+TEST_F(ItemScreens, ThePanelSlidesDownOutOfTheWayAndBack) {
+    StoryController& story = Open(Fitting);
+    ASSERT_TRUE(Showing(story, "Skin a"));
+    SelectItemScreen& screen = Select(story);
+    engine::Node& panel = *screen.baseItemScreen;
+    float rest = panel.Rect().anchoredPosition.y;
+    screen.hideButton->Press();
+    EXPECT_TRUE(Shown(screen.showButton));
+    EXPECT_FALSE(Shown(screen.hideButton));
+    Advance(0.5);
+    EXPECT_FLOAT_EQ(panel.Rect().anchoredPosition.y, rest + screen.downToHide);
+    screen.showButton->Press();
+    Advance(0.5);
+    EXPECT_FLOAT_EQ(panel.Rect().anchoredPosition.y, rest);
+    EXPECT_TRUE(Shown(screen.hideButton));
+}
+
+TEST_F(ItemScreens, TheCounterNeverTakesDiamondsBelowZero) {
+    diamonds.SetValue(3);
+    StoryController& story = Open(Fitting);
+    StoryDiamondCountUI& counter = *Ui(story).DiamondCountUI();
+    EXPECT_FALSE(counter.ChangeDiamond(-4));
+    EXPECT_EQ(diamonds.Value(), 3);
+    EXPECT_TRUE(counter.ChangeDiamond(-3));
+    EXPECT_EQ(diamonds.Value(), 0);
+}
+
 TEST(ItemCommandSummaries, NameTheKindOffered) {
     SelectItemCommand select;
     EXPECT_EQ(select.GetSummary(), "Выбор предметов ()");
