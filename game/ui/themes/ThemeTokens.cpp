@@ -1,0 +1,129 @@
+#include "game/ui/themes/ThemeTokens.h"
+
+#include <array>
+#include <string>
+
+namespace talebound {
+
+namespace {
+
+struct ColorToken {
+    std::string_view name;
+    std::string_view light;
+    std::string_view dark;
+};
+
+constexpr std::array<ColorToken, 13> ColorTable{{
+    {"background", "#F6F3FA", "#15111F"},
+    {"surface", "#FFFFFF", "#221C33"},
+    {"raised", "#ECE6F5", "#2F2747"},
+    {"text", "#1D1929", "#F3EFFF"},
+    {"text-muted", "#5D5670", "#B3AAC7"},
+    {"accent", "#6A3DDC", "#8B5CF6"},
+    {"diamond", "#1596CC", "#4CCFFF"},
+    {"card", "#D98D0F", "#F4B63E"},
+    {"success", "#1E9E5A", "#3CCB7F"},
+    {"danger", "#D43B37", "#F2605C"},
+    {"scrim", "#00000066", "#00000099"},
+    // Text on an accent button reads light in both themes.
+    {"on-accent", "#FFFFFF", "#F3EFFF"},
+    // Pictures drawn in their own colours.
+    {"picture", "#FFFFFF", "#FFFFFF"},
+}};
+
+struct GradientToken {
+    std::string_view name;
+    std::array<std::string_view, 2> light;
+    std::array<std::string_view, 2> dark;
+};
+
+constexpr std::array<GradientToken, 2> GradientTable{{
+    // A header picture fading into the surface below it.
+    {"surface-fade", {"#FFFFFF00", "#FFFFFF"}, {"#221C3300", "#221C33"}},
+    {"background-fade", {"#F6F3FA00", "#F6F3FA"}, {"#15111F00", "#15111F"}},
+}};
+
+struct SpriteToken {
+    std::string_view name;
+    std::string_view light;
+    std::string_view dark;
+};
+
+constexpr std::array<SpriteToken, 2> SpriteTable{{
+    {"menu-background", "ui/themes/menu-background-light.svg", "ui/art/menu-background.svg"},
+    {"theme-icon", "ui/themes/theme-icon-light.svg", "ui/themes/theme-icon-dark.svg"},
+}};
+
+std::optional<engine::Color> ParseColor(std::string_view text) {
+    if (text.size() != 7 && text.size() != 9) {
+        return std::nullopt;
+    }
+    if (text.front() != '#') {
+        return std::nullopt;
+    }
+    std::array<int, 4> channels{0, 0, 0, 255};
+    for (size_t i = 0; i + 1 < text.size(); i += 2) {
+        int value = 0;
+        for (size_t j = i + 1; j <= i + 2; ++j) {
+            char c = text[j];
+            int digit = c >= '0' && c <= '9'   ? c - '0'
+                        : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                        : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                               : -1;
+            if (digit < 0) {
+                return std::nullopt;
+            }
+            value = value * 16 + digit;
+        }
+        channels[i / 2] = value;
+    }
+    return engine::Color{channels[0] / 255.0f, channels[1] / 255.0f, channels[2] / 255.0f,
+                         channels[3] / 255.0f};
+}
+
+ThemeColors Pair(engine::Color light, engine::Color dark) {
+    return ThemeColors{{{ColorTheme::Light, light}, {ColorTheme::Dark, dark}}};
+}
+
+}  // namespace
+
+std::optional<ThemeColors> ThemeTokens::Colors(std::string_view name) {
+    for (const auto& token : ColorTable) {
+        if (token.name == name) {
+            return Pair(*ParseColor(token.light), *ParseColor(token.dark));
+        }
+    }
+    auto slash = name.find('/');
+    if (slash == std::string_view::npos) {
+        return std::nullopt;
+    }
+    auto light = ParseColor(name.substr(0, slash));
+    auto dark = ParseColor(name.substr(slash + 1));
+    if (!light || !dark) {
+        return std::nullopt;
+    }
+    return Pair(*light, *dark);
+}
+
+std::optional<ThemeGradient> ThemeTokens::Gradients(std::string_view name) {
+    for (const auto& token : GradientTable) {
+        if (token.name == name) {
+            GradientKeys light{*ParseColor(token.light[0]), *ParseColor(token.light[1])};
+            GradientKeys dark{*ParseColor(token.dark[0]), *ParseColor(token.dark[1])};
+            return ThemeGradient{{{ColorTheme::Light, light}, {ColorTheme::Dark, dark}}};
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<ThemeSprites> ThemeTokens::Sprites(std::string_view name) {
+    for (const auto& token : SpriteTable) {
+        if (token.name == name) {
+            return ThemeSprites{{{ColorTheme::Light, std::string(token.light)},
+                                 {ColorTheme::Dark, std::string(token.dark)}}};
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace talebound
