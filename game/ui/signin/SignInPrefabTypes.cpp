@@ -1,11 +1,15 @@
 #include "game/ui/signin/SignInPrefabTypes.h"
 
 #include "engine/ui/PrefabLoader.h"
+#include "game/ui/localization/LocalizationPrefabTypes.h"
 #include "game/ui/signin/SignInWindow.h"
+#include "game/ui/themes/ThemePrefabTypes.h"
 
 namespace talebound {
 
 void RegisterSignInPrefabTypes(engine::ui::PrefabLoader& loader) {
+    RegisterLocalizationPrefabTypes(loader);
+    RegisterThemePrefabTypes(loader);
     if (loader.IsRegistered("SignInWindow")) {
         return;
     }

@@ -51,6 +51,7 @@ void MultiSwitch::Show(int index) {
     if (auto* label = text.Get()) {
         label->SetText(_currentOption);
     }
+    OnOptionShown.Raise(index);
 }
 
 }  // namespace talebound

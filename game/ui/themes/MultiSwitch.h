@@ -22,6 +22,8 @@ public:
     engine::Handle<engine::ui::Button> leftButton;
 
     engine::Event<int> OnClick;
+    // Raised whenever an option is shown, by Init too, so that a label beside it can follow.
+    engine::Event<int> OnOptionShown;
 
     // Starts at the index stored under `keyOption` (0 when absent) and shows that option.
     void Init(const std::string& keyOption);

@@ -12,7 +12,10 @@ void ThemeLabelLocalized::Awake() {
 
 void ThemeLabelLocalized::OnEnable() {
     if (auto* switcher = _multiSwitch.Get()) {
-        _switcher = switcher->OnClick.Subscribe([this](int index) { OnThemeIndexChanged(index); });
+        // The switcher beside it may have started at the stored theme: show that, not Light.
+        _lastIndex = switcher->CurrentIndex();
+        _switcher =
+            switcher->OnOptionShown.Subscribe([this](int index) { OnThemeIndexChanged(index); });
     }
     _language = UILocalizationManager::OnLanguageChanged().Subscribe([this] { Refresh(); });
     Refresh();

@@ -10,7 +10,8 @@ namespace talebound {
 
 class MultiSwitch;
 
-// The localised name of the theme a theme switcher beside it shows.
+// The localised name of the theme a theme switcher beside it shows; it follows every option the
+// switcher shows, the first one included.
 class ThemeLabelLocalized final : public engine::Component {
 public:
     engine::Handle<engine::ui::Text> valueText;

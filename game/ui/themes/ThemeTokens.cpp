@@ -49,8 +49,10 @@ struct SpriteToken {
     std::string_view dark;
 };
 
-constexpr std::array<SpriteToken, 2> SpriteTable{{
+constexpr std::array<SpriteToken, 4> SpriteTable{{
     {"menu-background", "ui/themes/menu-background-light.svg", "ui/art/menu-background.svg"},
+    {"dialog-panel", "ui/themes/dialog-panel-light.svg", "ui/art/dialog-panel.svg"},
+    {"pill-raised", "ui/themes/pill-raised-light.svg", "ui/art/pill-raised.svg"},
     {"theme-icon", "ui/themes/theme-icon-light.svg", "ui/themes/theme-icon-dark.svg"},
 }};
 
