@@ -17,6 +17,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/SceneTransition.h"
 #include "engine/ui/UiSystem.h"
+#include "game/character/presenter/MainCharacterController.h"
 #include "game/core/shell/GameManager.h"
 #include "game/core/shell/StoryTransitionScreen.h"
 #include "game/core/shell/UIController.h"
@@ -125,7 +126,8 @@ engine::flow::SayDialog* WritingDialog() {
 
 // One frame of The Night Archive's first chapter: the street behind, the heroine (skin, makeup,
 // dress and hair layers), a say dialog typing its line, the diamond counter; drawn by the
-// headless renderer. When the line is typed out it is said again, outside the timing.
+// headless renderer. When the line is typed out it is said again, outside the timing. Argument 0
+// hides the heroine.
 void BM_StorySceneFrame(benchmark::State& state) {
     HeadlessGame game;
     game.Start();
@@ -162,6 +164,15 @@ void BM_StorySceneFrame(benchmark::State& state) {
     std::string line = dialog->VisibleText();
     dialog->Say(line, true, true, false, false, false, "", {});
     long long restarts = 0;
+    if (state.range(0) == 0) {
+        // Without the heroine: what her five full-body layers cost the frame.
+        for (const auto& root : engine::Engine::Current().Roots()) {
+            for (auto* heroine :
+                 root->GetComponentsInChildren<talebound::MainCharacterController>()) {
+                heroine->GetNode().SetActive(false);
+            }
+        }
+    }
     for (auto _ : state) {
         game.Frame();
         if (!dialog->IsWriting()) {
@@ -174,7 +185,7 @@ void BM_StorySceneFrame(benchmark::State& state) {
     state.counters["line_restarts"] = static_cast<double>(restarts);
     CountDrawing(state);
 }
-BENCHMARK(BM_StorySceneFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StorySceneFrame)->ArgName("heroine")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
