@@ -4,11 +4,13 @@
 #include <iostream>
 #include <optional>
 #include <sstream>
+#include <vector>
 
 #include <fmt/format.h>
 
 #include "app/talebound/DataDirLock.h"
 
+#include "engine/assets/ContentFolder.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/driver/ScriptDriver.h"
@@ -19,6 +21,7 @@
 #include "engine/ui/Accessibility.h"
 #include "engine/ui/UiSystem.h"
 #include "game/core/shell/GameScenes.h"
+#include "game/menu/StoryPreViewPage.h"
 #include "services/clouddb/CloudServices.h"
 
 namespace talebound {
@@ -31,6 +34,7 @@ struct GameApp::Parts {
     std::unique_ptr<engine::Frontend> frontend;
     engine::ui::UiSystem* ui = nullptr;
     long long frames = 0;
+    engine::Subscription escapeQuits;
 };
 
 GameApp::GameApp(AppOptions options)
@@ -75,11 +79,35 @@ int GameApp::Run() {
     _parts->engine = std::make_unique<engine::Engine>(std::move(clock), engineOptions);
     auto& engine = *_parts->engine;
 
+    // A content folder without the game's files would open a black window that never says why.
+    const std::vector<std::string> required =
+        _options.gallery ? std::vector<std::string>{"ui/gallery/Gallery.json"}
+                         : std::vector<std::string>{"localization.csv", "ui/core/LogoScreen.json",
+                                                    "ui/menu/MainMenu.json"};
+    if (auto content = engine::CheckContentFolder(_options.contentDir, required); !content.Ok()) {
+        std::cerr << "talebound: " << content.Message() << "\n";
+        return 1;
+    }
+
     if (auto status = engine::InstallStandardServices(engine); !status.Ok()) {
         engine::Log::Error(fmt::format("cannot start: {}", status.Message()));
         return 1;
     }
     _parts->ui = &engine::ui::UiSystem::Install(engine);
+    // Escape is "back": it closes an open preview page, and on the menu itself leaves the game.
+    _parts->escapeQuits = _parts->ui->OnUnhandledKey.Subscribe([&engine](const std::string& key) {
+        if (key != "Escape" || engine.ActiveSceneIndex() != 0) {
+            return;
+        }
+        for (const auto& root : engine.Roots()) {
+            if (auto* page = root->GetComponentInChildren<StoryPreViewPage>();
+                page != nullptr && page->IsShown()) {
+                page->Hide();
+                return;
+            }
+        }
+        engine.Quit();
+    });
 
     // Accounts and the cloud database, for the controllers that need them; with the cloud off or
     // unreachable the player plays without an account.

@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/Utf8.h"
+
 namespace talebound {
 
 std::string EncodePaidOption(float price, const std::string& text) {
@@ -39,23 +41,18 @@ std::optional<PaidOption> DecodePaidOption(const std::string& text) {
 std::string MenuIdentifier(std::string_view blockName, int price, std::string_view text) {
     std::string initials;
     bool atWordStart = true;
-    bool inInitial = false;
-    for (char c : text) {
+    // An initial is a whole UTF-8 code point: a Cyrillic one is two bytes.
+    for (std::size_t pos = 0; pos < text.size();) {
+        std::size_t next = engine::utf8::NextCodePoint(text, pos);
+        char c = text[pos];
         if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
             atWordStart = true;
-            inInitial = false;
-            continue;
-        }
-        auto byte = static_cast<unsigned char>(c);
-        bool continuation = (byte & 0xC0) == 0x80;
-        // A letter is a whole UTF-8 sequence: a Cyrillic initial is two bytes.
-        if (atWordStart || (inInitial && continuation)) {
-            initials += c;
-            inInitial = true;
         } else {
-            inInitial = false;
+            if (atWordStart)
+                initials.append(text.substr(pos, next - pos));
+            atWordStart = false;
         }
-        atWordStart = false;
+        pos = next;
     }
     return fmt::format("{}{}{}", blockName, price, initials);
 }

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/Canvas.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
@@ -354,7 +355,7 @@ void StoryController::Update() {
         return;
     }
     if (auto* ui = engine::ui::UiSystem::Find()) {
-        float left = 1080.0f - 170;  // the canvas is 1080 wide
+        float left = engine::CanvasWidth - 170;
         if (ui->Debug().Button({left, 60, 160, 40}, "Пропустить серию")) {
             CompleteStory();
         }
