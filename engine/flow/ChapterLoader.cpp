@@ -109,7 +109,7 @@ void ChapterLoader::Load(const Element& chapter, std::string_view sourceName) {
         return;
     }
     if (auto format = MemberOf(chapter, "format")) {
-        if (!json::IsWhole(*format) || json::IntOf(*format) < 1 ||
+        if (!json::FitsInt(*format) || json::IntOf(*format) < 1 ||
             json::IntOf(*format) > ChapterFormat) {
             Problem(fmt::format("chapter format {} is not one this build reads (up to {})",
                                 Excerpt(*format), ChapterFormat));
@@ -182,7 +182,10 @@ void ChapterLoader::LoadVariables(const Element& chapter) {
         }
         VariableValue value = DefaultValue(*type);
         if (auto given = MemberOf(entry, "value")) {
-            if (auto typed = ValueOfType(*given, *type)) {
+            if (*type == VariableType::Integer && json::IsWhole(*given) && !json::FitsInt(*given)) {
+                Problem(fmt::format("variable {} holds {}, outside the integers' range ({})", key,
+                                    Excerpt(*given), json::IntRangeText));
+            } else if (auto typed = ValueOfType(*given, *type)) {
                 value = *typed;
             } else {
                 Problem(fmt::format("variable {} is a {} but its value is {}", key, typeName,
@@ -280,7 +283,7 @@ void ChapterLoader::LoadCustomTags(const Element& chapter) {
             Problem(fmt::format("a custom tag needs a \"start\" symbol: {}", Excerpt(entry)));
             continue;
         }
-        CustomTags::Add(&_flowchart, std::move(tag));
+        _flowchart._customTags.Add(std::move(tag));
     }
 }
 

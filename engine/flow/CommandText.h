@@ -7,11 +7,11 @@
 
 namespace engine::flow {
 
-// Said and shown texts: the active custom tags replaced, then the chapter's variables. Internal to
-// the runtime's commands.
+// Said and shown texts: the chapter's custom tags replaced, then the chapter's variables. Internal
+// to the runtime's commands.
 inline std::string PrepareText(const Flowchart& flowchart, const std::string& text) {
-    if (CustomTags::Any()) {
-        return flowchart.SubstituteVariables(CustomTags::Apply(text));
+    if (flowchart.Tags().Any()) {
+        return flowchart.SubstituteVariables(flowchart.Tags().Apply(text));
     }
     return flowchart.SubstituteVariables(text);
 }

@@ -27,6 +27,7 @@ void FieldReader::Problem(std::string message) {
     Diagnostic d = _place;
     d.message = std::move(message);
     _report->problems.push_back(std::move(d));
+    ++_problems;
 }
 
 void FieldReader::WrongType(std::string_view field, std::string_view expected, const Json& found) {
@@ -87,8 +88,8 @@ void FieldReader::CheckStoryText(std::string_view name, const std::string& text)
 std::string FieldReader::StoryText(std::string_view name, std::string_view defaultValue) {
     std::string text = Text(name, defaultValue);
     // Custom tags are replaced before the text is typed, so check what the player will get.
-    if (CustomTags::Any()) {
-        CheckStoryText(name, CustomTags::Apply(text));
+    if (_flowchart->Tags().Any()) {
+        CheckStoryText(name, _flowchart->Tags().Apply(text));
     } else {
         CheckStoryText(name, text);
     }
@@ -180,6 +181,11 @@ ValueOperand FieldReader::Value(std::string_view name, VariableType type) {
     if (!Matches(*field, type)) {
         Problem(fmt::format("field \"{}\" should be {}, not {}", name,
                             VariableTypeWithArticle(type), Excerpt(*field)));
+        return ValueOperand(DefaultValue(type));
+    }
+    if (type == VariableType::Integer && !json::FitsInt(*field)) {
+        Problem(fmt::format("field \"{}\" holds {}, outside the integers' range ({})", name,
+                            Excerpt(*field), json::IntRangeText));
         return ValueOperand(DefaultValue(type));
     }
     return ValueOperand(Read(*field, type));

@@ -64,6 +64,8 @@ public:
     const nlohmann::json& Raw();
     Flowchart& GetFlowchart() const { return *_flowchart; }
     void Problem(std::string message);
+    // How many problems this command's reads have reported so far.
+    int ProblemCount() const { return _problems; }
     // Fields of the object that no read asked for (besides "type"), for the unknown-field check;
     // AnyUnread answers without allocating.
     std::vector<std::string> UnreadFields() const;
@@ -81,6 +83,7 @@ private:
     Diagnostic _place;
     json::BasicObjectReader<simdjson::dom::element> _fields;
     std::unique_ptr<nlohmann::json> _tree;
+    int _problems = 0;
 };
 
 }  // namespace engine::flow

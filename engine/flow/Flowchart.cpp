@@ -49,7 +49,7 @@ void Flowchart::Clear() {
             Stage::ForgetEverywhere(*_instances, *character);
         }
     }
-    CustomTags::RemoveOwner(this);
+    _customTags.Clear();
     _ready.clear();
     _changedCounts.clear();
     _touched.clear();
@@ -64,6 +64,7 @@ void Flowchart::Clear() {
     _fields.clear();
     _stagePositions.clear();
     _restored = false;
+    _runawayBlock.clear();
 }
 
 void Flowchart::OnDestroy() {
@@ -112,6 +113,8 @@ LoadReport Flowchart::LoadDocument(const Expected<json::Document, json::ParseFai
             fmt::format("the chapter nests deeper than {} levels", ChapterLoader::MaxNesting);
     } else {
         report.fatal = fmt::format("not a JSON text: {}", document.GetError().message);
+        report.fatalLine = document.GetError().line;
+        report.fatalColumn = document.GetError().column;
     }
     for (const auto& line : report.Lines(std::string(sourceName))) {
         Log::Warning(line);
@@ -252,6 +255,7 @@ void Flowchart::Schedule(Block& block) {
         return;
     }
     _pumping = true;
+    _commandsThisPump = 0;
     RunBlock(block);
     while (!_ready.empty()) {
         Block* next = _ready.front();
@@ -269,6 +273,10 @@ void Flowchart::RunBlock(Block& block) {
             FinishBlock(block);
             break;
         }
+        if (++_commandsThisPump > runawayLimit) {
+            StopRunaway(block);
+            break;
+        }
         int index = block._next;
         Command& command = *block._commands[static_cast<size_t>(index)];
         block._active = index;
@@ -280,6 +288,17 @@ void Flowchart::RunBlock(Block& block) {
         command.OnEnter();
     }
     _running = previous;
+}
+
+void Flowchart::StopRunaway(Block& block) {
+    _runawayBlock = block.Name();
+    Log::Error(fmt::format(
+        "chapter {} ran {} commands without waiting on anything; block {} loops without end and "
+        "the chapter is stopped",
+        _name, runawayLimit, block.Name()));
+    StopAllBlocks();
+    // Blocks the stops would have resumed go too.
+    _ready.clear();
 }
 
 void Flowchart::FinishBlock(Block& block) {
@@ -355,6 +374,7 @@ void Flowchart::Reset(ResetVariables variables) {
         }
     }
     _restored = false;
+    _runawayBlock.clear();
 }
 
 Character* Flowchart::FindCharacter(std::string_view id) const {

@@ -15,6 +15,7 @@
 #include "engine/flow/Block.h"
 #include "engine/flow/Character.h"
 #include "engine/flow/LoadReport.h"
+#include "engine/flow/TextTags.h"
 #include "engine/flow/Variable.h"
 
 namespace engine::json {
@@ -41,6 +42,13 @@ public:
 
     // Execute the start block when the component starts.
     bool autoStart = true;
+    // Commands run back to back without any of them waiting (on a tap, a timer, a choice), at
+    // most: a chapter that goes past this loops without end (a block that only jumps to itself,
+    // two that jump to each other), and is stopped with an error instead of freezing the frame.
+    int runawayLimit = 1'000'000;
+    // The block that was running when the limit stopped the chapter; empty while none was
+    // stopped since the last load or reset. The headless player reports it as a loop.
+    const std::string& RunawayBlock() const { return _runawayBlock; }
 
     const std::string& Name() const { return _name; }
     const std::string& LocalizationId() const { return _localizationId; }
@@ -87,6 +95,9 @@ public:
     std::string FieldText(std::string_view name, std::string_view defaultValue = {}) const;
     double FieldNumber(std::string_view name, double defaultValue = 0) const;
 
+    // The chapter's own tags, replaced in its said and shown texts before its variables.
+    const CustomTags& Tags() const { return _customTags; }
+
     // Stage positions declared by the chapter, by name.
     const std::vector<std::pair<std::string, Vec2>>& StagePositions() const {
         return _stagePositions;
@@ -127,6 +138,7 @@ private:
     void Schedule(Block& block);
     void RunBlock(Block& block);
     void FinishBlock(Block& block);
+    void StopRunaway(Block& block);
     void NoteCountChanged(Block& block);
     // Notes that the block took a count (and whether it ran), so that a reset visits it.
     enum class Ran { No, Yes };
@@ -155,8 +167,11 @@ private:
     std::vector<std::unique_ptr<Character>> _characters;
     std::vector<std::pair<std::string, std::string>> _fields;
     std::vector<std::pair<std::string, Vec2>> _stagePositions;
+    CustomTags _customTags;
     std::function<void(const Block&, const Command&)> _trace;
     std::deque<Block*> _ready;
+    int _commandsThisPump = 0;
+    std::string _runawayBlock;
     std::vector<Block*> _changedCounts;
     // What a reset has to undo: it costs what ran since the last one, not the chapter's size.
     std::vector<Block*> _touched;

@@ -14,10 +14,17 @@ std::string Diagnostic::Format(const std::string& file) const {
     return fmt::format("{}:{}:{} {}: {}", file, block, command, commandType, message);
 }
 
+std::string LoadReport::FatalLine(const std::string& file) const {
+    if (fatalLine > 0) {
+        return fmt::format("{}:{}:{}: {}", file, fatalLine, fatalColumn, fatal);
+    }
+    return fmt::format("{}: {}", file, fatal);
+}
+
 std::vector<std::string> LoadReport::Lines(const std::string& file) const {
     std::vector<std::string> lines;
     if (!fatal.empty()) {
-        lines.push_back(fmt::format("{}: {}", file, fatal));
+        lines.push_back(FatalLine(file));
     }
     for (const auto& problem : problems) {
         lines.push_back(problem.Format(file));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -21,11 +22,18 @@ struct Diagnostic {
 struct LoadReport {
     // Set when the text is not a chapter at all (not JSON, no blocks); nothing was loaded then.
     std::string fatal;
+    // Where in the text the fatal problem is, counted from 1 (a text that is not JSON); 0 when
+    // it has no one place.
+    std::size_t fatalLine = 0;
+    std::size_t fatalColumn = 0;
     std::vector<Diagnostic> problems;
 
     bool Loaded() const { return fatal.empty(); }
     bool Clean() const { return fatal.empty() && problems.empty(); }
+    // "file:line:column: fatal" (or "file: fatal") first, then one line per problem.
     std::vector<std::string> Lines(const std::string& file) const;
+    // The fatal problem's line, as Lines gives it.
+    std::string FatalLine(const std::string& file) const;
 };
 
 }  // namespace engine::flow

@@ -228,7 +228,7 @@ bool ReadPoint(const Element& entry, SavePointData& point, HistoryProblem& probl
     if (!hasKey || !hasFlowchart || !hasBlock || !command) {
         return problem.Fail("a save point lacks its key, flowchart, block or command");
     }
-    if (!json::IsWhole(*command)) {
+    if (!json::FitsInt(*command)) {
         return problem.Fail(
             fmt::format("save point {}: \"command\" should be a whole number", point.key));
     }
@@ -302,7 +302,7 @@ Status SaveManager::SetHistoryText(std::string_view text) {
             ok = problem.Fail("\"executionCounts\" should be an object");
         } else {
             for (auto [name, count] : simdjson::dom::object(*given)) {
-                if (!json::IsWhole(count)) {
+                if (!json::FitsInt(count)) {
                     ok = problem.Fail(
                         fmt::format("the count of block {} is not a whole number", name));
                     break;

@@ -75,6 +75,9 @@ bool ScriptedPlayer::Begin() {
 
 ScriptedPlayer::State ScriptedPlayer::Run(const std::function<void()>& step, int maxFrames) {
     for (int frame = 0; frame <= maxFrames; ++frame) {
+        if (!_flowchart->RunawayBlock().empty()) {
+            return State::Looping;
+        }
         if (_say->IsWaitingForInput()) {
             _say->Tap();
             continue;

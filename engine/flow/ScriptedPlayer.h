@@ -26,7 +26,9 @@ class Stage;
 // The authoring tool's terminal player and the chapter tests use it.
 class ScriptedPlayer : public SayDialogView, public MenuDialogView {
 public:
-    enum class State { Choosing, Ended, Stuck };
+    // Looping: the chapter ran past its flowchart's runawayLimit without waiting on anything
+    // (Flowchart::RunawayBlock names the block) and was stopped.
+    enum class State { Choosing, Ended, Stuck, Looping };
 
     // writingSpeed as the say dialog's (0 types at once).
     ScriptedPlayer(Node& root, double writingSpeed = 0);
@@ -39,8 +41,9 @@ public:
 
     // Executes the chapter's start block; the flowchart does not start by itself.
     bool Begin();
-    // Runs frames through `step` until the player must choose, the chapter has ended, or
-    // maxFrames have passed (Stuck).
+    // Runs frames through `step` until the player must choose, the chapter has ended, it was
+    // stopped for looping without end (Looping, also when Begin already was), or maxFrames have
+    // passed (Stuck).
     State Run(const std::function<void()>& step, int maxFrames = 100'000);
     // The shown options, and choosing one by its shown index (from 0).
     std::vector<MenuOption> ShownOptions() const;

@@ -1,6 +1,9 @@
 #include "engine/flow/SetVariableCommand.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include <fmt/format.h>
 
@@ -23,9 +26,22 @@ std::string_view SetOperator(std::string_view op) {
         return "!";
     return {};
 }
+
+// a + sign·b, held at the ends of the int range rather than wrapping round.
+int SaturatingSum(int a, int b, int sign) {
+    std::int64_t sum = static_cast<std::int64_t>(a) + sign * static_cast<std::int64_t>(b);
+    return static_cast<int>(std::clamp<std::int64_t>(sum, std::numeric_limits<int>::min(),
+                                                     std::numeric_limits<int>::max()));
+}
 }  // namespace
 
 void SetVariableCommand::Load(FieldReader& fields) {
+    int problemsBefore = fields.ProblemCount();
+    LoadFields(fields);
+    _refused = fields.ProblemCount() != problemsBefore;
+}
+
+void SetVariableCommand::LoadFields(FieldReader& fields) {
     _variable = fields.VariableRef("variable");
     std::string op = fields.Text("op", "=");
     std::string_view known = SetOperator(op);
@@ -58,7 +74,7 @@ void SetVariableCommand::Load(FieldReader& fields) {
 }
 
 void SetVariableCommand::OnEnter() {
-    if (_variable != nullptr) {
+    if (_variable != nullptr && !_refused) {
         VariableValue& target = _variable->value;
         const VariableValue& value = _value.Get();
         if (_op == "!") {
@@ -68,7 +84,7 @@ void SetVariableCommand::OnEnter() {
             if (_op == "=") {
                 target = value;
             } else if (auto* i = std::get_if<int>(&target)) {
-                *i += _op == "+=" ? std::get<int>(value) : -std::get<int>(value);
+                *i = SaturatingSum(*i, std::get<int>(value), _op == "+=" ? 1 : -1);
             } else if (auto* f = std::get_if<float>(&target)) {
                 *f += _op == "+=" ? std::get<float>(value) : -std::get<float>(value);
             }

@@ -7,7 +7,9 @@
 
 namespace engine::flow {
 
-// Assigns, adds, subtracts or toggles.
+// Assigns, adds, subtracts or toggles. Integer sums stop at the ends of the integers' range
+// instead of wrapping round. A command whose operator, variable or value has a problem does
+// nothing when played: it never writes a default in place of what the author meant.
 class SetVariableCommand : public Command {
 public:
     void Load(FieldReader& fields) override;
@@ -16,9 +18,12 @@ public:
     bool HasReference(const Variable& variable) const override;
 
 private:
+    void LoadFields(FieldReader& fields);
+
     Variable* _variable = nullptr;
     std::string _op = "=";
     ValueOperand _value;
+    bool _refused = false;
 };
 
 }  // namespace engine::flow

@@ -192,15 +192,6 @@ private:
     std::vector<Color> _colors;
 };
 
-struct TagEntry {
-    const void* owner;
-    CustomTag tag;
-};
-std::vector<TagEntry>& TagList() {
-    static std::vector<TagEntry> tags;
-    return tags;
-}
-
 void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
     if (from.empty()) {
         return;
@@ -311,30 +302,9 @@ std::string TagsToPlainText(std::string_view text) {
     return ParseText(text).PlainText();
 }
 
-void CustomTags::Add(const void* owner, CustomTag tag) {
-    TagList().push_back({owner, std::move(tag)});
-}
-
-void CustomTags::RemoveOwner(const void* owner) {
-    std::erase_if(TagList(), [owner](const TagEntry& e) { return e.owner == owner; });
-}
-
-std::vector<CustomTag> CustomTags::Active() {
-    std::vector<CustomTag> tags;
-    for (const auto& entry : TagList()) {
-        tags.push_back(entry.tag);
-    }
-    return tags;
-}
-
-bool CustomTags::Any() {
-    return !TagList().empty();
-}
-
-std::string CustomTags::Apply(std::string_view text) {
+std::string CustomTags::Apply(std::string_view text) const {
     std::string out(text);
-    for (const auto& entry : TagList()) {
-        const auto& tag = entry.tag;
+    for (const auto& tag : _tags) {
         ReplaceAll(out, tag.startSymbol, tag.replaceStart);
         if (!tag.endSymbol.empty() && !tag.replaceEnd.empty()) {
             ReplaceAll(out, tag.endSymbol, tag.replaceEnd);

@@ -80,15 +80,20 @@ struct CustomTag {
     std::string replaceEnd;
 };
 
-// The custom tags active in the runtime, as each loaded chapter declares them.
+// The custom tags of one chapter, in the order it declares them. Each flowchart holds its own:
+// a chapter's tags apply to that chapter's texts only, whatever else is loaded beside it, so a
+// chapter plays as the authoring tools check it alone.
 class CustomTags {
 public:
-    static void Add(const void* owner, CustomTag tag);
-    static void RemoveOwner(const void* owner);
-    static std::vector<CustomTag> Active();
-    static bool Any();
-    // The text with every active tag's symbols replaced.
-    static std::string Apply(std::string_view text);
+    void Add(CustomTag tag) { _tags.push_back(std::move(tag)); }
+    void Clear() { _tags.clear(); }
+    const std::vector<CustomTag>& List() const { return _tags; }
+    bool Any() const { return !_tags.empty(); }
+    // The text with every tag's symbols replaced, in order.
+    std::string Apply(std::string_view text) const;
+
+private:
+    std::vector<CustomTag> _tags;
 };
 
 }  // namespace engine::flow

@@ -1,6 +1,7 @@
 #include "engine/json/ObjectReader.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include <simdjson.h>
 #include <nlohmann/json.hpp>
@@ -75,6 +76,16 @@ bool IsInteger(const Json& v) {
 }
 bool IsInteger(const Element& v) {
     return IsWhole(v);
+}
+bool FitsAnInt(const Json& v) {
+    if (v.is_number_unsigned()) {
+        return v.get<std::uint64_t>() <= static_cast<std::uint64_t>(IntRange::max());
+    }
+    return v.is_number_integer() && v.get<std::int64_t>() >= IntRange::min() &&
+           v.get<std::int64_t>() <= IntRange::max();
+}
+bool FitsAnInt(const Element& v) {
+    return FitsInt(v);
 }
 int GetInt(const Json& v) {
     return v.get<int>();
@@ -276,6 +287,10 @@ std::optional<int> BasicObjectReader<Value>::Int(std::string_view name) {
     }
     if (!IsInteger(*field)) {
         WrongType(name, "a whole number", *field);
+        return std::nullopt;
+    }
+    if (!FitsAnInt(*field)) {
+        WrongType(name, IntRangeText, *field);
         return std::nullopt;
     }
     return GetInt(*field);

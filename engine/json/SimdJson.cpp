@@ -1,7 +1,47 @@
 #include "engine/json/SimdJson.h"
 
+#include <algorithm>
+
+#include <nlohmann/json.hpp>
+
 namespace engine::json {
 namespace {
+
+// simdjson says what is wrong but not where. On the failure path only, the tree parser, which
+// stops at the first wrong byte, finds the place; a valid text costs nothing for it.
+void Locate(std::string_view text, ParseFailure& failure) {
+    // Stopping at the first error needs no tree: a SAX parse that keeps nothing.
+    struct Finder : nlohmann::json::json_sax_t {
+        std::size_t byte = 0;
+        bool null() override { return true; }
+        bool boolean(bool) override { return true; }
+        bool number_integer(number_integer_t) override { return true; }
+        bool number_unsigned(number_unsigned_t) override { return true; }
+        bool number_float(number_float_t, const string_t&) override { return true; }
+        bool string(string_t&) override { return true; }
+        bool binary(binary_t&) override { return true; }
+        bool start_object(std::size_t) override { return true; }
+        bool key(string_t&) override { return true; }
+        bool end_object() override { return true; }
+        bool start_array(std::size_t) override { return true; }
+        bool end_array() override { return true; }
+        bool parse_error(std::size_t position, const std::string&,
+                         const nlohmann::json::exception&) override {
+            byte = position;
+            return false;
+        }
+    } finder;
+    nlohmann::json::sax_parse(text.begin(), text.end(), &finder);
+    if (finder.byte == 0) {
+        return;
+    }
+    // The parser counts the byte it stopped at from 1; the place is that byte's line and column.
+    std::size_t at = std::min(finder.byte, text.size() + 1) - 1;
+    std::string_view before = text.substr(0, at);
+    failure.line = 1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
+    std::size_t lineStart = before.rfind('\n');
+    failure.column = lineStart == std::string_view::npos ? at + 1 : at - lineStart;
+}
 
 // Says which kind of failure a parse error is. A broken structure may be a whole value with text
 // after it: the on-demand reader, which stops at the end of the first value, tells.
@@ -23,6 +63,9 @@ ParseFailure Classify(simdjson::error_code error, const simdjson::padded_string&
                 failure.kind = Kind::TextAfterEnd;
             }
         }
+    }
+    if (failure.kind != Kind::TooDeep) {
+        Locate(std::string_view(text.data(), text.size()), failure);
     }
     return failure;
 }
@@ -146,6 +189,14 @@ std::optional<std::string_view> TextOf(const Element& value) {
 
 bool IsWhole(const Element& value) {
     return value.is_int64() || value.is_uint64();
+}
+
+bool FitsInt(const Element& value) {
+    if (value.is_int64()) {
+        int64_t whole(value);
+        return whole >= IntRange::min() && whole <= IntRange::max();
+    }
+    return value.is_uint64() && uint64_t(value) <= static_cast<uint64_t>(IntRange::max());
 }
 
 int IntOf(const Element& value) {

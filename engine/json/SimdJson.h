@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,6 +29,10 @@ struct ParseFailure {
     };
     std::string message;
     Kind kind = Kind::NotJson;
+    // Where the text stops being JSON, counted from 1; 0 when no place is known (too deep,
+    // unreadable).
+    std::size_t line = 0;
+    std::size_t column = 0;
 };
 
 // A parsed text. Elements handed out stay valid while the document lives.
@@ -85,7 +90,12 @@ double NumberOf(const Element& value);
 std::optional<std::string_view> TextOf(const Element& value);
 // True for numbers written without a fraction or exponent.
 bool IsWhole(const Element& value);
-// A whole number as an int: the low bits when out of range, as a tree's get<int> gives.
+// Whole numbers the readers take as integers: those an int holds. A larger one is refused as
+// out of range, never cut to its low bits.
+using IntRange = std::numeric_limits<int>;
+inline constexpr std::string_view IntRangeText = "a whole number from -2147483648 to 2147483647";
+bool FitsInt(const Element& value);
+// A whole number as an int: the low bits when out of range (check FitsInt first).
 int IntOf(const Element& value);
 // The object's member of that name (the last one when the text repeats it); nothing when the
 // element is not an object or has no such member.

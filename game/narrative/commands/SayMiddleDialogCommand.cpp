@@ -46,7 +46,7 @@ void SayMiddleDialogCommand::OnEnter() {
         flow.SetActiveSayDialog(chosen);
     }
     std::string text =
-        engine::flow::CustomTags::Any() ? engine::flow::CustomTags::Apply(_text) : _text;
+        GetFlowchart().Tags().Any() ? GetFlowchart().Tags().Apply(_text) : _text;
     text = GetFlowchart().SubstituteVariables(text);
 
     DropdownSayDialog* dialog = ui != nullptr ? ui->CenterDialog() : nullptr;

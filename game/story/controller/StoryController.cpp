@@ -381,7 +381,7 @@ engine::Result<StoryController*> CreateStoryObject(engine::Node& parent,
     auto report = chart->LoadText(chapterText, chapterAddress);
     if (!report.Loaded()) {
         root->GetEngine()->Destroy(*root);
-        return engine::Error{fmt::format("{}: {}", chapterAddress, report.fatal)};
+        return engine::Error{report.FatalLine(std::string(chapterAddress))};
     }
     return controller;
 }

@@ -275,5 +275,38 @@ TEST(ChapterLoad, SaidAndShownTextsCanBeTranslatedAndCallersNameTheirBlocks) {
         dynamic_cast<BlockCaller*>(commands[2].get())->MayCallBlock(*flowchart.StartBlock()));
 }
 
+// A text that is not JSON names the line and column where it stops being JSON, read from a
+// text or from a file, so an editor can jump there.
+TEST(ChapterLoad, TextsThatAreNotJsonNameTheLineAndColumnOfTheFault) {
+    struct Case {
+        std::string text;
+        std::string place;
+    };
+    const std::vector<Case> cases = {
+        {"{not json", "c.json:1:3: "},
+        {"{\n  \"blocks\": [\n    {\"name\": \"S\",}\n  ]\n}", "c.json:3:18: "},
+        {"{\"blocks\": []}\n\n  x", "c.json:3:3: "},
+        {"{\"blocks\": [\n", "c.json:2:1: "},
+    };
+    testing_support::TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Flowchart flowchart;
+        auto fromText = flowchart.LoadText(c.text, "c.json");
+        ASSERT_FALSE(fromText.Loaded());
+        std::vector<std::string> lines = fromText.Lines("c.json");
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].rfind(c.place + "not a JSON text: ", 0), 0u) << lines[0];
+
+        std::ofstream(dir / "c.json", std::ios::binary) << c.text;
+        auto fromFile = flowchart.LoadFile(dir / "c.json");
+        EXPECT_EQ(fromFile.FatalLine("c.json"), lines[0]);
+    }
+    // Failures without one place keep the plain form.
+    Flowchart flowchart;
+    auto deep = flowchart.LoadText(std::string(100, '[') + std::string(100, ']'), "c.json");
+    EXPECT_EQ(deep.FatalLine("c.json"), "c.json: the chapter nests deeper than 64 levels");
+}
+
 }  // namespace
 }  // namespace engine::flow

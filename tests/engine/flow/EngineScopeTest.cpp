@@ -82,5 +82,39 @@ TEST(EngineScope, TwoEnginesSideBySideShareNoRegistryListOrSignal) {
     EXPECT_EQ(inB.ActiveStage(), &b.player.GetStage());
 }
 
+// Each chapter's custom tags shape its own texts only: the same symbol declared differently by
+// chapters in two engines, and by two chapters of one engine, never leaks into the other, and a
+// reload forgets the tags of the chapter it replaces.
+TEST(EngineScope, CustomTagsBelongToTheChapterThatDeclaresThem) {
+    auto chapter = [](const std::string& replaceStart) {
+        return R"({"customTags": [{"start": "[x]", "replaceStart": ")" + replaceStart +
+               R"("}], "blocks": [{"name": "Start", "commands": [{"type": "Say", "text": "[x]go"}]}]})";
+    };
+    auto play = [](PlayedEngine& played) {
+        EXPECT_TRUE(played.player.Begin());
+        played.player.Run([&] { played.harness.Advance(0.04); });
+        std::vector<std::string> lines = played.player.Lines();
+        return lines;
+    };
+    PlayedEngine a;
+    PlayedEngine b;
+    ASSERT_TRUE(a.player.GetFlowchart().LoadText(chapter("A: "), "a.json").Clean());
+    ASSERT_TRUE(b.player.GetFlowchart().LoadText(chapter("B: "), "b.json").Clean());
+    EXPECT_EQ(play(a), std::vector<std::string>{"A: go"});
+    EXPECT_EQ(play(b), std::vector<std::string>{"B: go"});
+
+    // A second chapter in engine A, without tags, keeps its symbol as written.
+    Flowchart& plain = a.harness.Engine().CreateRoot("plain").AddComponent<Flowchart>();
+    plain.autoStart = false;
+    ASSERT_TRUE(plain.LoadText(R"({"blocks": [{"name": "S"}]})", "plain.json").Clean());
+    EXPECT_FALSE(plain.Tags().Any());
+    EXPECT_EQ(a.player.GetFlowchart().Tags().Apply("[x]"), "A: ");
+
+    // Reloading without tags forgets them.
+    ASSERT_TRUE(b.player.GetFlowchart().LoadText(R"({"blocks": []})", "b.json").Clean());
+    EXPECT_FALSE(b.player.GetFlowchart().Tags().Any());
+    EXPECT_EQ(a.player.GetFlowchart().Tags().List().size(), 1u);
+}
+
 }  // namespace
 }  // namespace engine::flow

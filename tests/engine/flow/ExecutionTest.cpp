@@ -5,6 +5,7 @@
 #include "engine/core/Node.h"
 #include "engine/flow/Block.h"
 #include "engine/flow/Flowchart.h"
+#include "engine/flow/ScriptedPlayer.h"
 #include "tests/engine/flow/FlowTestChapters.h"
 #include "tests/support/EngineHarness.h"
 
@@ -121,6 +122,170 @@ TEST_F(Execution, SetVariableAssignsAddsSubtractsAndToggles) {
         engine().Destroy(chart.GetNode());
         Advance(0.04);
     }
+}
+
+// Integer sums stop at the ends of the range instead of wrapping round.
+TEST_F(Execution, IntegerSumsStopAtTheEndsOfTheRange) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {R"({"type": "SetVariable", "variable": "n", "value": 2147483647},
+            {"type": "SetVariable", "variable": "n", "op": "+=", "value": 1})",
+         "2147483647"},
+        {R"({"type": "SetVariable", "variable": "n", "value": -2147483647},
+            {"type": "SetVariable", "variable": "n", "op": "-=", "value": 5})",
+         "-2147483648"},
+        {R"({"type": "SetVariable", "variable": "n", "value": -2147483648},
+            {"type": "SetVariable", "variable": "n", "op": "-=", "value": -2147483648})",
+         "0"},
+        {R"({"type": "SetVariable", "variable": "n", "value": 2147483000},
+            {"type": "SetVariable", "variable": "n", "op": "+=", "value": {"variable": "n"}})",
+         "2147483647"},
+    };
+    for (const auto& [commands, expected] : cases) {
+        SCOPED_TRACE(commands);
+        Flowchart& chart = Load(R"({"name": "Start", "commands": [)" + commands + "]}");
+        chart.ExecuteBlock("Start");
+        EXPECT_EQ(chart.SubstituteVariables("{$n}"), expected);
+        engine().Destroy(chart.GetNode());
+        Advance(0.04);
+    }
+}
+
+// A set-variable command with a problem is reported where it stands and, when played, leaves
+// its variable as it was: no default is written in place of a value that could not be read.
+TEST_F(Execution, SetVariableCommandsWithAProblemChangeNothing) {
+    struct Case {
+        std::string command;
+        std::string key;
+        std::string problem;
+    };
+    const std::vector<Case> cases = {
+        {R"("variable": "n", "op": "*=", "value": 3)", "n",
+         R"(c.json:Start:0 SetVariable: op "*=" should be =, +=, -= or ! (assign, add, subtract, toggle))"},
+        {R"("variable": "n", "value": "many")", "n",
+         R"(c.json:Start:0 SetVariable: field "value" should be an integer, not "many")"},
+        {R"("variable": "n", "value": 3000000000)", "n",
+         R"(c.json:Start:0 SetVariable: field "value" holds 3000000000, outside the integers' range (a whole number from -2147483648 to 2147483647))"},
+        {R"("variable": "n", "op": "+=", "value": {"variable": "s"})", "n",
+         R"(c.json:Start:0 SetVariable: field "value" needs an integer variable, but s is a text)"},
+        {R"("variable": "s", "op": "+=", "value": "x")", "s",
+         R"(c.json:Start:0 SetVariable: s is a text: only integers and floats can be added to or subtracted from)"},
+        {R"("variable": "n", "op": "!")", "n",
+         R"(c.json:Start:0 SetVariable: n is an integer: only bools can be toggled)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        Flowchart& chart = engine().CreateRoot("chapter").AddComponent<Flowchart>();
+        chart.autoStart = false;
+        auto report =
+            chart.LoadText(Chapter(R"({"name": "Start", "commands": [{"type": "SetVariable", )" +
+                                   c.command + "}]}"),
+                           "c.json");
+        EXPECT_EQ(report.Lines("c.json"), std::vector<std::string>{c.problem});
+        std::string before = chart.SubstituteVariables("{$" + c.key + "}");
+        chart.ExecuteBlock("Start");
+        EXPECT_EQ(chart.SubstituteVariables("{$" + c.key + "}"), before);
+        engine().Destroy(chart.GetNode());
+        Advance(0.04);
+    }
+}
+
+// Whole numbers an integer cannot hold are refused where they are written, never cut short.
+TEST(ChapterIntegers, WholeNumbersOutsideTheRangeAreProblemsNotWrappedValues) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {R"({"variables": [{"key": "x", "type": "integer", "value": 3000000000}], "blocks": []})",
+         "c.json: variable x holds 3000000000, outside the integers' range (a whole number from "
+         "-2147483648 to 2147483647)"},
+        {R"({"variables": [{"key": "x", "type": "integer", "value": -2147483649}], "blocks": []})",
+         "c.json: variable x holds -2147483649, outside the integers' range (a whole number from "
+         "-2147483648 to 2147483647)"},
+        {R"({"format": 4294967297, "blocks": []})",
+         "c.json: chapter format 4294967297 is not one this build reads (up to 1)"},
+    };
+    for (const auto& [text, line] : cases) {
+        SCOPED_TRACE(text);
+        Flowchart flowchart;
+        auto report = flowchart.LoadText(text, "c.json");
+        EXPECT_EQ(report.Lines("c.json"), std::vector<std::string>{line});
+        if (const Variable* x = flowchart.FindVariable("x")) {
+            EXPECT_EQ(x->AsInt(), 0);
+        }
+    }
+    Flowchart flowchart;
+    ASSERT_TRUE(
+        flowchart
+            .LoadText(R"({"variables": [{"key": "lo", "type": "integer", "value": -2147483648},
+                        {"key": "hi", "type": "integer", "value": 2147483647}], "blocks": []})",
+                      "c.json")
+            .Clean());
+    EXPECT_EQ(flowchart.GetIntegerVariable("lo"), -2147483648);
+    EXPECT_EQ(flowchart.GetIntegerVariable("hi"), 2147483647);
+}
+
+// Blocks that go round without ever waiting are stopped at the flowchart's limit, named, and
+// leave the rest of the chapter playable; a loop that ends below the limit runs to its end.
+TEST_F(Execution, LoopsThatNeverWaitAreStoppedAndNamed) {
+    struct Case {
+        std::string blocks;
+        std::string runaway;  // empty when the chapter ends by itself
+        int path;
+    };
+    const std::vector<Case> cases = {
+        {R"({"name": "Start", "commands": [{"type": "Jump", "targetBlock": "Start"}]})", "Start",
+         0},
+        {R"({"name": "Start", "commands": [{"type": "Jump", "targetBlock": "B"}]},
+            {"name": "B", "commands": [{"type": "SetVariable", "variable": "path", "op": "+=", "value": 1},
+                                       {"type": "Jump", "targetBlock": "Start"}]})",
+         "", 0},
+        {R"({"name": "Start", "commands": [{"type": "Call", "targetBlock": "B", "mode": "continue"},
+                                           {"type": "Jump", "targetBlock": "Start"}]},
+            {"name": "B", "commands": []})",
+         "", 0},
+        // Counts to 100 and stops: 300 commands, under the limit.
+        {R"({"name": "Start", "commands": [
+              {"type": "SetVariable", "variable": "path", "op": "+=", "value": 1},
+              {"type": "If", "variable": "path", "compare": "<", "value": 100},
+                {"type": "Jump", "targetBlock": "Start"},
+              {"type": "End"}]})",
+         "", 100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.blocks);
+        Flowchart& chart = Load(c.blocks);
+        chart.runawayLimit = 1000;
+        chart.ExecuteBlock("Start");
+        EXPECT_FALSE(chart.HasExecutingBlocks());
+        if (c.path > 0) {
+            EXPECT_EQ(chart.RunawayBlock(), "");
+            EXPECT_EQ(chart.GetIntegerVariable("path"), c.path);
+        } else {
+            EXPECT_FALSE(chart.RunawayBlock().empty());
+            if (!c.runaway.empty()) {
+                EXPECT_EQ(chart.RunawayBlock(), c.runaway);
+            }
+            // The chapter is stopped, not broken: a reset forgets it and a block runs again.
+            chart.Reset(Flowchart::ResetVariables::ToDeclared);
+            EXPECT_EQ(chart.RunawayBlock(), "");
+        }
+        engine().Destroy(chart.GetNode());
+        Advance(0.04);
+    }
+}
+
+// The headless player reports such a loop instead of playing it for ever, with the default
+// limit; what was said before the loop is kept.
+TEST_F(Execution, TheHeadlessPlayerReportsALoopThatNeverWaits) {
+    ScriptedPlayer player(engine().CreateRoot("played"));
+    ASSERT_TRUE(player.GetFlowchart()
+                    .LoadText(R"({"blocks": [{"name": "Start", "commands": [
+                        {"type": "Say", "text": "Once."}, {"type": "Jump", "targetBlock": "Loop"}]},
+                        {"name": "Loop", "commands": [{"type": "Jump", "targetBlock": "Loop"}]}]})",
+                              "c.json")
+                    .Clean());
+    Advance(0.04);
+    ASSERT_TRUE(player.Begin());
+    EXPECT_EQ(player.Run([&] { Advance(0.04); }), ScriptedPlayer::State::Looping);
+    EXPECT_EQ(player.GetFlowchart().RunawayBlock(), "Loop");
+    EXPECT_EQ(player.Lines(), std::vector<std::string>{"Once."});
 }
 
 TEST_F(Execution, CallModesDecideWhetherTheCallerGoesOn) {

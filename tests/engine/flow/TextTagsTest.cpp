@@ -77,15 +77,16 @@ TEST(TextTags, CheckNamesEachBrokenTag) {
 }
 
 TEST(TextTags, CustomTagsReplaceStartAndEndSymbolsOnlyWhenBothAreGiven) {
-    int ownerA = 0, ownerB = 0;
-    CustomTags::Add(&ownerA, {"{shout}", "{/shout}", "{b}", "!{/b}"});
-    CustomTags::Add(&ownerB, {"[note]", "[/note]", "{i}", ""});
-    EXPECT_EQ(CustomTags::Apply("{shout}Hey{/shout} [note]aside[/note]"),
-              "{b}Hey!{/b} {i}aside[/note]");
-    CustomTags::RemoveOwner(&ownerA);
-    EXPECT_EQ(CustomTags::Apply("{shout}Hey{/shout}"), "{shout}Hey{/shout}");
-    CustomTags::RemoveOwner(&ownerB);
-    EXPECT_FALSE(CustomTags::Any());
+    CustomTags tags;
+    EXPECT_FALSE(tags.Any());
+    EXPECT_EQ(tags.Apply("{shout}Hey{/shout}"), "{shout}Hey{/shout}");
+    tags.Add({"{shout}", "{/shout}", "{b}", "!{/b}"});
+    tags.Add({"[note]", "[/note]", "{i}", ""});
+    EXPECT_TRUE(tags.Any());
+    EXPECT_EQ(tags.Apply("{shout}Hey{/shout} [note]aside[/note]"), "{b}Hey!{/b} {i}aside[/note]");
+    tags.Clear();
+    EXPECT_FALSE(tags.Any());
+    EXPECT_EQ(tags.Apply("{shout}Hey{/shout}"), "{shout}Hey{/shout}");
 }
 
 TEST(Typewriter, TypesAtItsSpeedAndHonoursPauses) {
