@@ -45,7 +45,7 @@ public:
     // Commands run back to back without any of them waiting (on a tap, a timer, a choice), at
     // most: a chapter that goes past this loops without end (a block that only jumps to itself,
     // two that jump to each other), and is stopped with an error instead of freezing the frame.
-    int runawayLimit = 1'000'000;
+    int runawayLimit = 10'000'000;
     // The block that was running when the limit stopped the chapter; empty while none was
     // stopped since the last load or reset. The headless player reports it as a loop.
     const std::string& RunawayBlock() const { return _runawayBlock; }

@@ -271,8 +271,8 @@ TEST_F(Execution, LoopsThatNeverWaitAreStoppedAndNamed) {
     }
 }
 
-// The headless player reports such a loop instead of playing it for ever, with the default
-// limit; what was said before the loop is kept.
+// The headless player reports such a loop instead of playing it for ever; what was said before
+// the loop is kept.
 TEST_F(Execution, TheHeadlessPlayerReportsALoopThatNeverWaits) {
     ScriptedPlayer player(engine().CreateRoot("played"));
     ASSERT_TRUE(player.GetFlowchart()
@@ -281,6 +281,7 @@ TEST_F(Execution, TheHeadlessPlayerReportsALoopThatNeverWaits) {
                         {"name": "Loop", "commands": [{"type": "Jump", "targetBlock": "Loop"}]}]})",
                               "c.json")
                     .Clean());
+    player.GetFlowchart().runawayLimit = 10'000;
     Advance(0.04);
     ASSERT_TRUE(player.Begin());
     EXPECT_EQ(player.Run([&] { Advance(0.04); }), ScriptedPlayer::State::Looping);
