@@ -4,11 +4,14 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "engine/render/Renderer.h"
 #include "engine/ui/RenderTextMeasurer.h"
+#include "game/ui/localization/UILocalizedTMP.h"
 #include "game/ui/signin/SignInPrefabTypes.h"
 #include "game/ui/signin/SignInWindow.h"
 #include "tests/engine/render/RenderTestSupport.h"
@@ -20,6 +23,39 @@ namespace {
 struct Pixel {
     int r = 0, g = 0, b = 0;
 };
+
+std::string PathOf(const engine::Node& node) {
+    std::string path = node.Name();
+    for (const engine::Node* up = node.Parent(); up != nullptr; up = up->Parent()) {
+        path = up->Name() + "/" + path;
+    }
+    return path;
+}
+
+// Whether a looked-up text fits its box as the UI lays it out: one line within the width when it
+// does not wrap; within the height, and no word cut between lines, when it does.
+bool Fits(const engine::ui::Text& text) {
+    engine::Rect box = text.GetNode().WorldRect();
+    if (!text.style.wrap) {
+        return text.Measure(0).width <= box.width + 0.5f;
+    }
+    auto metrics = text.Measure(box.width);
+    if (metrics.height > box.height + 0.5f) {
+        return false;
+    }
+    std::istringstream words(text.GetText());
+    std::string word;
+    while (words >> word) {
+        bool whole = false;
+        for (const auto& line : metrics.lines) {
+            whole = whole || line.find(word) != std::string::npos;
+        }
+        if (!whole) {
+            return false;
+        }
+    }
+    return true;
+}
 
 // The settings screen and the sign-in window drawn by the real renderer offscreen, in both themes
 // and both languages. The pictures go to TB_SCREENSHOT_DIR when it is set (for looking at them),
@@ -51,6 +87,27 @@ protected:
         const char* wanted = std::getenv("TB_SCREENSHOT_DIR");
         return wanted != nullptr && *wanted != 0 ? std::filesystem::path(wanted)
                                                  : dataDir.Path() / "screens";
+    }
+    // Records, per localised text of the screens, whether it fits; in Russian a text must fit
+    // wherever its English one does.
+    void CheckFits(const std::string& language) {
+        for (auto* localized : run->harness.Engine()
+                                   .Find("Canvas")
+                                   ->GetComponentsInChildren<talebound::UILocalizedTMP>()) {
+            auto* text = localized->GetNode().GetComponent<engine::ui::Text>();
+            if (text == nullptr || !localized->GetNode().ActiveInHierarchy()) {
+                continue;
+            }
+            std::string path = PathOf(localized->GetNode());
+            bool fits = Fits(*text);
+            if (language == "EN") {
+                englishFits[path] = fits;
+                EXPECT_TRUE(fits) << path << " \"" << text->GetText() << "\" does not fit";
+            } else if (englishFits.count(path) == 1 && englishFits[path]) {
+                EXPECT_TRUE(fits) << path << " \"" << text->GetText()
+                                  << "\" does not fit where the English text fits";
+            }
+        }
     }
     // Draws until every picture has arrived, writes the shot and reads it back.
     void Shoot(const std::string& name) {
@@ -93,6 +150,7 @@ protected:
     std::unique_ptr<SettingsRun> run;
     std::unique_ptr<engine::Renderer> renderer;
     SDL_Surface* image = nullptr;
+    std::map<std::string, bool> englishFits;
 };
 
 TEST_F(ScreensDrawTest, SettingsAndSignInAreDrawnInEachThemeAndLanguage) {
@@ -110,6 +168,7 @@ TEST_F(ScreensDrawTest, SettingsAndSignInAreDrawnInEachThemeAndLanguage) {
         Shoot("settings-" + suffix + ".png");
         // Left of the rows, below the language row, the card shows its surface.
         ExpectNear(At(64, 290 + 656), c.surface, "the settings card");
+        CheckFits(c.language);
 
         run->menu->CloseMenu();
         auto& loader = engine::ui::PrefabLoader::Of(run->harness.Engine());
@@ -126,6 +185,7 @@ TEST_F(ScreensDrawTest, SettingsAndSignInAreDrawnInEachThemeAndLanguage) {
         Shoot("signin-" + suffix + ".png");
         // Left of the fields, between the error and the sign-in button.
         ExpectNear(At(96, 400 + 720), c.surface, "the sign-in card");
+        CheckFits(c.language);
         FreeImage();
         renderer.reset();
         run.reset();
