@@ -8,13 +8,17 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
+#include "engine/prefs/PreferenceStore.h"
 #include "engine/ui/PrefabLoader.h"
 #include "engine/ui/UiSystem.h"
 #include "game/data/FirebaseController.h"
 #include "game/menu/AddRewardPopup.h"
+#include "game/menu/ClockText.h"
 #include "game/menu/StoryPreViewPage.h"
 #include "game/menu/WatchAd.h"
+#include "game/monetization/MaxSDKController.h"
 #include "game/story/catalogue/StoryDataInfo.h"
+#include "game/ui/localization/UILocalizationManager.h"
 
 namespace talebound {
 
@@ -75,6 +79,10 @@ void MainMenu::Init(const std::vector<std::shared_ptr<StoryDataInfo>>& stories,
     if (addRewardPopup) {
         addRewardPopup->GetNode().SetActive(false);
     }
+    if (adButton) {
+        _adButtonClick = adButton->OnClick.Subscribe([this] { ADS_Click(); });
+    }
+    RestoreCooldown();
     UpdateWindow();
 }
 
@@ -110,7 +118,122 @@ void MainMenu::SelectStory(const std::shared_ptr<StoryDataInfo>& story) {
     OnSelectStory.Raise(story);
 }
 
+void MainMenu::RestoreCooldown() {
+    auto* prefs = GetEngine().Find<engine::PreferenceStore>();
+    auto stored = prefs != nullptr && prefs->HasKey(_adsRewardSaveKey)
+                      ? ParseTicks(prefs->GetString(_adsRewardSaveKey))
+                      : std::nullopt;
+    if (!stored) {
+        SetADSTimer(false);
+        return;
+    }
+    long long elapsed = WholeSecondsBetween(*stored, GetEngine().GetClock().UtcNow());
+    engine::Log::Info(fmt::format("Последний ревард {0} секунд назад", elapsed));
+    // A clock set back counts as the cooldown just begun: never longer than one cooldown.
+    elapsed = std::max(0LL, elapsed);
+    if (elapsed < adsCooldown) {
+        StartTimer(adsCooldown - static_cast<int>(elapsed));
+    } else {
+        SetADSTimer(false);
+    }
+}
+
+void MainMenu::ADS_Click() {
+    if (!watchAd || _timerRunning) {
+        return;
+    }
+    engine::Handle<MainMenu> self(this);
+    watchAd->ShowWindow([self](bool watch) {
+        if (!self || !watch) {
+            return;
+        }
+        auto* ads = MaxSDKController::Inst();
+        if (ads == nullptr) {
+            return;
+        }
+        ads->TryShowReward([self](bool earned) {
+            if (!self || !earned || !self->addRewardPopup) {
+                return;
+            }
+            self->addRewardPopup->Show(self->adsReward, [self] {
+                if (self) {
+                    self->PayAdvertReward();
+                }
+            });
+        });
+    });
+}
+
+void MainMenu::PayAdvertReward() {
+    if (_firebaseController != nullptr && _firebaseController->DataBase) {
+        auto& diamonds = _firebaseController->DataBase->DiamondHandler();
+        diamonds.SetValue(diamonds.Value() + adsReward);
+    }
+    auto* prefs = GetEngine().Find<engine::PreferenceStore>();
+    if (prefs == nullptr) {
+        return;
+    }
+    int count = prefs->GetInt(_adsRewardsInaRow, 0) + 1;
+    if (count >= maxRewardsInaRow) {
+        StartTimer(adsCooldown);
+        engine::Ticks now = GetEngine().GetClock().UtcNow();
+        (void)prefs->SetString(_adsRewardSaveKey, TicksText(now));
+        if (sendReminder) {
+            auto* localization = UILocalizationManager::Instance();
+            std::string title = localization != nullptr ? localization->Get("notif_ads_title")
+                                                        : "The time has come!";
+            std::string body = localization != nullptr
+                                   ? localization->Get("notif_ads_body")
+                                   : "It's time to watch ads and collect diamonds!";
+            sendReminder(title, body,
+                         now + static_cast<engine::Ticks>(adsCooldown) * engine::TicksPerSecond);
+        }
+        count = 0;
+    }
+    (void)prefs->SetInt(_adsRewardsInaRow, count);
+}
+
+void MainMenu::StartTimer(int duration) {
+    _timerDuration = std::max(0, duration);
+    _timerStart = GetEngine().GetClock().RealSinceStart();
+    _timerRunning = true;
+    if (timerText) {
+        timerText->SetText(ClockText(_timerDuration));
+    }
+    SetADSTimer(true);
+}
+
+int MainMenu::TimerRemainingSeconds() const {
+    if (!_timerRunning) {
+        return 0;
+    }
+    long long done = (GetEngine().GetClock().RealSinceStart() - _timerStart) / 1'000'000;
+    return static_cast<int>(std::max<long long>(0, _timerDuration - done));
+}
+
+void MainMenu::SetADSTimer(bool enableTimer) {
+    if (adButton) {
+        adButton->interactable = !enableTimer;
+    }
+    if (baseTimer) {
+        baseTimer->SetActive(enableTimer);
+    }
+    if (adsText) {
+        adsText->SetActive(!enableTimer);
+    }
+}
+
 void MainMenu::Update() {
+    if (_timerRunning) {
+        int left = TimerRemainingSeconds();
+        if (timerText) {
+            timerText->SetText(ClockText(left));
+        }
+        if (left <= 0) {
+            _timerRunning = false;
+            SetADSTimer(false);
+        }
+    }
     if (!showDebug || _firebaseController == nullptr || !_firebaseController->DataBase) {
         return;
     }

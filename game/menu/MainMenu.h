@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -7,7 +8,9 @@
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/ScrollRect.h"
+#include "engine/ui/Text.h"
 #include "game/menu/StoryUIHandler.h"
 #include "game/story/catalogue/StoryGroup.h"
 
@@ -40,6 +43,18 @@ public:
     std::vector<engine::Handle<engine::Node>> scrollSectionRefs;
     engine::Handle<talebound::WatchAd> watchAd;
     engine::Handle<AddRewardPopup> addRewardPopup;
+    // The rewarded-advert button: available, or counting down its cooldown after a run of rewards.
+    engine::Handle<engine::ui::Button> adButton;
+    engine::Handle<engine::Node> baseTimer;
+    engine::Handle<engine::Node> adsText;
+    engine::Handle<engine::ui::Text> timerText;
+    int adsCooldown = 180;
+    int adsReward = 2;
+    int maxRewardsInaRow = 3;
+    static constexpr const char* _adsRewardsInaRow = "rewardsInARow";
+    static constexpr const char* _adsRewardSaveKey = "lastRewardTime";
+    // Schedules the reminder that adverts can be watched again (title, body, UTC fire time).
+    std::function<void(const std::string&, const std::string&, long long)> sendReminder;
     // Draws the debug grant buttons.
     bool showDebug = false;
 
@@ -55,6 +70,11 @@ public:
     // Remembers the story as the last one and raises OnSelectStory.
     void PlayStory(const std::shared_ptr<StoryDataInfo>& story);
     void SelectStory(const std::shared_ptr<StoryDataInfo>& story);
+    void ADS_Click();
+    void StartTimer(int duration);
+    void SetADSTimer(bool enableTimer);
+    bool TimerRunning() const { return _timerRunning; }
+    int TimerRemainingSeconds() const;
 
     const std::vector<engine::Handle<StoryUIHandler>>& StoryHandlers() const {
         return _storyHandlers;
@@ -65,6 +85,13 @@ protected:
     void Update() override;
 
 private:
+    void RestoreCooldown();
+    void PayAdvertReward();
+
+    bool _timerRunning = false;
+    long long _timerStart = 0;
+    int _timerDuration = 0;
+    engine::Subscription _adButtonClick;
     std::vector<engine::Handle<StoryUIHandler>> _storyHandlers;
     std::vector<engine::Subscription> _tileClicks;
     engine::Subscription _previewSelect;

@@ -77,6 +77,13 @@ void RegisterMenuPrefabTypes(engine::ui::PrefabLoader& loader) {
         loader.Register<MainMenu>("MainMenu", [](MainMenu& m, engine::ui::FieldReader& f) {
             f.Ref("storyPreviewPage", m.storyPreviewPage);
             f.String("storyUIHandlerPrefab", m.storyUIHandlerPrefab);
+            f.Ref("adButton", m.adButton);
+            f.Ref("baseTimer", m.baseTimer);
+            f.Ref("adsText", m.adsText);
+            f.Ref("timerText", m.timerText);
+            f.Int("adsCooldown", m.adsCooldown);
+            f.Int("adsReward", m.adsReward);
+            f.Int("maxRewardsInaRow", m.maxRewardsInaRow);
             ReadScrolls(m, f);
         });
     }

@@ -15,11 +15,13 @@
 #include "game/core/shell/UIController.h"
 #include "game/data/FirebaseController.h"
 #include "game/menu/MainMenu.h"
+#include "game/monetization/MaxSDKController.h"
 #include "game/story/catalogue/StoriesCollectList.h"
 #include "game/story/catalogue/StoryDataInfo.h"
 #include "game/story/controller/StoryController.h"
 #include "game/story/controller/StorySession.h"
 #include "game/ui/localization/UILocalizationManager.h"
+#include "services/ads/HouseAds.h"
 
 namespace talebound {
 
@@ -99,6 +101,16 @@ void GameManager::Awake() {
     } else {
         engine::Log::Error("[GameManager]: no FirebaseController is configured");
     }
+    if (maxSDKController) {
+        maxSDKController->showDebug = showDebug;
+        maxSDKController->Init();
+    }
+}
+
+void GameManager::Update() {
+    // The story screens lift their content above the banner; they read its height here.
+    StorySession::Of(GetEngine()).bannerHeight =
+        maxSDKController ? maxSDKController->BannerHeight() : 0.0f;
 }
 
 void GameManager::OnDestroy() {
@@ -198,6 +210,7 @@ engine::Routine GameManager::LoadCoroutine(engine::Handle<engine::ui::Text> tb,
     co_await engine::WaitForSeconds(0.5);
 
     const auto& storyInfos = _storiesList->StoryInfos();
+    PromoteStories(storyInfos);
     auto* firebase = firebaseController.Get();
     if (uIController && firebase != nullptr) {
         uIController->Init(*firebase, storyInfos);
@@ -238,6 +251,30 @@ engine::Routine GameManager::LoadCoroutine(engine::Handle<engine::ui::Text> tb,
             },
             0.1);
     }
+}
+
+void GameManager::PromoteStories(const std::vector<std::shared_ptr<StoryDataInfo>>& stories) {
+    auto* ads = services::ads::HouseAds::Find(GetEngine());
+    if (ads == nullptr) {
+        return;
+    }
+    std::vector<services::ads::Promotion> promotions;
+    for (const auto& story : stories) {
+        promotions.push_back({story->StoryID(), story->StoryName(), story->Header()});
+    }
+    ads->SetPromotions(std::move(promotions));
+    // "Read now" opens the promoted story's preview page over the menu.
+    ads->openStory = [self = engine::Handle<GameManager>(this)](const std::string& storyId) {
+        if (!self || !self->_storiesList || !self->uIController ||
+            self->uIController->MainMenu() == nullptr || Story() != nullptr) {
+            return;
+        }
+        for (const auto& story : self->_storiesList->StoryInfos()) {
+            if (story->StoryID() == storyId) {
+                self->uIController->MainMenu()->ShowStoryInfo(story);
+            }
+        }
+    };
 }
 
 void GameManager::PlayMenuMusic() {

@@ -16,6 +16,7 @@ namespace talebound {
 
 class FirebaseController;
 class ItemCollection;
+class MaxSDKController;
 class StoriesCollectList;
 class StoryController;
 class StoryDataInfo;
@@ -35,6 +36,7 @@ public:
     engine::AssetReference storiesAssetRU;
     engine::Handle<talebound::UIController> uIController;
     engine::Handle<talebound::FirebaseController> firebaseController;
+    engine::Handle<MaxSDKController> maxSDKController;
     std::vector<std::string> loadingPhrases{"Loading..."};
     float phraseChangeTime = 3.0f;
 
@@ -75,10 +77,12 @@ public:
 
 protected:
     void Awake() override;
+    void Update() override;
     void OnDestroy() override;
 
 private:
     void ShufflePhrases();
+    void PromoteStories(const std::vector<std::shared_ptr<StoryDataInfo>>& stories);
     void PlayMenuMusic();
     void SetText(const engine::Handle<engine::ui::Text>& tb, const std::string& text);
 

@@ -27,10 +27,12 @@
 #include "game/menu/MenuDiamondHandler.h"
 #include "game/menu/StoryPreViewPage.h"
 #include "game/menu/WatchAd.h"
+#include "game/monetization/MaxSDKController.h"
 #include "game/narrative/commands/StoryCommands.h"
 #include "game/story/controller/StoryComponents.h"
 #include "game/story/controller/StorySession.h"
 #include "game/ui/localization/UILocalizationManager.h"
+#include "services/ads/HouseAds.h"
 
 namespace talebound {
 
@@ -142,8 +144,35 @@ bool AssembleScreens(engine::Node& root, engine::ui::PrefabLoader& loader) {
     return true;
 }
 
+// The house-ads service with its settings; a broken file or override is logged and the defaults
+// (or the values read so far) stay.
+void CreateHouseAds(engine::Engine& engine, const GameSceneOptions& options) {
+    auto& ads = services::ads::HouseAds::Of(engine);
+    services::ads::AdsSettings settings;
+    if (!options.adsSettings.empty()) {
+        auto loaded = services::ads::AdsSettings::Load(engine.ContentDir() / options.adsSettings);
+        if (loaded.Ok()) {
+            settings = loaded.Value();
+        } else {
+            engine::Log::Error(fmt::format("[HouseAds]: {}", loaded.Message()));
+        }
+    }
+    for (const auto& assignment : options.adsOverrides) {
+        std::string error;
+        if (!settings.Override(assignment, error)) {
+            engine::Log::Error(fmt::format("[HouseAds]: {}", error));
+        }
+    }
+    ads.Configure(settings);
+    ads.localize = [](const std::string& key) {
+        auto* localization = UILocalizationManager::Instance();
+        return localization != nullptr ? localization->Get(key) : key;
+    };
+}
+
 void BuildStartScene(engine::Engine& engine, const GameSceneOptions& options) {
     CreateLocalization(engine);
+    CreateHouseAds(engine, options);
     // The transition must exist before the game manager's loading asks for one.
     CreateDialogsAndTransition(engine);
     auto& loader = engine::ui::PrefabLoader::Of(engine);
@@ -166,12 +195,19 @@ void BuildStartScene(engine::Engine& engine, const GameSceneOptions& options) {
     }
     manager->showDebug = manager->showDebug || options.showDebug;
     StorySession::Of(engine).showDebug = manager->showDebug;
+    if (manager->maxSDKController) {
+        manager->maxSDKController->showDebug = manager->showDebug;
+    }
     // The menus and the loading screens cover the story scene, whose roots come later; the
     // dialogs and the transition stay above them.
     if (auto* ui = engine::ui::UiSystem::Find()) {
         ui->AddTopLayer(root);
         if (auto* dialogs = engine.Find("Dialogs")) {
             ui->AddTopLayer(*dialogs);
+        }
+        // Adverts cover everything, the banner included.
+        if (auto* ads = services::ads::HouseAds::Find(engine)) {
+            ui->AddTopLayer(ads->GetNode());
         }
     }
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace engine {
 class Engine;
 }
@@ -11,6 +14,9 @@ struct GameSceneOptions {
     bool showDebug = false;
     // The GameManager prefab, under the content root.
     const char* gameManagerPrefab = "ui/core/GameManager.json";
+    // The house adverts' settings file under the content root, and "name=value" overrides of it.
+    std::string adsSettings = "config/ads.json";
+    std::vector<std::string> adsOverrides;
 };
 
 // Registers the game's two scenes: the start scene (0) with the localisation manager, the game

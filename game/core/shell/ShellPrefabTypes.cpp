@@ -13,6 +13,7 @@
 #include "game/data/FirebaseController.h"
 #include "game/menu/MainMenu.h"
 #include "game/menu/MenuPrefabTypes.h"
+#include "game/monetization/MaxSDKController.h"
 #include "game/ui/localization/LocalizationPrefabTypes.h"
 
 namespace talebound {
@@ -33,6 +34,7 @@ void RegisterShellPrefabTypes(engine::ui::PrefabLoader& loader) {
         g.storiesAssetRU = engine::AssetReference(ru);
         f.Ref("uIController", g.uIController);
         f.Ref("firebaseController", g.firebaseController);
+        f.Ref("maxSDKController", g.maxSDKController);
         f.StringList("loadingPhrases", g.loadingPhrases);
         f.Float("phraseChangeTime", g.phraseChangeTime);
     });
@@ -69,6 +71,26 @@ void RegisterShellPrefabTypes(engine::ui::PrefabLoader& loader) {
             f.Ref("loadingProgress", s.loadingProgress);
         });
     loader.Register<FirebaseController>("FirebaseController");
+    loader.Register<MaxSDKController>("MaxSDKController",
+                                      [](MaxSDKController& m, engine::ui::FieldReader& f) {
+                                          f.Ref("interstitials", m.interstitials);
+                                          f.Ref("rewards", m.rewards);
+                                          f.Ref("banner", m.banner);
+                                          f.String("SDK_key", m.SDK_key);
+                                      });
+    loader.Register<GameReward>("GameReward", [](GameReward& r, engine::ui::FieldReader& f) {
+        f.String("AndroidAdUnitId", r.AndroidAdUnitId);
+        f.String("IOSAdUnitId", r.IOSAdUnitId);
+    });
+    loader.Register<GameInterstitials>("GameInterstitials",
+                                       [](GameInterstitials& i, engine::ui::FieldReader& f) {
+                                           f.String("adUnitId", i.adUnitId);
+                                           f.Int("interstitialsInterval", i.interstitialsInterval);
+                                       });
+    loader.Register<Banner>("Banner", [](Banner& b, engine::ui::FieldReader& f) {
+        f.String("AndroidAdUnitId", b.AndroidAdUnitId);
+        f.String("IOSAdUnitId", b.IOSAdUnitId);
+    });
 }
 
 }  // namespace talebound

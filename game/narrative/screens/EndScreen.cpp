@@ -3,15 +3,29 @@
 #include <fmt/format.h>
 
 #include "engine/core/Node.h"
+#include "game/monetization/MaxSDKController.h"
 
 namespace talebound {
 
 void EndScreen::Init() {
     StatsScreen::Init();
-    // No advert controller exists yet: a bonus button that could never pay out stays hidden.
+    // Without an advert controller a bonus button could never pay out: it stays hidden.
     if (auto* ads = adsButton.Get()) {
-        ads->GetNode().SetActive(false);
+        ads->GetNode().SetActive(MaxSDKController::Inst() != nullptr);
     }
+}
+
+void EndScreen::ShowReward() {
+    auto* controller = MaxSDKController::Inst();
+    if (controller == nullptr) {
+        return;
+    }
+    engine::Handle<EndScreen> self(this);
+    controller->TryShowReward([self](bool earned) {
+        if (self) {
+            self->RewardResult(earned);
+        }
+    });
 }
 
 void EndScreen::SetBackground(const std::string& background) {
@@ -31,6 +45,10 @@ void EndScreen::Show() {
         _diamondHandler->SetValue(_diamondHandler->Value() + diamondsForComplete);
     }
     _granted = diamondsForComplete;
+    if (auto* ads = adsButton.Get(); ads != nullptr && MaxSDKController::Inst() != nullptr) {
+        ads->GetNode().SetActive(true);
+        _adsClick = ads->OnClick.Subscribe([this] { ShowReward(); });
+    }
     StatsScreen::Show();
     if (engine::Node* info = baseDiamondsInfo.Get()) {
         info->SetAsLastSibling();

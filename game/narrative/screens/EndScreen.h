@@ -41,10 +41,13 @@ public:
     void Clear() override;
     // The rewarded advert's result: an earned reward adds the bonus and removes the button.
     void RewardResult(bool earned);
+    // Asks the advert controller for a rewarded advert; RewardResult learns the outcome.
+    void ShowReward();
 
 private:
     void ShowDiamonds(int added);
 
+    engine::Subscription _adsClick;
     IntegerHandler* _diamondHandler = nullptr;
     int _granted = 0;
 };
