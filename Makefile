@@ -27,12 +27,11 @@ bench: deps
 	cmake --build build/release -j $(JOBS)
 	bash scripts/run-benches.sh build/release
 
-# The long runs, outside `make test`: the server's load, SIGKILL, PostgreSQL-restart and abuse cases,
-# with one report (also written to build/server-soak-report.txt).
+# The long runs, outside `make test` (under an hour): the server's load, SIGKILL, PostgreSQL-restart
+# and abuse cases, SIGKILLs of a game writing to the cloud, and every fuzz target; one report, also
+# written to build/soak-report.txt.
 soak: deps
-	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTB_BUILD_TESTS=OFF
-	cmake --build build/release -j $(JOBS) --target talebound-cloud
-	bash scripts/soak/server-soak.sh build/release
+	bash scripts/soak/run-soak.sh
 
 format:
 	git ls-files '*.h' '*.cpp' | xargs clang-format -i

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# The long runs, outside CI, in under an hour: the server's load, kill, restart and abuse cases,
+# SIGKILLs of a game writing to the cloud in four settings (embedded, server up, down and frozen),
+# and every fuzz target for a bounded time. Prints one report and exits non-zero when any part
+# failed. Usage: run-soak.sh [KILL_ROUNDS_PER_SETTING] [FUZZ_SECONDS_PER_TARGET]
+set -uo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+rounds=${1:-125}
+fuzz_seconds=${2:-60}
+jobs=$(nproc)
+mkdir -p "$root/build"
+report=$root/build/soak-report.txt
+status=0
+: > "$report"
+
+step() {
+    local name=$1
+    shift
+    local log=$root/build/soak-$(echo "$name" | tr -c 'a-z0-9' '-' | cut -c1-24).log
+    echo "== $name" | tee -a "$report"
+    "$@" > "$log" 2>&1
+    local code=$?
+    # Each part prints its own summary lines; the full output stays in the log.
+    grep -E '^(--|==|PASS|FAIL)|result:|lost|missing|executions|crash|kills' "$log" | tail -40 | tee -a "$report"
+    if [ $code -ne 0 ]; then
+        echo "   FAILED with exit code $code (full output: $log)" | tee -a "$report"
+        status=1
+    fi
+}
+
+cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTB_BUILD_TESTS=OFF > /dev/null
+cmake --build "$root/build/release" -j "$jobs" --target talebound-cloud > /dev/null
+step "server: load, kills, restart, abuse" bash "$root/scripts/soak/server-soak.sh" "$root/build/release"
+
+cmake -S "$root" -B "$root/build/asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTB_SANITIZE=ON > /dev/null
+cmake --build "$root/build/asan" -j "$jobs" --target services_kill_tests talebound-cloud > /dev/null
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0}
+step "cloud writes under SIGKILL ($rounds kills per setting)" \
+    env TB_KILL_ROUNDS="$rounds" "$root/build/asan/tests/services/services_kill_tests"
+
+step "fuzzing ($fuzz_seconds s per target)" bash "$root/scripts/fuzz.sh" "$root/build/fuzz" "$fuzz_seconds"
+
+if [ $status -eq 0 ]; then
+    echo "== soak: PASS" | tee -a "$report"
+else
+    echo "== soak: FAIL" | tee -a "$report"
+fi
+echo "report: $report"
+exit $status
