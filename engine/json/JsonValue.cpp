@@ -12,6 +12,9 @@ Result<Json> Parse(std::string_view text) {
     } catch (const Json::parse_error& error) {
         // The library's message names the line and column where parsing stopped.
         return Error{error.what()};
+    } catch (const Json::exception& error) {
+        // Valid JSON the library cannot hold, such as a number beyond a double (1e355).
+        return Error{error.what()};
     }
 }
 

@@ -197,6 +197,12 @@ TEST(JsonValueTest, ParseErrorsSayWhereTheTextStopsBeingJson) {
     EXPECT_TRUE(engine::json::Parse(R"({"a": [1, {"b": null}]})").Ok());
 }
 
+TEST(JsonValueTest, ANumberBeyondADoubleIsAnErrorNotAThrow) {
+    auto parsed = engine::json::Parse(R"({"size": 1e355})");
+    ASSERT_FALSE(parsed.Ok());
+    EXPECT_NE(parsed.Message().find("1e355"), std::string::npos) << parsed.Message();
+}
+
 TEST(JsonValueTest, DescribeExcerptAndNesting) {
     EXPECT_EQ(engine::json::Describe(Json::parse("[]")), "a list");
     EXPECT_EQ(engine::json::Describe(Json::parse("\"x\"")), "a text");
