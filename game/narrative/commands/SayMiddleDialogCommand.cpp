@@ -45,8 +45,7 @@ void SayMiddleDialogCommand::OnEnter() {
                                                                : ui->CenterDialog();
         flow.SetActiveSayDialog(chosen);
     }
-    std::string text =
-        GetFlowchart().Tags().Any() ? GetFlowchart().Tags().Apply(_text) : _text;
+    std::string text = GetFlowchart().Tags().Any() ? GetFlowchart().Tags().Apply(_text) : _text;
     text = GetFlowchart().SubstituteVariables(text);
 
     DropdownSayDialog* dialog = ui != nullptr ? ui->CenterDialog() : nullptr;
