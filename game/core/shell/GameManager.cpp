@@ -10,6 +10,7 @@
 #include "engine/flow/MusicPlayer.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/tween/TweenManager.h"
+#include "game/analytics/NativeNotificationController.h"
 #include "game/core/Extensions.h"
 #include "game/core/shell/StorySceneController.h"
 #include "game/core/shell/UIController.h"
@@ -225,6 +226,20 @@ engine::Routine GameManager::LoadCoroutine(engine::Handle<engine::ui::Text> tb,
             entry->Init(*firebase->DataBase);
         }
         firebase->DataBase->UpdateUserData();
+    }
+    // Every start removes a reminder that is pending or shown.
+    if (notificationController) {
+        notificationController->Init();
+        notificationController->ClearNotification();
+        if (uIController && uIController->MainMenu() != nullptr) {
+            uIController->MainMenu()->sendReminder = [notifications = notificationController](
+                                                         const std::string& title,
+                                                         const std::string& body, long long fire) {
+                if (notifications) {
+                    notifications->SendNotification(title, body, fire);
+                }
+            };
+        }
     }
 
     setFill(1.0f);

@@ -17,6 +17,7 @@ namespace talebound {
 class FirebaseController;
 class ItemCollection;
 class MaxSDKController;
+class NativeNotificationController;
 class StoriesCollectList;
 class StoryController;
 class StoryDataInfo;
@@ -37,6 +38,7 @@ public:
     engine::Handle<talebound::UIController> uIController;
     engine::Handle<talebound::FirebaseController> firebaseController;
     engine::Handle<MaxSDKController> maxSDKController;
+    engine::Handle<NativeNotificationController> notificationController;
     std::vector<std::string> loadingPhrases{"Loading..."};
     float phraseChangeTime = 3.0f;
 

@@ -6,6 +6,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/ui/PrefabLoader.h"
+#include "game/analytics/NativeNotificationController.h"
 #include "game/core/shell/GameManager.h"
 #include "game/core/shell/LogoLoad.h"
 #include "game/core/shell/StoryTransitionScreen.h"
@@ -35,6 +36,7 @@ void RegisterShellPrefabTypes(engine::ui::PrefabLoader& loader) {
         f.Ref("uIController", g.uIController);
         f.Ref("firebaseController", g.firebaseController);
         f.Ref("maxSDKController", g.maxSDKController);
+        f.Ref("notificationController", g.notificationController);
         f.StringList("loadingPhrases", g.loadingPhrases);
         f.Float("phraseChangeTime", g.phraseChangeTime);
     });
@@ -78,6 +80,7 @@ void RegisterShellPrefabTypes(engine::ui::PrefabLoader& loader) {
                                           f.Ref("banner", m.banner);
                                           f.String("SDK_key", m.SDK_key);
                                       });
+    loader.Register<NativeNotificationController>("NativeNotificationController");
     loader.Register<GameReward>("GameReward", [](GameReward& r, engine::ui::FieldReader& f) {
         f.String("AndroidAdUnitId", r.AndroidAdUnitId);
         f.String("IOSAdUnitId", r.IOSAdUnitId);

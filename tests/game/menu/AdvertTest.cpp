@@ -1,5 +1,6 @@
 #include <vector>
 
+#include "game/analytics/NativeNotificationController.h"
 #include "game/menu/AddRewardPopup.h"
 #include "game/menu/ClockText.h"
 #include "game/menu/WatchAd.h"
@@ -93,6 +94,40 @@ TEST_F(AdvertTest, ARunOfThreeRewardsPaysEachOnCloseAndStartsACooldownThatSurviv
     EXPECT_FALSE(Menu().TimerRunning());
     EXPECT_TRUE(Menu().adButton->interactable);
     EXPECT_TRUE(Menu().adsText->ActiveSelf());
+}
+
+TEST_F(AdvertTest, TheRunOfRewardsSchedulesOneReminderThatTheNextStartCancels) {
+    BootWith(Quick());
+    auto* notifications = Manager().notificationController.Get();
+    ASSERT_NE(notifications, nullptr);
+    auto& service = *notifications->Service();
+    EXPECT_EQ(service.Channels().at(0).id, "channel_1");
+    for (int i = 0; i < 3; ++i) {
+        WatchOneAdvert();
+    }
+    ASSERT_EQ(service.Notifications().size(), 1u);
+    const auto& reminder = service.Notifications()[0];
+    EXPECT_EQ(reminder.id, 10000);
+    EXPECT_EQ(reminder.title, "The time has come!");
+    EXPECT_EQ(reminder.text, "It's time to watch ads and collect diamonds!");
+    long long inSeconds = (reminder.fireTime - Clock().UtcNow()) / engine::TicksPerSecond;
+    EXPECT_GE(inSeconds, 175);
+    EXPECT_LE(inSeconds, 180);
+
+    Restart(10);
+    BootWith(Quick());
+    EXPECT_TRUE(Manager().notificationController->Service()->Notifications().empty())
+        << "every start removes the reminder";
+
+    // A player who turned notifications off gets none.
+    ASSERT_TRUE(Prefs().SetInt("notify", 0).Ok());
+    Restart(200);
+    BootWith(Quick());
+    for (int i = 0; i < 3; ++i) {
+        WatchOneAdvert();
+    }
+    EXPECT_TRUE(Menu().TimerRunning());
+    EXPECT_TRUE(Manager().notificationController->Service()->Notifications().empty());
 }
 
 TEST_F(AdvertTest, AnAdvertClosedEarlyOrDeclinedPaysNothing) {
