@@ -70,6 +70,57 @@ size_t FindSvgRoot(const std::string& text) {
     return std::string::npos;
 }
 
+// Whether every attribute of a start tag reads as name="value" or name='value'. The rasteriser
+// reads a value from whatever quote follows the name, so after a broken attribute it sees other
+// attributes than these checks would, and a root it reads as sizeless leaks in SDL2_image.
+bool WellFormedAttributes(std::string_view attrs) {
+    // The rasteriser keeps at most 64 attributes of a tag; the size this file adds comes last.
+    constexpr int MaxAttributes = 32;
+    size_t at = 0;
+    for (int count = 0;; ++count) {
+        while (at < attrs.size() && std::isspace(static_cast<unsigned char>(attrs[at])))
+            ++at;
+        if (at >= attrs.size())
+            return true;
+        if (attrs[at] == '/')  // ends the tag only as its last character
+            return attrs.find_first_not_of(" \t\r\n", at + 1) == std::string_view::npos;
+        if (count == MaxAttributes)
+            return false;
+        size_t name = at;
+        while (at < attrs.size() && !std::isspace(static_cast<unsigned char>(attrs[at])) &&
+               attrs[at] != '=' && attrs[at] != '/')
+            ++at;
+        if (at == name || at + 1 >= attrs.size() || attrs[at] != '=')
+            return false;
+        char quote = attrs[at + 1];
+        if (quote != '"' && quote != '\'')
+            return false;
+        size_t close = attrs.find(quote, at + 2);
+        if (close == std::string_view::npos)
+            return false;
+        at = close + 1;
+    }
+}
+
+// Whether the rasteriser's reading of the text meets `root` as its first element: it takes what
+// lies between a '<' and the next '>' as one tag, and skips only those that start with '?' or '!'
+// (declarations, comments) on the way.
+bool RootIsFirstElement(const std::string& text, size_t root) {
+    size_t at = 0;
+    while (true) {
+        size_t open = text.find('<', at);
+        if (open == std::string::npos || open > root)
+            return false;
+        if (open == root)
+            return true;
+        char kind = open + 1 < text.size() ? text[open + 1] : '\0';
+        size_t close = text.find('>', open + 1);
+        if ((kind != '?' && kind != '!') || close == std::string::npos || close > root)
+            return false;
+        at = close + 1;
+    }
+}
+
 std::optional<Vec2> SvgSize(const std::string& text) {
     size_t start = FindSvgRoot(text);
     if (start == std::string::npos)
@@ -78,6 +129,11 @@ std::optional<Vec2> SvgSize(const std::string& text) {
     if (end == std::string::npos)
         return std::nullopt;
     std::string_view tag = std::string_view(text).substr(start + 4, end - start - 4);
+    // The rasteriser takes the size of every "<svg" it meets, wherever it stands (inside another
+    // tag or a comment too): a drawing is one root with well-formed attributes, or it is refused.
+    if (!RootIsFirstElement(text, start) || !WellFormedAttributes(tag) ||
+        text.find("<svg", end) != std::string::npos)
+        return std::nullopt;
     auto w = Length(Attribute(tag, "width"));
     auto h = Length(Attribute(tag, "height"));
     if (w && h)
