@@ -138,6 +138,7 @@ LocalNotifications::Display LocalNotifications::DesktopDisplay() {
         std::string program = "notify-send";
         std::vector<std::string> args = {program, "--app-name=Talebound", n.title, n.text};
         std::vector<char*> argv;
+        argv.reserve(args.size() + 1);
         for (auto& arg : args) {
             argv.push_back(arg.data());
         }

@@ -274,6 +274,7 @@ void GameManager::PromoteStories(const std::vector<std::shared_ptr<StoryDataInfo
         return;
     }
     std::vector<services::ads::Promotion> promotions;
+    promotions.reserve(stories.size());
     for (const auto& story : stories) {
         promotions.push_back({story->StoryID(), story->StoryName(), story->Header()});
     }

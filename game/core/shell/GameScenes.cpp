@@ -225,7 +225,7 @@ void BuildStoryScene(engine::Engine& engine) {
 
 }  // namespace
 
-void RegisterGameScenes(engine::Engine& engine, GameSceneOptions options) {
+void RegisterGameScenes(engine::Engine& engine, const GameSceneOptions& options) {
     // The chapters' objects and commands come from the story code.
     RegisterStoryComponents(engine::ui::PrefabLoader::Of(engine));
     RegisterStoryCommands(engine::flow::CommandRegistry::For(engine));

@@ -22,7 +22,7 @@ struct GameSceneOptions {
 // Registers the game's two scenes: the start scene (0) with the localisation manager, the game
 // manager and its screens, the dialogs and the transition; and the story scene (1), the anchor
 // under which an opened chapter is built.
-void RegisterGameScenes(engine::Engine& engine, GameSceneOptions options = {});
+void RegisterGameScenes(engine::Engine& engine, const GameSceneOptions& options = {});
 
 // Build indices.
 inline constexpr int StartSceneIndex = 0;
