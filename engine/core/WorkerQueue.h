@@ -48,6 +48,17 @@ public:
     // Items waiting for a worker.
     std::size_t Pending() const { return _queue.Size(); }
 
+    // True on one of this queue's own threads, where Stop would have to join itself: an owner
+    // whose last reference a job lets go of there hands the stop to another thread.
+    bool IsWorkerThread() const {
+        const auto self = std::this_thread::get_id();
+        for (const auto& thread : _threads) {
+            if (thread.get_id() == self)
+                return true;
+        }
+        return false;
+    }
+
     // Must not be called from a worker. Calling it twice is harmless.
     void Stop() {
         _stopping.store(true, std::memory_order_release);

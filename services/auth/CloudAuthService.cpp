@@ -8,6 +8,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <thread>
 
 #include "engine/core/Log.h"
 
@@ -92,6 +93,12 @@ void CloudAuthService::RunOnWorker(TaskSource<T>& source, std::function<void()> 
 }
 
 CloudAuthService::~CloudAuthService() {
+    // The last reference can be a job's, let go of on the worker once the job has run; a thread
+    // cannot join itself, so another one stops the worker, which then has nothing left to run.
+    if (_worker && _worker->IsWorkerThread()) {
+        std::thread([worker = std::move(_worker)]() mutable { worker.reset(); }).detach();
+        return;
+    }
     _worker.reset();
 }
 

@@ -107,6 +107,23 @@ TEST(WorkerQueueTest, SeveralThreadsShareOneQueue) {
     EXPECT_EQ(threads.size(), 2U);
 }
 
+// An owner let go of by its own job cannot stop its queue there (a thread cannot join itself):
+// the queue tells its own threads from others so the owner can hand the stop elsewhere.
+TEST(WorkerQueueTest, TellsItsOwnThreadsFromOthers) {
+    std::atomic<int> onWorker{-1};
+    {
+        engine::WorkerQueue<int> queue([&](int&) {});
+        EXPECT_FALSE(queue.IsWorkerThread());
+        engine::WorkerQueue<int>* self = nullptr;
+        engine::WorkerQueue<int> probe([&](int&) { onWorker = self->IsWorkerThread() ? 1 : 0; });
+        self = &probe;
+        ASSERT_TRUE(probe.Post(1));
+        probe.Stop();
+        EXPECT_FALSE(queue.IsWorkerThread());
+    }
+    EXPECT_EQ(onWorker.load(), 1);
+}
+
 TEST(BlockingQueueTest, PopUntilTellsATimeoutFromAClose) {
     BlockingQueue<int> queue;
     EXPECT_FALSE(queue.PopUntil(BlockingQueue<int>::Clock::now()));
