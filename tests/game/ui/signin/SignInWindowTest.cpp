@@ -201,7 +201,10 @@ TEST_P(SignInWindowTest, TheServicesAnswerIsShownAsItIsAndKeepsTheWindowOpen) {
     // Registering the same address again: the service's text; the earlier one stays meanwhile.
     Type(email, "secret-1");
     window->registrationButton->Press();
-    EXPECT_EQ(Label(), "Неверный пароль") << "registration does not empty the label first";
+    // The embedded service may already have answered by now: either text, but never an empty one.
+    EXPECT_TRUE(Label() == "Неверный пароль" ||
+                Label() == "Учетная запись с таким адресом электронной почты уже существует")
+        << "registration does not empty the label first: " << Label();
     EXPECT_TRUE(FramesUntil([&] { return Label() != "Неверный пароль"; }));
     EXPECT_EQ(Label(), "Учетная запись с таким адресом электронной почты уже существует");
 
