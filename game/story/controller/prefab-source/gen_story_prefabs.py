@@ -144,22 +144,22 @@ stats["children"][1]["children"].append(
     "components":[img("#2F2747","ui/story/pill.svg"),{"type":"Button"},{"type":"TapPunch"}],
     "children":[{"name":"Label","rect":STRETCH,"components":[text(44,font="DejaVu Sans",bold=True,wrap=False,t="✕")]}]})
 
-end=stats_card("End",[{"name":"Background","rect":STRETCH,"components":[{"type":"Image","color":"#FFFFFF"}]}],card_h=640,comp="EndScreen",
+end=stats_card("End",[{"name":"Background","rect":STRETCH,"components":[{"type":"Image","color":"#FFFFFF"}]}],card_h=702,comp="EndScreen",
    comp_fields={"diamondsForComplete":3,"diamondsForReward":3,"baseDiamondsInfo":"Card/DiamondsInfo","diamondsCount":"Card/DiamondsInfo/Count",
                 "adsButton":"Card/Ads","backgroundImage":"Background"})
 card=end["children"][2]
-card["children"][1]["rect"]={"stretch":True,"offsetMin":[48,410],"offsetMax":[-48,-230]}
+card["children"][1]["rect"]={"stretch":True,"offsetMin":[48,472],"offsetMax":[-48,-230]}
 end["components"][0]["chapterTitle"]="Card/ChapterTitle"
 card["children"].insert(1,{"name":"ChapterTitle","rect":{"anchorMin":[0,1],"anchorMax":[1,1],"pivot":[0.5,1],"anchoredPosition":[0,-132],"sizeDelta":[-96,80]},
    "components":[text(44,"#F3EFFF",bold=True,wrap=False)]})
 card["children"]+= [
-  {"name":"DiamondsInfo","rect":rect(anchorMin=[0.5,0],anchorMax=[0.5,0],pivot=[0.5,0],anchoredPosition=[0,232],sizeDelta=[720,120]),
+  {"name":"DiamondsInfo","rect":rect(anchorMin=[0.5,0],anchorMax=[0.5,0],pivot=[0.5,0],anchoredPosition=[0,328],sizeDelta=[720,120]),
    "children":[
      {"name":"Icon","rect":rect(anchorMin=[0,0.5],anchorMax=[0,0.5],pivot=[0,0.5],anchoredPosition=[40,0],sizeDelta=[96,96]),
       "components":[img("#FFFFFF","ui/story/diamond.svg",False)]},
      {"name":"Count","rect":{"stretch":True,"offsetMin":[160,0],"offsetMax":[0,0]},
       "components":[text(72,"#4CCFFF","MiddleLeft",True,wrap=False,t="0 (+3)")]}]},
-  dict(pill_button("Ads",rect(anchorMin=[0.5,0],anchorMax=[0.5,0],pivot=[0.5,0],anchoredPosition=[0,176],sizeDelta=[480,96]),"▶ +3","#2F2747",38),active=False),
+  dict(pill_button("Ads",rect(anchorMin=[0.5,0],anchorMax=[0.5,0],pivot=[0.5,0],anchoredPosition=[0,208],sizeDelta=[480,96]),"▶ +3","#2F2747",38),active=False),
   pill_button("Close",rect(anchorMin=[0.5,0],anchorMax=[0.5,0],pivot=[0.5,0],anchoredPosition=[0,64],sizeDelta=[720,120]),"→","#8B5CF6",56),
 ]
 # the end screen's rows sit between the title and the diamonds: its card grows upwards from there
