@@ -282,23 +282,24 @@ public:
         if (!leaves)
             return done(leaves.Error());
         _writes.SubmitAsync(
-            {uid.Value(),
-             [this, user = uid.Value(), at = sub.Value(),
-              values = std::move(leaves.Value())](StoreWriter& w) -> Ack {
-                 // A token outlives a deleted account by up to its lifetime; it must not plant a
-                 // new tree.
-                 if (!w.AccountExists(user))
-                     return NoAccount();
-                 TreeSize change = w.ReplaceSubtree(user, at, values);
-                 TreeSize size = w.AddToTreeSize(user, change);
-                 // A write that shrinks the tree is always let through, also above a quota
-                 // lowered since.
-                 if (change.leaves > 0 && size.leaves > _options.maxTreeLeaves)
-                     return QuotaExceeded(std::to_string(_options.maxTreeLeaves) + " leaves");
-                 if (change.bytes > 0 && size.bytes > static_cast<int64_t>(_options.maxTreeBytes))
-                     return QuotaExceeded(std::to_string(_options.maxTreeBytes) + " bytes");
-                 return Done{};
-             }},
+            SubtreeWriteOperation(
+                uid.Value(), sub.Value(), std::move(leaves.Value()),
+                [this](const SubtreeWrite& written) -> Ack {
+                    // A token outlives a deleted account by up to its lifetime; it must not plant
+                    // a new tree.
+                    if (!written.accountExists)
+                        return NoAccount();
+                    const TreeSize& change = written.change;
+                    const TreeSize& size = written.size;
+                    // A write that shrinks the tree is always let through, also above a quota
+                    // lowered since.
+                    if (change.leaves > 0 && size.leaves > _options.maxTreeLeaves)
+                        return QuotaExceeded(std::to_string(_options.maxTreeLeaves) + " leaves");
+                    if (change.bytes > 0 &&
+                        size.bytes > static_cast<int64_t>(_options.maxTreeBytes))
+                        return QuotaExceeded(std::to_string(_options.maxTreeBytes) + " bytes");
+                    return Done{};
+                }),
             [done = std::move(done)](Ack result) { done(Checked(std::move(result))); });
     }
 

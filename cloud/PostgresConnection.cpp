@@ -79,6 +79,35 @@ void PrepareAll(pqxx::connection& c) {
     c.prepare("insert_leaves",
               "INSERT INTO leaves(uid, path, value) SELECT $1, substr(p, 2), v "
               "FROM unnest(string_to_array($2, E'\\n'), string_to_array($3, E'\\n')) AS t(p, v)");
+    // A whole write in one statement. $2-$4 as for read_subtree; $5, $6 the new leaves as for
+    // insert_leaves. The sub-statements of a WITH run in no set order and all see the rows as
+    // they were, so they are kept apart: the size change is counted from what was there
+    // before, the delete takes only rows the new leaves do not overwrite, and the insert
+    // overwrites in place. Nothing is written for an account that no longer exists. The tree's
+    // size comes back NULL when it has no record yet.
+    c.prepare("write_subtree",
+              "WITH account AS (SELECT EXISTS (SELECT 1 FROM accounts WHERE uid = $1) AS ok), "
+              "fresh AS (SELECT substr(p, 2) AS path, v AS value FROM "
+              "unnest(string_to_array($5, E'\\n'), string_to_array($6, E'\\n')) AS t(p, v)), "
+              "old AS (SELECT l.ctid AS id, l.path, octet_length(l.value) AS bytes "
+              "FROM unnest(string_to_array($2, E'\\n')) AS p(path) "
+              "CROSS JOIN LATERAL (SELECT ctid, path, value FROM leaves WHERE uid = $1 AND "
+              "path = p.path LIMIT 1) AS l "
+              "UNION ALL SELECT ctid, path, octet_length(value) FROM leaves "
+              "WHERE uid = $1 AND path > $3 AND path < $4), "
+              "removed AS (DELETE FROM leaves WHERE ctid = ANY(ARRAY(SELECT id FROM old "
+              "WHERE path NOT IN (SELECT path FROM fresh))) AND (SELECT ok FROM account)), "
+              "written AS (INSERT INTO leaves(uid, path, value) SELECT $1, path, value FROM fresh "
+              "WHERE (SELECT ok FROM account) "
+              "ON CONFLICT (uid, path) DO UPDATE SET value = EXCLUDED.value), "
+              "change AS (SELECT (SELECT count(*) FROM fresh) - (SELECT count(*) FROM old) AS "
+              "leaves, (SELECT coalesce(sum(octet_length(value)), 0) FROM fresh) - "
+              "(SELECT coalesce(sum(bytes), 0) FROM old) AS bytes), "
+              "sized AS (UPDATE tree_sizes t SET leaves = t.leaves + change.leaves, "
+              "bytes = t.bytes + change.bytes FROM change WHERE t.uid = $1 AND "
+              "(SELECT ok FROM account) RETURNING t.leaves, t.bytes) "
+              "SELECT (SELECT ok FROM account), change.leaves, change.bytes, "
+              "(SELECT leaves FROM sized), (SELECT bytes FROM sized) FROM change");
     c.prepare("insert_account",
               "INSERT INTO accounts(uid, email, password_hash, display_name, created_at) "
               "VALUES ($1, $2, $3, $4, $5) ON CONFLICT (email) DO NOTHING RETURNING uid");
@@ -110,11 +139,18 @@ std::unique_ptr<pqxx::connection> Connect(const std::string& url) {
         // statistics are young (a new database), the planner may pick a sequential or bitmap
         // scan instead, which makes each write cost as much as the table or the user's whole
         // tree; a generic plan cached then stays for the connection's life. Every statement has
-        // an index that fits, so these never leave a statement without a plan.
+        // an index that fits, so these never leave a statement without a plan. Planning a
+        // statement costs several times running it, so the generic plan is used from the first
+        // execution on (a test proves every generic plan fits).
         pqxx::nontransaction n(*c);
-        n.exec("SET enable_bitmapscan = off; SET enable_seqscan = off");
+        n.exec(
+            "SET enable_bitmapscan = off; SET enable_seqscan = off; "
+            "SET plan_cache_mode = force_generic_plan");
     }
     PrepareAll(*c);
+    // Statements are prepared on first use, but this one is also run by name from pipelined
+    // text, which only finds what the server already holds.
+    c->prepare_now("write_subtree");
     return c;
 }
 

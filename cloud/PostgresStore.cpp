@@ -25,6 +25,25 @@ std::string ExactList(const std::string& path) {
     return list.empty() ? std::string("\n") : list;
 }
 
+// Paths and values joined by newlines as the insert statements take them: neither holds one
+// (values are JSON as dumped), and each path goes behind a one-character mark so the root's empty
+// path survives the split.
+struct JoinedLeaves {
+    explicit JoinedLeaves(const std::vector<Leaf>& leaves) {
+        for (const auto& leaf : leaves) {
+            if (!paths.empty()) {
+                paths += '\n';
+                values += '\n';
+            }
+            paths += "p" + leaf.path;
+            values += leaf.json;
+            bytes += static_cast<int64_t>(leaf.json.size());
+        }
+    }
+    std::string paths, values;
+    int64_t bytes = 0;
+};
+
 std::vector<std::unique_ptr<pqxx::connection>> MakeWriters(const std::string& url, int count) {
     std::vector<std::unique_ptr<pqxx::connection>> writers;
     for (int i = 0; i < std::max(1, count); ++i)
@@ -44,6 +63,29 @@ class PostgresWriter : public StoreWriter {
 public:
     explicit PostgresWriter(pqxx::work& w) : _w(w) {}
 
+    // One round trip: on a server that is a network hop away, the four statements of the
+    // general path would cost four.
+    SubtreeWrite WriteSubtree(const std::string& uid, const std::string& path,
+                              const std::vector<Leaf>& leaves) override {
+        JoinedLeaves joined(leaves);
+        auto r = _w.exec_prepared("write_subtree", uid, ExactList(path), path + "/", path + "0",
+                                  joined.paths, joined.values);
+        const auto& row = r[0];
+        SubtreeWrite result;
+        result.accountExists = row[0].as<bool>();
+        if (!result.accountExists)
+            return result;
+        result.change = {row[1].as<int64_t>(), row[2].as<int64_t>()};
+        if (row[3].is_null()) {
+            // A tree written before sizes were kept: counted from its leaves, which now hold the
+            // change.
+            auto counted = _w.exec_prepared("count_tree_size", uid);
+            result.size = {counted[0][0].as<int64_t>(), counted[0][1].as<int64_t>()};
+        } else {
+            result.size = {row[3].as<int64_t>(), row[4].as<int64_t>()};
+        }
+        return result;
+    }
     TreeSize ReplaceSubtree(const std::string& uid, const std::string& path,
                             const std::vector<Leaf>& leaves) override {
         TreeSize change;
@@ -51,18 +93,10 @@ public:
         Removed(change, _w.exec_prepared("delete_below", uid, path + "/", path + "0"));
         if (leaves.empty())
             return change;
-        std::string paths, values;
-        for (const auto& leaf : leaves) {
-            if (!paths.empty()) {
-                paths += '\n';
-                values += '\n';
-            }
-            paths += "p" + leaf.path;
-            values += leaf.json;
-            change.leaves += 1;
-            change.bytes += static_cast<int64_t>(leaf.json.size());
-        }
-        _w.exec_prepared("insert_leaves", uid, paths, values);
+        JoinedLeaves joined(leaves);
+        change.leaves += static_cast<int64_t>(leaves.size());
+        change.bytes += joined.bytes;
+        _w.exec_prepared("insert_leaves", uid, joined.paths, joined.values);
         return change;
     }
     TreeSize RemoveSubtree(const std::string& uid, const std::string& path) override {
@@ -219,7 +253,19 @@ private:
             w.exec_prepared("lock_users", list);
         }
         PostgresWriter writer(w);
-        for (const auto& operation : operations) {
+        for (std::size_t i = 0; i < operations.size(); ++i) {
+            const auto& operation = operations[i];
+            if (!savepoints && operation.subtree) {
+                std::size_t end = i;
+                while (end < operations.size() && operations[end].subtree)
+                    ++end;
+                if (!SendSubtreeWrites(w, operations, i, end, results)) {
+                    w.abort();
+                    return std::nullopt;
+                }
+                i = end - 1;
+                continue;
+            }
             if (savepoints)
                 w.exec("SAVEPOINT op");
             bool ok = false;
@@ -244,6 +290,59 @@ private:
         }
         w.commit();
         return results;
+    }
+
+    // Sends the subtree writes [begin, end) in one round trip and judges each result in order.
+    // False when one failed or found a tree without a size record (counting it needs the
+    // writes one by one): the batch is then rolled back and run again without this.
+    static bool SendSubtreeWrites(pqxx::work& w, const std::vector<WriteOperation>& operations,
+                                  std::size_t begin, std::size_t end, std::vector<Ack>& results) {
+        std::vector<SubtreeWrite> written;
+        try {
+            pqxx::pipeline pipeline(w);
+            pipeline.retain(static_cast<int>(end - begin));
+            std::vector<pqxx::pipeline::query_id> queries;
+            for (std::size_t i = begin; i < end; ++i)
+                queries.push_back(pipeline.insert(WriteSubtreeCall(w, operations[i])));
+            pipeline.complete();
+            for (auto query : queries) {
+                auto r = pipeline.retrieve(query);
+                const auto& row = r[0];
+                if (!row[0].as<bool>()) {
+                    written.push_back({});
+                    continue;
+                }
+                if (row[3].is_null())
+                    return false;
+                written.push_back({true,
+                                   {row[1].as<int64_t>(), row[2].as<int64_t>()},
+                                   {row[3].as<int64_t>(), row[4].as<int64_t>()}});
+            }
+        } catch (const pqxx::broken_connection&) {
+            throw;
+        } catch (const pqxx::deadlock_detected&) {
+            throw;
+        } catch (const std::exception&) {
+            return false;
+        }
+        for (std::size_t i = begin; i < end; ++i) {
+            Ack result = operations[i].subtree->finish(written[i - begin]);
+            if (!result.Ok())
+                return false;
+            results.push_back(std::move(result));
+        }
+        return true;
+    }
+
+    // The write as a statement of its own: pipelined statements travel as text, each value
+    // quoted by the connection.
+    static std::string WriteSubtreeCall(pqxx::work& w, const WriteOperation& operation) {
+        const auto& subtree = *operation.subtree;
+        JoinedLeaves joined(subtree.leaves);
+        return "EXECUTE write_subtree(" + w.quote(operation.uid) + ", " +
+               w.quote(ExactList(subtree.path)) + ", " + w.quote(subtree.path + "/") + ", " +
+               w.quote(subtree.path + "0") + ", " + w.quote(joined.paths) + ", " +
+               w.quote(joined.values) + ")";
     }
 
     // A connection the server dropped (a restart, a failover) is remade and the read repeated.

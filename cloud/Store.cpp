@@ -2,6 +2,30 @@
 
 namespace cloud {
 
+SubtreeWrite StoreWriter::WriteSubtree(const std::string& uid, const std::string& path,
+                                       const std::vector<Leaf>& leaves) {
+    SubtreeWrite result;
+    result.accountExists = AccountExists(uid);
+    if (!result.accountExists)
+        return result;
+    result.change = ReplaceSubtree(uid, path, leaves);
+    result.size = AddToTreeSize(uid, result.change);
+    return result;
+}
+
+WriteOperation SubtreeWriteOperation(std::string uid, std::string path, std::vector<Leaf> leaves,
+                                     std::function<Ack(const SubtreeWrite&)> finish) {
+    auto subtree = std::make_shared<const WriteOperation::Subtree>(
+        WriteOperation::Subtree{std::move(path), std::move(leaves), std::move(finish)});
+    WriteOperation operation;
+    operation.run = [uid, subtree](StoreWriter& w) {
+        return subtree->finish(w.WriteSubtree(uid, subtree->path, subtree->leaves));
+    };
+    operation.uid = std::move(uid);
+    operation.subtree = std::move(subtree);
+    return operation;
+}
+
 std::vector<std::string> AncestorsOf(const std::string& path) {
     std::vector<std::string> ancestors;
     if (path.empty())

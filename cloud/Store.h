@@ -35,10 +35,21 @@ struct TreeSize {
     int64_t bytes = 0;
 };
 
+// What writing a subtree did: nothing when the account no longer exists.
+struct SubtreeWrite {
+    bool accountExists = false;
+    TreeSize change;  // how the write changed the tree
+    TreeSize size;    // the tree's size after it
+};
+
 // Write access to the store; valid only inside Store::RunBatch, on the thread that runs it.
 class StoreWriter {
 public:
     virtual ~StoreWriter() = default;
+    // A value written to a path: when the account exists, ReplaceSubtree then AddToTreeSize. A
+    // store whose every statement is a round trip to a server does it in one.
+    virtual SubtreeWrite WriteSubtree(const std::string& uid, const std::string& path,
+                                      const std::vector<Leaf>& leaves);
     // Removes what is at or below path and every leaf on its way up, then inserts the leaves.
     // Both give how the tree's size changed.
     virtual TreeSize ReplaceSubtree(const std::string& uid, const std::string& path,
@@ -70,7 +81,21 @@ struct WriteOperation {
     // writes to one tree from different nodes take turns.
     std::string uid;
     std::function<Ack(StoreWriter&)> run;
+
+    // Set when the operation is one subtree write whose outcome `finish` judges: run is then
+    // finish(WriteSubtree(...)), and a store may instead send many such writes at once and call
+    // finish with each one's result, in order.
+    struct Subtree {
+        std::string path;
+        std::vector<Leaf> leaves;
+        std::function<Ack(const SubtreeWrite&)> finish;
+    };
+    std::shared_ptr<const Subtree> subtree = nullptr;
 };
+
+// A subtree write of uid's tree, judged by finish.
+WriteOperation SubtreeWriteOperation(std::string uid, std::string path, std::vector<Leaf> leaves,
+                                     std::function<Ack(const SubtreeWrite&)> finish);
 
 // Accounts, refresh tokens and trees of JSON leaves. Reads may run on many threads at once;
 // RunBatch runs on one thread per writer lane at a time, each lane with its own connection.

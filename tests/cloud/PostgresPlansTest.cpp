@@ -56,6 +56,10 @@ void ExpectFittingPlans(pqxx::connection& c) {
         {"add_tree_size('u7', 1, 10)", "tree_sizes_pkey"},
         {"count_tree_size('u7')", "leaves_pkey"},
         {"delete_tree_size_of('u7')", "tree_sizes_pkey"},
+        {R"(write_subtree('u0', E'\n/w\n/w/k5', '/w/k5/', '/w/k50', 'p/w/k5', '1'))",
+         "leaves_pkey"},
+        {R"(write_subtree('u7', E'\n/data', '/data/', '/data0', E'p/data/a\np/data/b', E'1\n2'))",
+         "tree_sizes_pkey"},
     };
     for (const auto& k : cases)
         c.prepare_now(k.execute.substr(0, k.execute.find('(')));
