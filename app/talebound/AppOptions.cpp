@@ -5,6 +5,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "services/ads/AdsSettings.h"
+
 namespace talebound {
 
 std::filesystem::path DefaultDataDir() {
@@ -37,6 +39,9 @@ ParsedOptions ParseAppOptions(int argc, char** argv) {
     app.add_flag("--headless", options.headless, "run without a display");
     app.add_option("--script", script, "headless: run this script of driver commands");
     app.add_option("--screenshots", screenshots, "headless: folder for the script's screenshots");
+    app.add_option("--ads", options.ads,
+                   "override one house-advert setting, as name=value (fillRate, latencySeconds, "
+                   "lengthSeconds, bannerHeight, seed); may be given more than once");
 
     try {
         app.parse(argc, argv);
@@ -59,6 +64,15 @@ ParsedOptions ParseAppOptions(int argc, char** argv) {
         }
         options.width = std::stoi(m[1]);
         options.height = std::stoi(m[2]);
+    }
+    // A mistyped override would leave the adverts on their defaults and the run proving nothing.
+    services::ads::AdsSettings probe;
+    for (const auto& assignment : options.ads) {
+        std::string error;
+        if (!probe.Override(assignment, error)) {
+            std::fprintf(stderr, "--ads: %s\n", error.c_str());
+            return {std::nullopt, 2};
+        }
     }
     if (!options.script.empty() && !options.headless) {
         std::fprintf(stderr, "--script needs --headless\n");

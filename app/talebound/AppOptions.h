@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace talebound {
 
@@ -19,6 +20,9 @@ struct AppOptions {
     bool headless = false;
     std::filesystem::path script;
     std::filesystem::path screenshots;
+    // "name=value" overrides of the house adverts' settings (fillRate, latencySeconds,
+    // lengthSeconds, bannerHeight, seed), applied after the settings file.
+    std::vector<std::string> ads;
 };
 
 // Parses argv; on --help or an error prints to the terminal and returns the exit code to use.

@@ -136,6 +136,7 @@ int GameApp::Run() {
     } else {
         GameSceneOptions scenes;
         scenes.showDebug = _options.debug;
+        scenes.adsOverrides = _options.ads;
         RegisterGameScenes(engine, scenes);
     }
     engine.LoadSceneNow(0);

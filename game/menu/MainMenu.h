@@ -48,6 +48,8 @@ public:
     engine::Handle<engine::Node> baseTimer;
     engine::Handle<engine::Node> adsText;
     engine::Handle<engine::ui::Text> timerText;
+    // Opens the bonus calendar (the screen controller binds it).
+    engine::Handle<engine::ui::Button> bonusButton;
     int adsCooldown = 180;
     int adsReward = 2;
     int maxRewardsInaRow = 3;

@@ -81,6 +81,7 @@ void RegisterMenuPrefabTypes(engine::ui::PrefabLoader& loader) {
             f.Ref("baseTimer", m.baseTimer);
             f.Ref("adsText", m.adsText);
             f.Ref("timerText", m.timerText);
+            f.Ref("bonusButton", m.bonusButton);
             f.Int("adsCooldown", m.adsCooldown);
             f.Int("adsReward", m.adsReward);
             f.Int("maxRewardsInaRow", m.maxRewardsInaRow);

@@ -64,7 +64,7 @@ engine::Result<AdsSettings> AdsSettings::Load(const std::filesystem::path& path)
 bool AdsSettings::Override(std::string_view assignment, std::string& error) {
     auto eq = assignment.find('=');
     if (eq == std::string_view::npos) {
-        error = "an advert setting reads name=value";
+        error = "\"" + std::string(assignment) + "\" is not an advert setting: it reads name=value";
         return false;
     }
     std::string name(assignment.substr(0, eq));

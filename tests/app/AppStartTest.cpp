@@ -44,4 +44,27 @@ TEST(AppStartTest, AContentFolderWithoutTheGamesFilesIsRefusedWithItsReason) {
     }
 }
 
+// An advert override that names no setting or gives no number in range stops the start, so that a
+// scenario never runs on adverts it did not ask for.
+TEST(AppStartTest, AnAdvertOverrideThatCannotApplyIsRefusedWithItsReason) {
+    testing_support::TempDir data;
+    struct Case {
+        std::string ads;
+        int code;
+    };
+    const Case cases[] = {
+        {"fillRate=2", 2},       {"fillrate=0.5", 2}, {"lengthSeconds", 2},
+        {"latencySeconds=x", 2}, {"fillRate=0", 0},
+    };
+    for (const auto& c : cases) {
+        auto [code, output] = RunGame("--headless --cloud off --data-dir '" + data.Path().string() +
+                                      "' --ads " + c.ads + " --ads seed=3");
+        EXPECT_EQ(code, c.code) << c.ads << ": " << output;
+        if (c.code != 0) {
+            EXPECT_NE(output.find("--ads: "), std::string::npos) << output;
+            EXPECT_NE(output.find(c.ads), std::string::npos) << output;
+        }
+    }
+}
+
 }  // namespace

@@ -15,8 +15,10 @@
 #include "game/core/shell/StorySceneController.h"
 #include "game/core/shell/UIController.h"
 #include "game/data/FirebaseController.h"
+#include "game/menu/ClampRewardPopup.h"
 #include "game/menu/MainMenu.h"
 #include "game/monetization/MaxSDKController.h"
+#include "game/rewards/DailyRewardController.h"
 #include "game/story/catalogue/StoriesCollectList.h"
 #include "game/story/catalogue/StoryDataInfo.h"
 #include "game/story/controller/StoryController.h"
@@ -227,6 +229,13 @@ engine::Routine GameManager::LoadCoroutine(engine::Handle<engine::ui::Text> tb,
         }
         firebase->DataBase->UpdateUserData();
     }
+    // The daily rewards start by themselves once a signed-in account's data is loaded.
+    if (dailyRewardController && firebase != nullptr) {
+        if (uIController) {
+            dailyRewardController->clampReward = uIController->ClampReward();
+        }
+        dailyRewardController->Init(*firebase);
+    }
     // Every start removes a reminder that is pending or shown.
     if (notificationController) {
         notificationController->Init();
@@ -252,7 +261,7 @@ engine::Routine GameManager::LoadCoroutine(engine::Handle<engine::ui::Text> tb,
 
     PlayMenuMusic();
     if (uIController) {
-        uIController->GameLoaded();
+        uIController->GameLoaded(dailyRewardController.Get());
     }
 
     co_await engine::WaitForSeconds(0.5);

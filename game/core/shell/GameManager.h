@@ -14,6 +14,7 @@
 
 namespace talebound {
 
+class DailyRewardController;
 class FirebaseController;
 class ItemCollection;
 class MaxSDKController;
@@ -39,6 +40,7 @@ public:
     engine::Handle<talebound::FirebaseController> firebaseController;
     engine::Handle<MaxSDKController> maxSDKController;
     engine::Handle<NativeNotificationController> notificationController;
+    engine::Handle<DailyRewardController> dailyRewardController;
     std::vector<std::string> loadingPhrases{"Loading..."};
     float phraseChangeTime = 3.0f;
 

@@ -29,6 +29,7 @@
 #include "game/menu/WatchAd.h"
 #include "game/monetization/MaxSDKController.h"
 #include "game/narrative/commands/StoryCommands.h"
+#include "game/rewards/BonusesMenu.h"
 #include "game/story/controller/StoryComponents.h"
 #include "game/story/controller/StorySession.h"
 #include "game/ui/localization/UILocalizationManager.h"
@@ -47,6 +48,7 @@ constexpr const char* LogoPrefab = "ui/core/LogoScreen.json";
 constexpr const char* WatchAdPrefab = "ui/menu/WatchAdWindow.json";
 constexpr const char* AddRewardPrefab = "ui/menu/AddRewardPopup.json";
 constexpr const char* ClampRewardPrefab = "ui/menu/ClampRewardPopup.json";
+constexpr const char* BonusesPrefab = "ui/rewards/BonusesMenu.json";
 
 void CreateLocalization(engine::Engine& engine) {
     if (UILocalizationManager::Instance() != nullptr) {
@@ -117,6 +119,8 @@ bool AssembleScreens(engine::Node& root, engine::ui::PrefabLoader& loader) {
     // The popups sit above the menu, inside the menus' root, so that they hide with it.
     auto* watchAd = BuildScreen<WatchAd>(loader, WatchAdPrefab, *menus);
     auto* addReward = BuildScreen<AddRewardPopup>(loader, AddRewardPrefab, *menus);
+    auto* bonuses = BuildScreen<BonusesMenu>(loader, BonusesPrefab, *menus);
+    // The daily reward pops up above the calendar.
     auto* clampReward = BuildScreen<ClampRewardPopup>(loader, ClampRewardPrefab, *menus);
     auto* loading = BuildScreen<StoryTransitionScreen>(loader, StoryLoadingPrefab, *uiNode);
     auto* logo = BuildScreen<LogoLoad>(loader, LogoPrefab, *uiNode);
@@ -133,6 +137,7 @@ bool AssembleScreens(engine::Node& root, engine::ui::PrefabLoader& loader) {
     ui->diamondHandler = menu->GetNode().GetComponentInChildren<MenuDiamondHandler>();
     ui->cardHandler = menu->GetNode().GetComponentInChildren<MenuCardHandler>();
     ui->clampReward = clampReward;
+    ui->bonusMenu = bonuses;
     // The preview page's not-enough-cards dialog tells how long the next card takes.
     preview->nextCardIn = [cards = ui->cardHandler] {
         return cards ? cards->RemainingText() : std::string("0:00:00");

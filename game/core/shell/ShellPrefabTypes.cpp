@@ -15,6 +15,8 @@
 #include "game/menu/MainMenu.h"
 #include "game/menu/MenuPrefabTypes.h"
 #include "game/monetization/MaxSDKController.h"
+#include "game/rewards/DailyRewardController.h"
+#include "game/rewards/RewardsPrefabTypes.h"
 #include "game/ui/localization/LocalizationPrefabTypes.h"
 
 namespace talebound {
@@ -22,6 +24,7 @@ namespace talebound {
 void RegisterShellPrefabTypes(engine::ui::PrefabLoader& loader) {
     RegisterLocalizationPrefabTypes(loader);
     RegisterMenuPrefabTypes(loader);
+    RegisterRewardsPrefabTypes(loader);
     if (loader.IsRegistered("GameManager")) {
         return;
     }
@@ -37,6 +40,7 @@ void RegisterShellPrefabTypes(engine::ui::PrefabLoader& loader) {
         f.Ref("firebaseController", g.firebaseController);
         f.Ref("maxSDKController", g.maxSDKController);
         f.Ref("notificationController", g.notificationController);
+        f.Ref("dailyRewardController", g.dailyRewardController);
         f.StringList("loadingPhrases", g.loadingPhrases);
         f.Float("phraseChangeTime", g.phraseChangeTime);
     });

@@ -8,6 +8,7 @@
 #include "game/menu/MainMenu.h"
 #include "game/menu/MenuCardHandler.h"
 #include "game/menu/MenuDiamondHandler.h"
+#include "game/rewards/BonusesMenu.h"
 #include "game/story/catalogue/StoryDataInfo.h"
 #include "game/ui/localization/UILocalizedModal.h"
 
@@ -33,7 +34,7 @@ void UIController::Init(FirebaseController& firebaseController,
     }
 }
 
-void UIController::GameLoaded() {
+void UIController::GameLoaded(DailyRewardController* dailyRewardController) {
     auto* db = _firebaseController != nullptr ? _firebaseController->DataBase.get() : nullptr;
     if (db != nullptr) {
         if (diamondHandler) {
@@ -41,6 +42,13 @@ void UIController::GameLoaded() {
         }
         if (cardHandler) {
             cardHandler->Init(db->CardHandler());
+        }
+    }
+    if (bonusMenu) {
+        bonusMenu->Init(dailyRewardController);
+        if (mainMenu && mainMenu->bonusButton) {
+            _bonusButtonClick =
+                mainMenu->bonusButton->OnClick.Subscribe([this] { OpenBonusMenu(); });
         }
     }
     bool signedIn = _firebaseController != nullptr && _firebaseController->Auth &&
@@ -63,6 +71,12 @@ void UIController::GameLoaded() {
                     "modal_auth_title", "modal_register_later",
                     UILocalizedModal::Btns(UILocalizedModal::Btn("modal_close")));
             })));
+}
+
+void UIController::OpenBonusMenu() {
+    if (bonusMenu) {
+        bonusMenu->Show(true);
+    }
 }
 
 void UIController::ShowSignIn() {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Event.h"
 #include "engine/core/Object.h"
 #include "engine/ui/SceneTransition.h"
 #include "game/core/shell/LoadingProcess.h"
@@ -13,7 +14,9 @@
 
 namespace talebound {
 
+class BonusesMenu;
 class ClampRewardPopup;
+class DailyRewardController;
 class FirebaseController;
 class MainMenu;
 class MenuCardHandler;
@@ -33,6 +36,7 @@ public:
     engine::Handle<MenuDiamondHandler> diamondHandler;
     engine::Handle<MenuCardHandler> cardHandler;
     engine::Handle<ClampRewardPopup> clampReward;
+    engine::Handle<BonusesMenu> bonusMenu;
     // Offers the sign-in after the first start. Off in the shipped screens until the account
     // window exists: a prompt whose answer leads nowhere is worse than none.
     bool signInPromptOnFirstStart = true;
@@ -45,9 +49,12 @@ public:
     void Init(FirebaseController& firebaseController,
               const std::vector<std::shared_ptr<StoryDataInfo>>& storyInfos);
 
-    // Called at the end of loading: the counters start, and a first start without an account
-    // is offered the sign-in.
-    void GameLoaded();
+    // Called at the end of loading: the counters start, the bonus calendar takes the daily
+    // rewards (null: every day stays later), and a first start without an account is offered
+    // the sign-in.
+    void GameLoaded(DailyRewardController* dailyRewardController = nullptr);
+    // Shows the bonus calendar; bound to the menu's calendar button.
+    void OpenBonusMenu();
     // Opens the sign-in window; until one exists, a dialog that says where to sign in later.
     void ShowSignIn();
 
@@ -69,6 +76,7 @@ public:
 
 private:
     engine::Handle<engine::ui::SceneTransition> _transitionManager;
+    engine::Subscription _bonusButtonClick;
     FirebaseController* _firebaseController = nullptr;
 };
 

@@ -59,6 +59,10 @@ protected:
         if (userID.empty()) {
             ASSERT_TRUE(run->SignUp(cloud_test::NewEmail()));
             userID = run->Auth().CurrentUserId();
+            // A new account's first day brings the daily reward, over the menu.
+            ASSERT_TRUE(run->WaitFor("Reward for day 1", 30));
+            ASSERT_TRUE(run->Tap("Collect"));
+            run->Advance(0.5);
         }
         EXPECT_TRUE(run->Auth().IsLoggin());
         EXPECT_EQ(run->Auth().CurrentUserId(), userID);
