@@ -26,9 +26,14 @@ TEST(StoryctlErrors, GoToStandardErrorWithTheExitCodeOfTheirKind) {
     std::string list = (dir / "list.json").string();
     const Case cases[] = {
         {"graph /nonexistent/bad.json", 65, "storyctl: error: /nonexistent/bad.json: "},
-        {"summary " + Quoted(notJson), 65, "storyctl: error: " + notJson + ": "},
+        {"summary " + Quoted(notJson), 65, "storyctl: error: " + notJson + ":1:13: not a JSON"},
         {"graph " + Quoted(list), 65, "storyctl: error: " + list + ": "},
-        {"play " + Quoted(notJson), 65, "storyctl: error: " + notJson + ": "},
+        {"play " + Quoted(notJson), 65, "storyctl: error: " + notJson + ":1:13: not a JSON"},
+        {"paths " + Quoted(notJson), 65, "storyctl: error: " + notJson + ":1:13: not a JSON"},
+        {"paths " + Quoted(list), 65, "storyctl: error: " + list + ": "},
+        {"paths /nonexistent/bad.json", 65, "storyctl: error: /nonexistent/bad.json: "},
+        {"paths", 64, "storyctl: error: "},
+        {"paths --max-states 0 " + Quoted(Sample()), 64, "storyctl: error: "},
         {"lint /nonexistent", 65, "storyctl: error: /nonexistent: no such file or folder"},
         {"", 64, "storyctl: error: "},
         {"lint", 64, "storyctl: error: "},

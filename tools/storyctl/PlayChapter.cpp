@@ -1,27 +1,17 @@
 #include <memory>
+#include <regex>
+#include <set>
 
 #include <fmt/format.h>
 
-#include "engine/core/Clock.h"
-#include "engine/core/Engine.h"
 #include "engine/flow/Block.h"
-#include "engine/flow/CommandRegistry.h"
-#include "engine/flow/Flowchart.h"
-#include "engine/flow/ScriptedPlayer.h"
-#include "engine/prefs/PreferenceStore.h"
-#include "game/narrative/commands/StoryCommands.h"
-#include "game/narrative/commands/StoryTerminal.h"
+#include "game/narrative/choices/PaidOption.h"
+#include "tools/storyctl/ChapterRun.h"
 #include "tools/storyctl/ExitCode.h"
-#include "tools/storyctl/PlayWatch.h"
 #include "tools/storyctl/StoryCommands.h"
 
 namespace storyctl {
 namespace {
-
-// Raised from the trace hook to leave a loop that never yields a frame; the watch keeps where.
-struct LoopWithoutWaiting {};
-
-constexpr int FrameMicroseconds = 33'333;
 
 // Reads a choice; 0 for anything that is not a number.
 int ParseChoice(const std::string& line) {
@@ -32,26 +22,76 @@ int ParseChoice(const std::string& line) {
     }
 }
 
+bool IsYes(const std::string& line) {
+    return line == "y" || line == "Y" || line == "yes" || line == "Yes";
+}
+
+// The player's diamonds and the paid options bought with them this chapter, which are free from
+// then on, as the game's menu has them.
+class DiamondWallet {
+public:
+    explicit DiamondWallet(int balance) : _balance(balance) {}
+
+    int Balance() const { return _balance; }
+    bool Bought(const std::string& identifier) const { return _bought.count(identifier) > 0; }
+    bool Spend(const std::string& identifier, int price) {
+        if (price > _balance) {
+            return false;
+        }
+        _balance -= price;
+        _bought.insert(identifier);
+        return true;
+    }
+
+private:
+    int _balance;
+    std::set<std::string> _bought;
+};
+
+// The price of a shown option and what it is bought as; none for a free option.
+struct PaidChoice {
+    int price = 0;
+    std::string text;
+    std::string identifier;
+};
+std::optional<PaidChoice> PaidChoiceOf(const engine::flow::MenuOption& option) {
+    auto paid = talebound::DecodePaidOption(option.text);
+    if (!paid) {
+        return std::nullopt;
+    }
+    std::string block = option.targetBlock != nullptr ? option.targetBlock->Name() : "";
+    return PaidChoice{paid->price, paid->text,
+                      talebound::MenuIdentifier(block, paid->price, paid->text)};
+}
+
 }  // namespace
 
 int Play(const std::string& path, std::istream& in, std::ostream& out, std::ostream& err,
          const PlayOptions& options) {
-    auto clockOwner = std::make_unique<engine::VirtualClock>();
-    engine::VirtualClock& clock = *clockOwner;
-    engine::Engine engine(std::move(clockOwner), {});
-    auto store = engine::PreferenceStore::OpenInMemory();
-    if (!store) {
-        ReportError(err, "cannot open a preference store: " + store.Message());
-        return exit_code::Runtime;
-    }
-    engine.Provide(std::move(store.Value()));
-    talebound::RegisterStoryCommands(engine::flow::CommandRegistry::For(engine));
-
-    PlayWatch watch(options.commandsPerFrameLimit, options.silentFrameLimit);
+    DiamondWallet wallet(options.diamonds);
+    ChapterRun* shown = nullptr;
+    // A paid option's line says its price, as the game's price pill and cover do.
+    static const std::regex OptionLine(R"(^  (\d+)\. )");
     // Buffered: reading a choice from a terminal flushes what was said before it (cin is tied).
-    auto write = [&out, &watch](const std::string& line) {
+    auto write = [&](const std::string& line) {
+        std::smatch number;
+        if (shown != nullptr && std::regex_search(line, number, OptionLine) &&
+            line.find(talebound::PaidOptionMarker) != std::string::npos) {
+            auto options = shown->ShownOptions();
+            size_t index = std::stoul(number[1].str()) - 1;
+            if (index < options.size()) {
+                if (auto paid = PaidChoiceOf(options[index])) {
+                    std::string badge = wallet.Bought(paid->identifier) ? "bought"
+                                        : paid->price > wallet.Balance()
+                                            ? fmt::format("{} diamonds, not enough", paid->price)
+                                            : fmt::format("{} diamonds", paid->price);
+                    out << fmt::format("  {}. {} [{}]{}\n", index + 1, paid->text, badge,
+                                       options[index].interactable ? "" : " (locked)");
+                    return;
+                }
+            }
+        }
         out << line << '\n';
-        watch.NoteLine();
     };
     auto readText = [&in, &write](const std::string& placeholder) {
         write(fmt::format("[type a text; an empty line gives \"{}\"]", placeholder));
@@ -64,91 +104,93 @@ int Play(const std::string& path, std::istream& in, std::ostream& out, std::ostr
         }
         return line;
     };
-    talebound::StoryTerminal::Install(
-        engine, std::make_unique<talebound::LineStoryTerminal>(write, readText));
-
-    engine::flow::ScriptedPlayer player(engine.CreateRoot("Chapter"), options.writingSpeed);
-    player.onLine = write;
-    engine::flow::Flowchart& flowchart = player.GetFlowchart();
-    auto report = flowchart.LoadFile(path);
+    RunLimits limits{options.writingSpeed, options.commandsPerFrameLimit,
+                     options.silentFrameLimit};
+    ChapterRun run(limits, write, readText);
+    shown = &run;
+    auto report = run.LoadFile(path);
     if (!report.Loaded()) {
-        ReportError(err, fmt::format("{}: {}", path, report.fatal));
+        ReportError(err, report.FatalLine(path));
         return exit_code::BadInput;
     }
     for (const auto& problem : report.problems) {
         err << "storyctl: warning: " << problem.Format(path) << '\n';
     }
-    flowchart.SetTrace([&](const engine::flow::Block& block, const engine::flow::Command& command) {
-        if (options.trace) {
-            out << fmt::format("  · {}:{} {} {}\n", block.Name(), command.CommandIndex(),
-                               command.TypeName(), command.GetSummary());
-        }
-        if (!watch.NoteCommand(block.Name(), command.CommandIndex(), command.TypeName())) {
-            // Nothing else would end the loop: it runs inside one frame.
-            flowchart.StopAllBlocks();
-            throw LoopWithoutWaiting{};
-        }
-    });
-    auto step = [&] {
-        clock.Advance(FrameMicroseconds);
-        engine.Step();
-        watch.NoteFrame();
-    };
+    if (options.trace) {
+        run.SetTrace([&out](const std::string& block, int index, const std::string& type,
+                            const std::string& summary) {
+            out << fmt::format("  · {}:{} {} {}\n", block, index, type, summary);
+        });
+    }
     auto stuck = [&] {
-        out << "[stuck: " << watch.Verdict() << "]\n";
+        out << "[stuck: " << run.Verdict() << "]\n";
         return exit_code::Findings;
     };
 
-    try {
-        // The first frame starts the engine's components (the stage, the dialogs).
-        step();
-        if (!player.Begin()) {
-            ReportError(err, path + ": the chapter has no start block");
-            return exit_code::BadInput;
-        }
-        while (true) {
-            auto state = player.Run(step, PlayWatch::FramesPerRun);
-            if (watch.Stuck()) {
+    while (true) {
+        switch (run.Advance()) {
+            case ChapterRun::Stop::NoStart:
+                ReportError(err, path + ": the chapter has no start block");
+                return exit_code::BadInput;
+            case ChapterRun::Stop::Stuck:
                 return stuck();
-            }
-            if (state == engine::flow::ScriptedPlayer::State::Ended) {
+            case ChapterRun::Stop::Ended:
                 out << "[end]\n";
                 return exit_code::Ok;
+            case ChapterRun::Stop::Choosing:
+                break;
+        }
+        auto options = run.ShownOptions();
+        int count = static_cast<int>(options.size());
+        bool anyChoosable = false;
+        for (const auto& option : options) {
+            anyChoosable = anyChoosable || option.interactable;
+        }
+        if (!anyChoosable) {
+            out << "[stuck: every option is locked]\n";
+            return exit_code::Findings;
+        }
+        while (true) {
+            std::string line;
+            if (!std::getline(in, line)) {
+                out << "[no more choices on standard input]\n";
+                return exit_code::InputEnded;
             }
-            if (state == engine::flow::ScriptedPlayer::State::Stuck) {
-                // A long chapter runs on: only frames with nothing said or offered count.
+            int choice = ParseChoice(line);
+            if (choice < 1 || choice > count) {
+                out << fmt::format("choose a number from 1 to {}\n", count);
                 continue;
             }
-            auto shown = player.ShownOptions();
-            int count = static_cast<int>(shown.size());
-            bool anyChoosable = false;
-            for (const auto& option : shown) {
-                anyChoosable = anyChoosable || option.interactable;
-            }
-            if (!anyChoosable) {
-                out << "[stuck: every option is locked]\n";
-                return exit_code::Findings;
-            }
-            while (true) {
-                std::string line;
-                if (!std::getline(in, line)) {
+            const auto& option = options[static_cast<size_t>(choice - 1)];
+            auto paid = option.interactable ? PaidChoiceOf(option) : std::nullopt;
+            if (paid && paid->price > 0 && !wallet.Bought(paid->identifier)) {
+                if (paid->price > wallet.Balance()) {
+                    // The game's modal: nothing is spent and the menu stays.
+                    out << fmt::format("[not enough diamonds: {} needed, you have {}]\n",
+                                       paid->price, wallet.Balance());
+                    continue;
+                }
+                out << fmt::format("spend {} diamonds of your {}? [y/N]\n", paid->price,
+                                   wallet.Balance());
+                std::string answer;
+                if (!std::getline(in, answer)) {
                     out << "[no more choices on standard input]\n";
                     return exit_code::InputEnded;
                 }
-                int choice = ParseChoice(line);
-                if (choice < 1 || choice > count) {
-                    out << fmt::format("choose a number from 1 to {}\n", count);
+                if (!IsYes(answer)) {
+                    out << "[nothing spent]\n";
                     continue;
                 }
-                if (!player.Choose(choice - 1)) {
-                    out << fmt::format("option {} cannot be chosen now\n", choice);
-                    continue;
-                }
-                break;
+                wallet.Spend(paid->identifier, paid->price);
+                out << fmt::format("[spent {} diamonds: {} left]\n", paid->price,
+                                   wallet.Balance());
             }
+            if (!run.Choose(choice - 1)) {
+                out << fmt::format("option {} cannot be chosen now\n", choice);
+                continue;
+            }
+            break;
         }
-    } catch (const LoopWithoutWaiting&) {
-        return stuck();
     }
 }
 

@@ -87,7 +87,7 @@ Flowchart* LoadForPrinting(ChapterEngine& chapters, const std::string& path, std
     Flowchart& flowchart = chapters.NewFlowchart();
     auto report = flowchart.LoadFile(path);
     if (!report.Loaded()) {
-        ReportError(err, fmt::format("{}: {}", path, report.fatal));
+        ReportError(err, report.FatalLine(path));
         return nullptr;
     }
     return &flowchart;

@@ -30,10 +30,32 @@ struct PlayOptions {
     // Past these the chapter counts as stuck (PlayWatch.h).
     int commandsPerFrameLimit = 1'000'000;
     int silentFrameLimit = 100'000;
+    // The player's diamonds when the chapter starts; paid options are bought from them.
+    int diamonds = 100;
 };
 // Plays the chapter, reading each choice as a number on a line of `in` (and text input as a
-// line). Findings when it gets stuck; input ended when the choices run out.
+// line). A paid option asks before it spends (a "y" line) and is refused when the diamonds are
+// short; once bought it is free. Findings when it gets stuck; input ended when the choices run
+// out.
 int Play(const std::string& path, std::istream& in, std::ostream& out, std::ostream& err,
          const PlayOptions& options);
+
+struct PathsOptions {
+    // The folder addresses are resolved under; empty: found from each file (ContentRoot.h).
+    std::string contentRoot;
+    int commandsPerFrameLimit = 1'000'000;
+    int silentFrameLimit = 20'000;
+    // Distinct choice states per chapter past which the exploration stops.
+    int maxStates = 20'000;
+    // A progress line on `err` every so many runs.
+    bool progress = false;
+};
+// Plays every path of each chapter (PathExplorer.h), the chapters of one story in series order
+// with the values each ending of the previous chapter carries, and reports per chapter the paths
+// and endings, then one line per finding: dead ends, loops without a way out, blocks no path
+// reaches, items and emotions the story's item collection lacks, texts without a translation in
+// the chapter of the other language. Findings when there is any.
+int Paths(const std::vector<std::string>& chapters, const PathsOptions& options, std::ostream& out,
+          std::ostream& err);
 
 }  // namespace storyctl

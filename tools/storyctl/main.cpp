@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <iostream>
 
 #include <CLI/CLI.hpp>
@@ -10,8 +12,8 @@ namespace {
 
 constexpr const char* ExitCodes =
     "Exit codes:\n"
-    "  0   done: lint found nothing, play reached the chapter's end\n"
-    "  1   findings: lint found problems, or play stopped on a fault of the chapter\n"
+    "  0   done: lint and paths found nothing, play reached the chapter's end\n"
+    "  1   findings: lint or paths found problems, or play stopped on a fault of the chapter\n"
     "      (stuck, looping without waiting, every option locked)\n"
     "  2   play: standard input ran out of choices\n"
     "  64  usage: an unknown command or option, a missing argument\n"
@@ -64,6 +66,37 @@ int Run(int argc, char** argv) {
                      "Commands started in one frame before the chapter counts as looping without "
                      "waiting")
         ->check(CLI::PositiveNumber);
+    play->add_option("--diamonds", playOptions.diamonds,
+                     "Diamonds the player starts with; a paid option asks before it spends them")
+        ->check(CLI::NonNegativeNumber);
+
+    std::vector<std::string> pathsChapters;
+    storyctl::PathsOptions pathsOptions;
+    pathsOptions.progress = isatty(STDERR_FILENO) != 0;
+    auto* paths = app.add_subcommand(
+        "paths",
+        "Play every path of each chapter (the chapters of a story after the ones before them, "
+        "from the values their endings carry) and report dead ends, loops without a way out, "
+        "blocks no path reaches, items and emotions the item collection lacks and texts "
+        "without a translation, with the number of paths and endings");
+    paths->add_option("chapters", pathsChapters, "Chapter files")->required();
+    paths->add_option("--content", pathsOptions.contentRoot,
+                      "Content root that addresses are resolved under (empty: the nearest folder "
+                      "above each file that holds localization.csv)");
+    paths->add_option("--max-states", pathsOptions.maxStates,
+                      "Distinct choice states per chapter before the exploration stops")
+        ->check(CLI::PositiveNumber);
+    paths->add_option("--max-silent-frames", pathsOptions.silentFrameLimit,
+                      "Frames (1/30 s of game time) with nothing said or offered before a path "
+                      "counts as stuck")
+        ->check(CLI::PositiveNumber);
+    paths->add_option("--max-commands-per-frame", pathsOptions.commandsPerFrameLimit,
+                      "Commands started in one frame before a path counts as looping without "
+                      "waiting")
+        ->check(CLI::PositiveNumber);
+    paths->add_flag("--progress,!--no-progress", pathsOptions.progress,
+                    "A progress line on standard error every 200 runs (default: when standard "
+                    "error is a terminal)");
 
     try {
         app.parse(argc, argv);
@@ -83,6 +116,9 @@ int Run(int argc, char** argv) {
     }
     if (*summary) {
         return storyctl::Summary(chapter, std::cout, std::cerr);
+    }
+    if (*paths) {
+        return storyctl::Paths(pathsChapters, pathsOptions, std::cout, std::cerr);
     }
     if (*graph) {
         return storyctl::Graph(chapter, std::cout, std::cerr);
