@@ -131,3 +131,56 @@ TEST(StoryctlPlay, RunsTheGamesCommandsOnTheTerminal) {
 }
 
 }  // namespace
+
+namespace {
+
+// A fair whose wheel costs 30 diamonds and brings the player back to the fair.
+std::filesystem::path WriteFair(const testing_support::TempDir& dir) {
+    auto chapter = dir / "fair.json";
+    WriteFile(chapter, R"({"name": "fair", "blocks": [
+        {"name": "Start", "commands": [{"type": "Say", "text": "A fair."},
+          {"type": "MenuDiamondCommand", "text": "Ride the wheel", "targetBlock": "Wheel", "cristallCount": 30},
+          {"type": "Menu", "text": "Go home", "targetBlock": "End"}]},
+        {"name": "Wheel", "commands": [{"type": "Say", "text": "Round and round."},
+          {"type": "Jump", "targetBlock": "Start"}]},
+        {"name": "End", "commands": [{"type": "CompleteScreenCommand"}]}]})");
+    return chapter;
+}
+
+}  // namespace
+
+// A paid option asks before it spends, spends only on a yes, and is free once bought.
+TEST(StoryctlPlay, AsksBeforeSpendingDiamondsAndKeepsTheBalance) {
+    testing_support::TempDir dir;
+    auto chapter = WriteFair(dir);
+    auto play = Storyctl("play --diamonds 40 " + Quoted(chapter), "1\nn\n1\ny\n1\n2\n");
+    EXPECT_EQ(play.exitCode, 0) << play.errors;
+    EXPECT_EQ(play.output,
+              "A fair.\n  1. Ride the wheel [30 diamonds]\n  2. Go home\n"
+              "spend 30 diamonds of your 40? [y/N]\n[nothing spent]\n"
+              "spend 30 diamonds of your 40? [y/N]\n[spent 30 diamonds: 10 left]\n"
+              "> Ride the wheel\nRound and round.\n"
+              "A fair.\n  1. Ride the wheel [bought]\n  2. Go home\n"
+              "> Ride the wheel\nRound and round.\n"
+              "A fair.\n  1. Ride the wheel [bought]\n  2. Go home\n"
+              "> Go home\n[end of chapter]\n[end]\n");
+}
+
+// Short of the price, the option is refused as the game's modal refuses it: nothing is spent,
+// the player chooses again.
+TEST(StoryctlPlay, RefusesAPaidOptionWhenTheDiamondsAreShort) {
+    testing_support::TempDir dir;
+    auto chapter = WriteFair(dir);
+    for (const char* balance : {"29", "0"}) {
+        SCOPED_TRACE(balance);
+        auto play =
+            Storyctl(std::string("play --diamonds ") + balance + " " + Quoted(chapter), "1\n2\n");
+        EXPECT_EQ(play.exitCode, 0) << play.errors;
+        EXPECT_EQ(play.output, std::string("A fair.\n  1. Ride the wheel [30 diamonds, not "
+                                           "enough]\n  2. Go home\n[not enough diamonds: 30 "
+                                           "needed, you have ") +
+                                   balance + "]\n> Go home\n[end of chapter]\n[end]\n");
+    }
+    auto negative = Storyctl("play --diamonds -1 " + Quoted(chapter));
+    EXPECT_EQ(negative.exitCode, 64);
+}

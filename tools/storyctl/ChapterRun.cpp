@@ -87,19 +87,18 @@ ChapterRun::ChapterRun(const RunLimits& limits, Write write, ReadText readText)
     _player = std::make_unique<engine::flow::ScriptedPlayer>(_engine->CreateRoot("Chapter"),
                                                              limits.writingSpeed);
     _player->onLine = noted;
-    GetFlowchart().SetTrace(
-        [this](const engine::flow::Block& block, const engine::flow::Command& command) {
-            _lastBlock = &block.Name();
-            if (_trace) {
-                _trace(block.Name(), command.CommandIndex(), command.TypeName(),
-                       command.GetSummary());
-            }
-            if (!_watch.NoteCommand(block.Name(), command.CommandIndex(), command.TypeName())) {
-                // Nothing else would end the loop: it runs inside one frame.
-                GetFlowchart().StopAllBlocks();
-                throw LoopWithoutWaiting{};
-            }
-        });
+    GetFlowchart().SetTrace([this](const engine::flow::Block& block,
+                                   const engine::flow::Command& command) {
+        _lastBlock = &block.Name();
+        if (_trace) {
+            _trace(block.Name(), command.CommandIndex(), command.TypeName(), command.GetSummary());
+        }
+        if (!_watch.NoteCommand(block.Name(), command.CommandIndex(), command.TypeName())) {
+            // Nothing else would end the loop: it runs inside one frame.
+            GetFlowchart().StopAllBlocks();
+            throw LoopWithoutWaiting{};
+        }
+    });
 }
 
 ChapterRun::~ChapterRun() {
@@ -152,9 +151,8 @@ std::vector<std::string> ChapterRun::Seed(const Carried& carried) {
     return refused;
 }
 
-void ChapterRun::SetTrace(std::function<void(const std::string&, int, const std::string&,
-                                             const std::string&)>
-                              trace) {
+void ChapterRun::SetTrace(
+    std::function<void(const std::string&, int, const std::string&, const std::string&)> trace) {
     _trace = std::move(trace);
 }
 

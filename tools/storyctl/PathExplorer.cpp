@@ -112,9 +112,9 @@ struct Edge {
 struct Node {
     NodeKind kind = NodeKind::Choice;
     Digest key;
-    int start = 0;                // the start it was first reached from
-    std::vector<int> route;       // the shown options chosen to reach it
-    std::vector<int> choosable;   // Choice: the shown options that can be chosen
+    int start = 0;               // the start it was first reached from
+    std::vector<int> route;      // the shown options chosen to reach it
+    std::vector<int> choosable;  // Choice: the shown options that can be chosen
     std::vector<Edge> edges;
     std::string block;
 };
@@ -182,9 +182,10 @@ Playthrough Explorer::NewPlay(int start) {
     play.run->LoadText(_text, _file);
     auto refused = play.run->Seed(_starts[static_cast<size_t>(start)]);
     if (!refused.empty() && start == 0 && _runs == 0) {
-        Finding("", fmt::format("the previous chapter carries {} in, which this chapter holds in "
-                                "a variable of another kind",
-                                fmt::join(refused, ", ")),
+        Finding("",
+                fmt::format("the previous chapter carries {} in, which this chapter holds in "
+                            "a variable of another kind",
+                            fmt::join(refused, ", ")),
                 nullptr);
     }
     if (_blockNames.empty()) {
@@ -201,8 +202,8 @@ Playthrough Explorer::NewPlay(int start) {
     }
     ++_runs;
     if (_progress && _runs % ProgressEvery == 0) {
-        _progress({_runs, static_cast<int>(_nodes.size()), static_cast<int>(_pending.size()),
-                   _endings});
+        _progress(
+            {_runs, static_cast<int>(_nodes.size()), static_cast<int>(_pending.size()), _endings});
     }
     return play;
 }
@@ -365,8 +366,8 @@ int Explorer::Settle(Playthrough play, int start, std::vector<int> route) {
 std::string Explorer::Route(int start, const std::vector<int>& route) const {
     std::string text;
     if (_starts.size() > 1) {
-        text = fmt::format("starting with {}, ",
-                           FormatCarried(_starts[static_cast<size_t>(start)]));
+        text =
+            fmt::format("starting with {}, ", FormatCarried(_starts[static_cast<size_t>(start)]));
     }
     if (route.empty()) {
         return text + "with no choice made";
@@ -377,7 +378,7 @@ std::string Explorer::Route(int start, const std::vector<int>& route) const {
     for (int choice : route) {
         auto found = _optionTexts.find({at, choice});
         texts.push_back(found != _optionTexts.end() ? "\"" + found->second + "\""
-                                                     : fmt::format("option {}", choice + 1));
+                                                    : fmt::format("option {}", choice + 1));
         int next = -1;
         if (at >= 0) {
             const Node& node = _nodes[static_cast<size_t>(at)];
@@ -502,7 +503,8 @@ ChapterPaths Explorer::Explore() {
     result.starts = static_cast<int>(_starts.size());
 
     for (size_t start = 0; start < _starts.size(); ++start) {
-        _startNodes.push_back(Settle(NewPlay(static_cast<int>(start)), static_cast<int>(start), {}));
+        _startNodes.push_back(
+            Settle(NewPlay(static_cast<int>(start)), static_cast<int>(start), {}));
         while (!_pending.empty() && !_truncated) {
             Pending item = std::move(_pending.back());
             _pending.pop_back();
@@ -550,8 +552,10 @@ ChapterPaths Explorer::Explore() {
     }
     Count(result);
     result.endings = _endings;
-    result.states = static_cast<int>(std::count_if(
-        _nodes.begin(), _nodes.end(), [](const Node& node) { return node.kind == NodeKind::Choice; }));
+    result.states =
+        static_cast<int>(std::count_if(_nodes.begin(), _nodes.end(), [](const Node& node) {
+            return node.kind == NodeKind::Choice;
+        }));
     result.runs = _runs;
     result.carriedOut.assign(_carriedOut.begin(), _carriedOut.end());
     for (auto& line : _findings) {

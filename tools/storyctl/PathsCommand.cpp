@@ -58,8 +58,8 @@ public:
         }
         explored.loaded = true;
 
-        fs::path root = _options.contentRoot.empty() ? FindContentRoot(file)
-                                                     : fs::path(_options.contentRoot);
+        fs::path root =
+            _options.contentRoot.empty() ? FindContentRoot(file) : fs::path(_options.contentRoot);
         std::vector<Carried> starts;
         explored.startsFrom = "the chapter's declared values";
         if (auto series = SeriesOf(root, AddressUnder(root, file)); series && series->index > 0) {
@@ -96,9 +96,8 @@ public:
             }
             auto translated = ReadTextFile(translation);
             if (!translated) {
-                findings.push_back(
-                    fmt::format("{}: the chapter has no translation: {} cannot be read", file,
-                                translation));
+                findings.push_back(fmt::format(
+                    "{}: the chapter has no translation: {} cannot be read", file, translation));
                 continue;
             }
             for (auto& line : CompareTranslation(file, *text, translation, *translated)) {

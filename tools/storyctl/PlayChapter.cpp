@@ -91,6 +91,12 @@ int Play(const std::string& path, std::istream& in, std::ostream& out, std::ostr
                 }
             }
         }
+        if (line.rfind("> ", 0) == 0) {
+            if (auto paid = talebound::DecodePaidOption(line.substr(2))) {
+                out << "> " << paid->text << '\n';
+                return;
+            }
+        }
         out << line << '\n';
     };
     auto readText = [&in, &write](const std::string& placeholder) {
@@ -104,8 +110,7 @@ int Play(const std::string& path, std::istream& in, std::ostream& out, std::ostr
         }
         return line;
     };
-    RunLimits limits{options.writingSpeed, options.commandsPerFrameLimit,
-                     options.silentFrameLimit};
+    RunLimits limits{options.writingSpeed, options.commandsPerFrameLimit, options.silentFrameLimit};
     ChapterRun run(limits, write, readText);
     shown = &run;
     auto report = run.LoadFile(path);
@@ -182,8 +187,7 @@ int Play(const std::string& path, std::istream& in, std::ostream& out, std::ostr
                     continue;
                 }
                 wallet.Spend(paid->identifier, paid->price);
-                out << fmt::format("[spent {} diamonds: {} left]\n", paid->price,
-                                   wallet.Balance());
+                out << fmt::format("[spent {} diamonds: {} left]\n", paid->price, wallet.Balance());
             }
             if (!run.Choose(choice - 1)) {
                 out << fmt::format("option {} cannot be chosen now\n", choice);

@@ -43,9 +43,9 @@ std::string LanguageOf(const std::string& file) {
 
 // The fields of a command that hold what the player reads.
 bool IsPlayerText(const std::string& name) {
-    static const std::set<std::string> names = {"text",        "header", "message",
+    static const std::set<std::string> names = {"text",          "header",      "message",
                                                 "parameterName", "placeholder", "description",
-                                                "name",        "title"};
+                                                "name",          "title"};
     return names.count(name) > 0;
 }
 
@@ -134,8 +134,8 @@ public:
             std::string name = block.value("name", "");
             auto found = byName.find(name);
             if (found == byName.end()) {
-                Line(fmt::format("{}: block {} of the {} chapter is missing", _translatedFile,
-                                 name, _language));
+                Line(fmt::format("{}: block {} of the {} chapter is missing", _translatedFile, name,
+                                 _language));
                 continue;
             }
             Block(name, block, *found->second);
@@ -154,19 +154,18 @@ private:
         const json& commands = ListOf(block, "commands");
         const json& translatedCommands = ListOf(translated, "commands");
         for (size_t i = 0; i < commands.size() || i < translatedCommands.size(); ++i) {
-            std::string type = i < commands.size() && commands[i].is_object()
-                                   ? commands[i].value("type", "")
-                                   : "";
+            std::string type =
+                i < commands.size() && commands[i].is_object() ? commands[i].value("type", "") : "";
             std::string translatedType =
                 i < translatedCommands.size() && translatedCommands[i].is_object()
                     ? translatedCommands[i].value("type", "")
                     : "";
             if (type != translatedType) {
-                Line(fmt::format("{}:{}:{} {}: the {} chapter has {} here: the chapters differ "
-                                 "from this command on",
-                                 _translatedFile, name, i,
-                                 translatedType.empty() ? "(none)" : translatedType, _language,
-                                 type.empty() ? "no command" : type));
+                Line(fmt::format(
+                    "{}:{}:{} {}: the {} chapter has {} here: the chapters differ "
+                    "from this command on",
+                    _translatedFile, name, i, translatedType.empty() ? "(none)" : translatedType,
+                    _language, type.empty() ? "no command" : type));
                 return;
             }
             Texts(commands[i], translatedCommands[i],

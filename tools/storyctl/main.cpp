@@ -83,16 +83,19 @@ int Run(int argc, char** argv) {
     paths->add_option("--content", pathsOptions.contentRoot,
                       "Content root that addresses are resolved under (empty: the nearest folder "
                       "above each file that holds localization.csv)");
-    paths->add_option("--max-states", pathsOptions.maxStates,
-                      "Distinct choice states per chapter before the exploration stops")
+    paths
+        ->add_option("--max-states", pathsOptions.maxStates,
+                     "Distinct choice states per chapter before the exploration stops")
         ->check(CLI::PositiveNumber);
-    paths->add_option("--max-silent-frames", pathsOptions.silentFrameLimit,
-                      "Frames (1/30 s of game time) with nothing said or offered before a path "
-                      "counts as stuck")
+    paths
+        ->add_option("--max-silent-frames", pathsOptions.silentFrameLimit,
+                     "Frames (1/30 s of game time) with nothing said or offered before a path "
+                     "counts as stuck")
         ->check(CLI::PositiveNumber);
-    paths->add_option("--max-commands-per-frame", pathsOptions.commandsPerFrameLimit,
-                      "Commands started in one frame before a path counts as looping without "
-                      "waiting")
+    paths
+        ->add_option("--max-commands-per-frame", pathsOptions.commandsPerFrameLimit,
+                     "Commands started in one frame before a path counts as looping without "
+                     "waiting")
         ->check(CLI::PositiveNumber);
     paths->add_flag("--progress,!--no-progress", pathsOptions.progress,
                     "A progress line on standard error every 200 runs (default: when standard "
