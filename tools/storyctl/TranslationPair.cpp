@@ -85,8 +85,7 @@ const json& ListOf(const json& object, const char* name) {
 class Comparison {
 public:
     Comparison(const std::string& file, const std::string& translatedFile)
-        : _file(file),
-          _translatedFile(translatedFile),
+        : _translatedFile(translatedFile),
           _language(LanguageOf(file)),
           _translatedLanguage(LanguageOf(translatedFile)) {}
 
@@ -192,7 +191,6 @@ private:
 
     void Line(std::string line) { lines.push_back(std::move(line)); }
 
-    const std::string& _file;
     const std::string& _translatedFile;
     std::string _language;
     std::string _translatedLanguage;
