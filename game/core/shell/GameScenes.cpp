@@ -33,6 +33,9 @@
 #include "game/story/controller/StoryComponents.h"
 #include "game/story/controller/StorySession.h"
 #include "game/ui/localization/UILocalizationManager.h"
+#include "game/ui/settings/SettingsMenu.h"
+#include "game/ui/signin/SignInWindow.h"
+#include "game/ui/themes/ThemeState.h"
 #include "services/ads/HouseAds.h"
 
 namespace talebound {
@@ -49,6 +52,10 @@ constexpr const char* WatchAdPrefab = "ui/menu/WatchAdWindow.json";
 constexpr const char* AddRewardPrefab = "ui/menu/AddRewardPopup.json";
 constexpr const char* ClampRewardPrefab = "ui/menu/ClampRewardPopup.json";
 constexpr const char* BonusesPrefab = "ui/rewards/BonusesMenu.json";
+constexpr const char* SettingsPrefab = "ui/settings/SettingsMenu.json";
+constexpr const char* SignInPrefab = "ui/signin/SignInWindow.json";
+// The menu's top-bar button that opens the settings screen, under the menu's root.
+constexpr const char* SettingsButtonPath = "TopBar/Settings";
 
 void CreateLocalization(engine::Engine& engine) {
     if (UILocalizationManager::Instance() != nullptr) {
@@ -122,6 +129,9 @@ bool AssembleScreens(engine::Node& root, engine::ui::PrefabLoader& loader) {
     auto* bonuses = BuildScreen<BonusesMenu>(loader, BonusesPrefab, *menus);
     // The daily reward pops up above the calendar.
     auto* clampReward = BuildScreen<ClampRewardPopup>(loader, ClampRewardPrefab, *menus);
+    // The sign-in window comes after the settings screen, so that it draws over it.
+    auto* settings = BuildScreen<SettingsMenu>(loader, SettingsPrefab, *menus);
+    auto* signIn = BuildScreen<SignInWindow>(loader, SignInPrefab, *menus);
     auto* loading = BuildScreen<StoryTransitionScreen>(loader, StoryLoadingPrefab, *uiNode);
     auto* logo = BuildScreen<LogoLoad>(loader, LogoPrefab, *uiNode);
     if (menu == nullptr || preview == nullptr || loading == nullptr || logo == nullptr) {
@@ -138,6 +148,11 @@ bool AssembleScreens(engine::Node& root, engine::ui::PrefabLoader& loader) {
     ui->cardHandler = menu->GetNode().GetComponentInChildren<MenuCardHandler>();
     ui->clampReward = clampReward;
     ui->bonusMenu = bonuses;
+    ui->settingsMenu = settings;
+    ui->signInWindow = signIn;
+    if (engine::Node* button = menu->GetNode().Find(SettingsButtonPath)) {
+        ui->settingsButton = button->GetComponent<engine::ui::Button>();
+    }
     // The preview page's not-enough-cards dialog tells how long the next card takes.
     preview->nextCardIn = [cards = ui->cardHandler] {
         return cards ? cards->RemainingText() : std::string("0:00:00");
@@ -175,7 +190,14 @@ void CreateHouseAds(engine::Engine& engine, const GameSceneOptions& options) {
     };
 }
 
+// The stored theme, or the dark one on a first start, is in force before the first screen is
+// built, so that the logo screen does not show another theme first.
+void ApplyStoredTheme() {
+    ThemeState::Begin(ColorTheme::Dark);
+}
+
 void BuildStartScene(engine::Engine& engine, const GameSceneOptions& options) {
+    ApplyStoredTheme();
     CreateLocalization(engine);
     CreateHouseAds(engine, options);
     // The transition must exist before the game manager's loading asks for one.

@@ -18,6 +18,8 @@
 #include "game/rewards/DailyRewardController.h"
 #include "game/rewards/RewardsPrefabTypes.h"
 #include "game/ui/localization/LocalizationPrefabTypes.h"
+#include "game/ui/settings/SettingsPrefabTypes.h"
+#include "game/ui/signin/SignInPrefabTypes.h"
 
 namespace talebound {
 
@@ -25,6 +27,8 @@ void RegisterShellPrefabTypes(engine::ui::PrefabLoader& loader) {
     RegisterLocalizationPrefabTypes(loader);
     RegisterMenuPrefabTypes(loader);
     RegisterRewardsPrefabTypes(loader);
+    RegisterSettingsPrefabTypes(loader);
+    RegisterSignInPrefabTypes(loader);
     if (loader.IsRegistered("GameManager")) {
         return;
     }

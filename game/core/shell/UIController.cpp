@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
+#include "engine/ui/ModalDialog.h"
 #include "game/core/shell/GameManager.h"
 #include "game/data/FirebaseController.h"
 #include "game/menu/ClampRewardPopup.h"
@@ -11,6 +12,9 @@
 #include "game/rewards/BonusesMenu.h"
 #include "game/story/catalogue/StoryDataInfo.h"
 #include "game/ui/localization/UILocalizedModal.h"
+#include "game/ui/settings/SettingsMenu.h"
+#include "game/ui/signin/SignInWindow.h"
+#include "services/clouddb/CloudServices.h"
 
 namespace talebound {
 
@@ -22,6 +26,17 @@ void UIController::Init(FirebaseController& firebaseController,
         clampReward->Init(*firebaseController.DataBase);
     }
     _transitionManager = engine::ui::SceneTransition::Instance();
+    if (signInWindow) {
+        signInWindow->Init(firebaseController);
+    }
+    // The settings screen sets the run's sound, theme and language before the menu is filled.
+    if (settingsMenu) {
+        settingsMenu->Init(firebaseController);
+        _showSignIn = settingsMenu->OnShowSignIn.Subscribe([this] { ShowSignIn(); });
+    }
+    if (settingsButton) {
+        _openSettings = settingsButton->OnClick.Subscribe([this] { ShowSettings(); });
+    }
     if (mainMenu) {
         mainMenu->showDebug = GameManager::ShowDebug();
         mainMenu->Init(storyInfos, firebaseController);
@@ -53,11 +68,14 @@ void UIController::GameLoaded(DailyRewardController* dailyRewardController) {
     }
     bool signedIn = _firebaseController != nullptr && _firebaseController->Auth &&
                     _firebaseController->Auth->IsLoggin();
-    if (!signInPromptOnFirstStart || signedIn || !GameManager::IsFirstStart()) {
+    // With the cloud off there is no account to sign in to, so there is nothing to offer.
+    auto* cloud = GetEngine().Find<services::CloudServices>();
+    bool accounts = cloud != nullptr && cloud->Enabled();
+    if (!signInPromptOnFirstStart || !accounts || signedIn || !GameManager::IsFirstStart()) {
         return;
     }
     engine::Handle<UIController> self(this);
-    UILocalizedModal::Show(
+    _signInPrompt = UILocalizedModal::Show(
         "modal_auth_title", "modal_register_body",
         UILocalizedModal::Btns(
             UILocalizedModal::Btn("modal_auth_btn",
@@ -71,6 +89,18 @@ void UIController::GameLoaded(DailyRewardController* dailyRewardController) {
                     "modal_auth_title", "modal_register_later",
                     UILocalizedModal::Btns(UILocalizedModal::Btn("modal_close")));
             })));
+    // A player who signs in some other way before answering is not asked any more.
+    _promptAnswered = _firebaseController->Auth->OnCompleteLogin.Subscribe(
+        [this](const AuthMessageData&, const std::optional<AuthUserData>& user) {
+            if (!user.has_value()) {
+                return;
+            }
+            auto* dialogs = engine::ui::ModalDialog::Instance();
+            if (engine::Node* prompt = _signInPrompt.Get(); prompt != nullptr && dialogs) {
+                dialogs->Close(*prompt);
+            }
+            _promptAnswered.Reset();
+        });
 }
 
 void UIController::OpenBonusMenu() {
@@ -80,9 +110,17 @@ void UIController::OpenBonusMenu() {
 }
 
 void UIController::ShowSignIn() {
-    // The account window is not part of this build yet; the player learns where it will be.
-    UILocalizedModal::Show("modal_auth_title", "signin_unavailable_body",
-                           UILocalizedModal::Btns(UILocalizedModal::Btn("modal_close")));
+    if (signInWindow) {
+        signInWindow->ShowMenu();
+        return;
+    }
+    engine::Log::Error("[UIController]: there is no sign-in window; nothing opens");
+}
+
+void UIController::ShowSettings() {
+    if (settingsMenu) {
+        settingsMenu->ShowMenu();
+    }
 }
 
 void UIController::ShowLogo(bool show) {

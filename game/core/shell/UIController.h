@@ -7,6 +7,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/SceneTransition.h"
 #include "game/core/shell/LoadingProcess.h"
 #include "game/core/shell/LogoLoad.h"
@@ -21,6 +22,8 @@ class FirebaseController;
 class MainMenu;
 class MenuCardHandler;
 class MenuDiamondHandler;
+class SettingsMenu;
+class SignInWindow;
 class StoryDataInfo;
 
 // The menu side of the interface: the main menu, the logo screen that covers start-up and the
@@ -37,13 +40,18 @@ public:
     engine::Handle<MenuCardHandler> cardHandler;
     engine::Handle<ClampRewardPopup> clampReward;
     engine::Handle<BonusesMenu> bonusMenu;
-    // Offers the sign-in after the first start. Off in the shipped screens until the account
-    // window exists: a prompt whose answer leads nowhere is worse than none.
+    engine::Handle<talebound::SignInWindow> signInWindow;
+    engine::Handle<talebound::SettingsMenu> settingsMenu;
+    // The menu's top-bar button that opens the settings screen.
+    engine::Handle<engine::ui::Button> settingsButton;
+    // Offers the sign-in after the first start.
     bool signInPromptOnFirstStart = true;
 
     talebound::MainMenu* MainMenu() const { return mainMenu.Get(); }
     ClampRewardPopup* ClampReward() const { return clampReward.Get(); }
     MenuCardHandler* CardHandler() const { return cardHandler.Get(); }
+    talebound::SignInWindow* SignInWindow() const { return signInWindow.Get(); }
+    talebound::SettingsMenu* SettingsMenu() const { return settingsMenu.Get(); }
 
     // Called once by the loading sequence with the loaded catalogue.
     void Init(FirebaseController& firebaseController,
@@ -55,8 +63,9 @@ public:
     void GameLoaded(DailyRewardController* dailyRewardController = nullptr);
     // Shows the bonus calendar; bound to the menu's calendar button.
     void OpenBonusMenu();
-    // Opens the sign-in window; until one exists, a dialog that says where to sign in later.
+    // Opens the sign-in window over whatever is shown.
     void ShowSignIn();
+    void ShowSettings();
 
     void ShowLogo(bool show);
     void ShowLogo(const LogoProcess& process);
@@ -78,6 +87,10 @@ private:
     engine::Handle<engine::ui::SceneTransition> _transitionManager;
     engine::Subscription _bonusButtonClick;
     FirebaseController* _firebaseController = nullptr;
+    engine::Subscription _showSignIn;
+    engine::Handle<engine::Node> _signInPrompt;
+    engine::Subscription _promptAnswered;
+    engine::Subscription _openSettings;
 };
 
 }  // namespace talebound

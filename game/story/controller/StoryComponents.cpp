@@ -11,6 +11,7 @@
 #include "game/story/controller/StoryMenuController.h"
 #include "game/story/controller/StoryStage.h"
 #include "game/story/controller/StoryUIController.h"
+#include "game/ui/themes/ThemePrefabTypes.h"
 
 namespace talebound {
 namespace {
@@ -75,6 +76,7 @@ void RegisterStoryComponents(PrefabLoader& loader) {
     RegisterPresenterComponents(loader);
     RegisterChoiceComponents(loader);
     RegisterItemScreenComponents(loader);
+    RegisterThemePrefabTypes(loader);
     RegisterStoryPieces(loader);
 }
 

@@ -13,6 +13,10 @@ void ThemeButton::Awake() {
     }
 }
 
+void ThemeButton::OnEnable() {
+    Init();
+}
+
 void ThemeButton::Init() {
     _currentIndexTheme = ThemeState::StoredTheme(0);
     ShowIcon();

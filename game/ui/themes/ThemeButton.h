@@ -30,6 +30,8 @@ public:
 
 protected:
     void Awake() override;
+    // Shows the icon of the theme in force whenever the menu that holds it comes back.
+    void OnEnable() override;
 
 private:
     void ShowIcon();

@@ -84,6 +84,9 @@ void ThemeChange::ChangeTheme(ColorTheme theme) {
     for (auto* changer : sequence) {
         changer->ChangeTheme(theme);
     }
+    if (palette) {
+        _palette.Apply(GetNode(), theme);
+    }
 }
 
 void ThemeChange::BindOnFirstEnable(std::function<void(engine::Node& root)> bind) {

@@ -11,6 +11,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/ui/themes/ColorTheme.h"
+#include "game/ui/themes/ThemePalette.h"
 
 namespace talebound {
 
@@ -75,9 +76,12 @@ public:
     std::vector<std::shared_ptr<TextChanger>> textChangers;
     std::vector<std::shared_ptr<GradientChanger>> gradientChangers;
     std::vector<std::shared_ptr<SpriteChanger>> spriteChangers;
+    // Also shows everything under this node by the look's tokens (see ThemePalette), on every
+    // activation and every change of theme.
+    bool palette = false;
 
     // Colours, then texts, gradients and pictures, each in list order; a changer listed twice is
-    // applied at its first place only.
+    // applied at its first place only. Then the palette, when on.
     void ChangeTheme(ColorTheme theme);
     // Work that finds the changers' widgets under this node, done once before the first apply
     // (prefabs name widgets by path).
@@ -90,6 +94,7 @@ protected:
 private:
     engine::Subscription _themeChange;
     std::vector<std::function<void(engine::Node&)>> _pendingBindings;
+    ThemePalette _palette;
 };
 
 }  // namespace talebound

@@ -104,6 +104,7 @@ void RegisterThemePrefabTypes(engine::ui::PrefabLoader& loader) {
         return;
     }
     loader.Register<ThemeChange>("ThemeChange", [](ThemeChange& t, engine::ui::FieldReader& f) {
+        f.Bool("palette", t.palette);
         ReadChangers(t, f, "colorChangers", t.colorChangers, &ThemeTokens::Colors,
                      &ColorChanger::colorThemes, &ColorChanger::imagesList);
         ReadChangers(t, f, "textChangers", t.textChangers, &ThemeTokens::Colors,

@@ -40,6 +40,19 @@ void ThemeState::ChangeTheme(ColorTheme theme) {
     OnThemeChange().Raise(theme);
 }
 
+void ThemeState::Begin(ColorTheme fallback) {
+    auto stored = ColorThemeFromNumber(StoredTheme(-1));
+    if (!stored) {
+        if (auto* prefs = Preferences()) {
+            auto written = prefs->SetInt(PreferenceKey, static_cast<int>(fallback));
+            if (!written.Ok()) {
+                engine::Log::Error("Theme: the default was not stored: " + written.Message());
+            }
+        }
+    }
+    ChangeTheme(stored.value_or(fallback));
+}
+
 int ThemeState::StoredTheme(int fallback) {
     auto* prefs = Preferences();
     return prefs != nullptr ? prefs->GetInt(PreferenceKey, fallback) : fallback;

@@ -17,6 +17,9 @@ struct ThemeState {
     // Does nothing for the current theme; otherwise sets it, stores its number under "theme" in
     // the running engine's preference store and raises OnThemeChange.
     static void ChangeTheme(ColorTheme theme);
+    // Starts a run in the stored theme, else in `fallback`, which is then stored; raises
+    // OnThemeChange only when that is not the current theme.
+    static void Begin(ColorTheme fallback);
     // The stored theme number, or `fallback` when none is stored or there is no store.
     static int StoredTheme(int fallback = 0);
     // Back to Light without raising anything, as a new run starts.

@@ -1,6 +1,7 @@
 #include "game/ui/themes/ThemeTokens.h"
 
 #include <array>
+#include <cmath>
 #include <string>
 
 namespace talebound {
@@ -49,12 +50,21 @@ struct SpriteToken {
     std::string_view dark;
 };
 
-constexpr std::array<SpriteToken, 4> SpriteTable{{
+constexpr std::array<SpriteToken, 9> SpriteTable{{
     {"menu-background", "ui/themes/menu-background-light.svg", "ui/art/menu-background.svg"},
     {"dialog-panel", "ui/themes/dialog-panel-light.svg", "ui/art/dialog-panel.svg"},
     {"pill-raised", "ui/themes/pill-raised-light.svg", "ui/art/pill-raised.svg"},
     {"theme-icon", "ui/themes/theme-icon-light.svg", "ui/themes/theme-icon-dark.svg"},
+    {"sheet-surface", "ui/themes/sheet-surface-light.svg", "ui/art/sheet-surface.svg"},
+    {"panel-raised", "ui/themes/panel-raised-light.svg", "ui/art/panel-raised.svg"},
+    {"bar-track", "ui/themes/bar-track-light.svg", "ui/art/bar-track.svg"},
+    {"logo-background", "ui/themes/logo-background-light.svg", "ui/art/logo-background.svg"},
+    {"icon-close", "ui/themes/icon-close-light.svg", "ui/art/icon-close.svg"},
 }};
+
+// The pictures of accent surfaces.
+constexpr std::array<std::string_view, 2> AccentSprites{"ui/art/pill-accent.svg",
+                                                        "ui/art/pill-badge.svg"};
 
 std::optional<engine::Color> ParseColor(std::string_view text) {
     if (text.size() != 7 && text.size() != 9) {
@@ -87,7 +97,74 @@ ThemeColors Pair(engine::Color light, engine::Color dark) {
     return ThemeColors{{{ColorTheme::Light, light}, {ColorTheme::Dark, dark}}};
 }
 
+// A token of the table by name; the names asked for are the table's own.
+const ColorToken& Token(std::string_view name) {
+    for (const auto& token : ColorTable) {
+        if (token.name == name) {
+            return token;
+        }
+    }
+    return ColorTable.front();
+}
+
+bool SameRgb(const engine::Color& a, const engine::Color& b) {
+    constexpr float Step = 0.5f / 255.0f;
+    return std::fabs(a.r - b.r) < Step && std::fabs(a.g - b.g) < Step &&
+           std::fabs(a.b - b.b) < Step;
+}
+
+bool IsScrim(const engine::Color& c) {
+    constexpr float Step = 0.5f / 255.0f;
+    return c.r < Step && c.g < Step && c.b < Step && std::fabs(c.a - 0x99 / 255.0f) < Step;
+}
+
 }  // namespace
+
+std::optional<engine::Color> ThemeTokens::PaletteColor(const engine::Color& built,
+                                                       ColorTheme theme) {
+    if (IsScrim(built)) {
+        return *ParseColor(theme == ColorTheme::Light ? Token("scrim").light : Token("scrim").dark);
+    }
+    for (const auto& token : ColorTable) {
+        // Black, white and the light text on accent are no palette colours: they read the same
+        // in both themes.
+        if (token.name == "scrim" || token.name == "on-accent" || token.name == "picture") {
+            continue;
+        }
+        engine::Color dark = *ParseColor(token.dark);
+        if (!SameRgb(dark, built)) {
+            continue;
+        }
+        engine::Color shown = *ParseColor(theme == ColorTheme::Light ? token.light : token.dark);
+        shown.a = built.a;
+        return shown;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> ThemeTokens::PaletteSprite(std::string_view built, ColorTheme theme) {
+    for (const auto& token : SpriteTable) {
+        if (token.dark == built) {
+            return std::string(theme == ColorTheme::Light ? token.light : token.dark);
+        }
+    }
+    return std::nullopt;
+}
+
+bool ThemeTokens::IsAccentSurface(std::string_view sprite, const engine::Color& color) {
+    for (auto accent : AccentSprites) {
+        if (accent == sprite) {
+            return true;
+        }
+    }
+    const auto& accent = Token("accent");
+    return SameRgb(color, *ParseColor(accent.dark)) || SameRgb(color, *ParseColor(accent.light));
+}
+
+bool ThemeTokens::IsTextOnAccent(const engine::Color& built) {
+    return SameRgb(built, *ParseColor(Token("text").dark)) ||
+           SameRgb(built, *ParseColor(Token("on-accent").light));
+}
 
 std::optional<ThemeColors> ThemeTokens::Colors(std::string_view name) {
     for (const auto& token : ColorTable) {

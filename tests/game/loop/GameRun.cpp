@@ -104,9 +104,13 @@ bool GameRun::SignUp(const std::string& email) {
     std::optional<talebound::AuthMessageData> answer;
     Auth().CreateEmailUser(email, "secret-1",
                            [&](const talebound::AuthMessageData& a) { answer = a; });
+    // The account has settled once the controller has announced its user (the data then reloads).
     bool settled = cloud_test::StepUntil(
         [this] { Frame(); },
-        [&] { return answer.has_value() && Auth().IsLoggin() && Db().IsLoaded(); });
+        [&] {
+            return answer.has_value() && Auth().IsLoggin() &&
+                   Auth().AuthUserData.ID == Auth().CurrentUserId() && Db().IsLoaded();
+        });
     return settled && answer->Success;
 }
 

@@ -1,19 +1,22 @@
+#include "game/ui/signin/SignInWindow.h"
 #include "tests/game/menu/MenuFixture.h"
 
 namespace menu_test {
 namespace {
 
-// Boots as the very first start of the game, without an account, with the prompt switched on
-// (the shipped screens keep it off until the account window exists).
+// Boots as the very first start of the game, without an account, on the embedded cloud, with
+// the shipped screens.
 class SignInPromptTest : public MenuTest {
 protected:
     void SetUp() override { BootWithPrompt(); }
     void BootWithPrompt() {
+        UseEmbeddedCloud();
         Boot();
-        Manager().UIController()->signInPromptOnFirstStart = true;
+        ASSERT_TRUE(Manager().UIController()->signInPromptOnFirstStart);
         ASSERT_TRUE(FramesUntil([this] { return Manager().IsLoaded(); }, 30));
         Frames(15);
     }
+    talebound::SignInWindow* Window() { return Manager().UIController()->SignInWindow(); }
 };
 
 TEST_F(SignInPromptTest, AFirstStartWithoutAnAccountIsOfferedTheSignInOnce) {
@@ -25,6 +28,8 @@ TEST_F(SignInPromptTest, AFirstStartWithoutAnAccountIsOfferedTheSignInOnce) {
     EXPECT_EQ(DialogBody(), "You can sign in any time in the settings.");
     PressDialogButton("Close");
     EXPECT_TRUE(Dialogs().empty());
+    ASSERT_NE(Window(), nullptr);
+    EXPECT_FALSE(Window()->IsShown());
 
     // The next start is not the first: no prompt.
     Restart(60);
@@ -32,19 +37,22 @@ TEST_F(SignInPromptTest, AFirstStartWithoutAnAccountIsOfferedTheSignInOnce) {
     EXPECT_TRUE(Dialogs().empty());
 }
 
-TEST_F(SignInPromptTest, SigningInFromThePromptOpensTheAccountEntryPoint) {
+TEST_F(SignInPromptTest, SigningInFromThePromptOpensTheSignInWindow) {
+    ASSERT_NE(Window(), nullptr);
+    EXPECT_FALSE(Window()->IsShown());
     PressDialogButton("Sign in");
-    ASSERT_EQ(Dialogs().size(), 1u);
-    // Until the account window exists the player is told where it will be; nobody is signed in.
-    EXPECT_EQ(DialogBody(), "Signing in will be available in the settings.");
+    Frames(10);
+    EXPECT_TRUE(Dialogs().empty());
+    EXPECT_TRUE(Window()->IsShown());
     EXPECT_FALSE(Manager().FirebaseController()->Auth->IsLoggin());
 }
 
-TEST_F(MenuTest, TheShippedScreensOfferNoSignInUntilTheAccountWindowExists) {
+TEST_F(MenuTest, WithTheCloudOffAFirstStartOffersNoSignIn) {
     Restart(0);
     ASSERT_TRUE(Prefs().DeleteAll().Ok());
     BootToMenu();
     EXPECT_TRUE(talebound::GameManager::IsFirstStart());
+    EXPECT_TRUE(Manager().UIController()->signInPromptOnFirstStart);
     EXPECT_TRUE(Dialogs().empty());
 }
 

@@ -14,6 +14,7 @@
 #include "game/core/shell/UIController.h"
 #include "game/menu/MainMenu.h"
 #include "game/ui/localization/UILocalizationManager.h"
+#include "services/clouddb/CloudServices.h"
 
 namespace shell_test {
 
@@ -78,6 +79,24 @@ void ShellTest::CreateEngine(engine::Ticks utcStart) {
     auto status = engine::InstallStandardServices(*_engine);
     EXPECT_TRUE(status.Ok()) << status.Message();
     engine::ui::UiSystem::Install(*_engine);
+    if (_embeddedCloud) {
+        ProvideCloud();
+    }
+}
+
+void ShellTest::UseEmbeddedCloud() {
+    _embeddedCloud = true;
+    ProvideCloud();
+}
+
+void ShellTest::ProvideCloud() {
+    if (Engine().Find<services::CloudServices>() != nullptr) {
+        return;
+    }
+    auto cloud = services::MakeCloudServices("embedded", _data.Path(), Engine().MainQueue());
+    ASSERT_TRUE(cloud.Ok()) << cloud.Message();
+    Engine().Provide<services::CloudServices>(
+        std::make_unique<services::CloudServices>(std::move(cloud.Value())));
 }
 
 void ShellTest::Jump(double seconds) {

@@ -39,6 +39,10 @@ protected:
     const std::filesystem::path& DataDir() const { return _data.Path(); }
     const std::filesystem::path& ContentDir() const { return _content.Path(); }
 
+    // Gives this run and every restart the embedded cloud in the data directory, as the game's
+    // default `--cloud embedded` does; call before Boot.
+    void UseEmbeddedCloud();
+
     // Builds the start scene as the game does.
     void Boot();
     // Runs frames until `condition` holds, at most `seconds` of game time; real time passes too,
@@ -65,12 +69,14 @@ protected:
 
 private:
     void CreateEngine(engine::Ticks utcStart);
+    void ProvideCloud();
 
     testing_support::TempDir _data;
     testing_support::TempDir _content;
     engine::VirtualClock* _clock = nullptr;
     std::unique_ptr<engine::Engine> _engine;
     long long _frames = 0;
+    bool _embeddedCloud = false;
 };
 
 }  // namespace shell_test

@@ -20,6 +20,7 @@
 #include "game/story/controller/StorySession.h"
 #include "game/story/controller/StoryStage.h"
 #include "game/story/controller/StoryUIController.h"
+#include "game/ui/themes/ThemeState.h"
 #include "tests/support/EngineHarness.h"
 
 namespace story_test {
@@ -65,6 +66,9 @@ protected:
               nullptr) {
         harness.InstallStandardServices();
         engine::ui::UiSystem::Install(engine());
+        // A first start, as the game begins it: the screens show in the dark theme.
+        ThemeState::Reset();
+        ThemeState::Begin(ColorTheme::Dark);
         RegisterStoryComponents(engine::ui::PrefabLoader::Of(engine()));
         RegisterStoryCommands(engine::flow::CommandRegistry::For(engine()));
         diamonds.Load();
