@@ -133,7 +133,7 @@ void BM_RestoreHistory(benchmark::State& state) {
     std::string text = manager.HistoryText();
     for (auto _ : state) {
         auto status = manager.SetHistoryText(text);
-        bool restored = status.Ok() && manager.Restore(manager.SavePoints().back());
+        bool restored = status.Ok() && manager.RestoreLatest();
         benchmark::DoNotOptimize(restored);
     }
     state.counters["history_bytes"] = static_cast<double>(text.size());

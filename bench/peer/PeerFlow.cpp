@@ -128,7 +128,7 @@ int MeasureMemory(const char* path, int scenes) {
     loop.Play(scenes);
     SaveManager& manager = SaveManager::For(*loop.engine);
     std::string saved = manager.HistoryText();
-    if (!manager.SetHistoryText(saved).Ok() || !manager.Restore(manager.SavePoints().back())) {
+    if (!manager.SetHistoryText(saved).Ok() || !manager.RestoreLatest()) {
         return 1;
     }
     std::cout << fmt::format(R"({{"runtime":"talebound","scenes":{},"peak_rss_mib":{}}})", scenes,
@@ -204,8 +204,7 @@ int Run(int argc, char** argv) {
     std::vector<double> restores;
     for (int i = 0; i < repeats * 5; ++i) {
         restores.push_back(Millis([&] {
-            if (!manager.SetHistoryText(saved).Ok() ||
-                !manager.Restore(manager.SavePoints().back())) {
+            if (!manager.SetHistoryText(saved).Ok() || !manager.RestoreLatest()) {
                 std::cerr << "peer_flow: the saved history does not restore\n";
                 std::exit(1);
             }

@@ -46,6 +46,7 @@ private:
     std::string _name;
     std::string _description;
     std::vector<std::unique_ptr<Command>> _commands;
+    std::size_t _order = 0;  // the block's place in the chapter
     int _executionCount = 0;
     bool _countChanged = false;  // listed in the flowchart's changed counts
     bool _touched = false;       // listed in the flowchart's blocks to reset

@@ -307,6 +307,7 @@ void ChapterLoader::LoadBlocks(const Element& blocks) {
         }
         auto block = std::make_unique<Block>(_flowchart, name);
         block->_description = TextOr(entry, "description", "");
+        block->_order = _flowchart._blocks.size();
         _flowchart._blockIndex[name] = block.get();
         _flowchart._blocks.push_back(std::move(block));
         bodies.push_back(entry);

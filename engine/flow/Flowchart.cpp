@@ -53,7 +53,7 @@ void Flowchart::Clear() {
     _ready.clear();
     _changedCounts.clear();
     _touched.clear();
-    _executingCount = 0;
+    _executingBlocks.clear();
     _blocks.clear();
     _blockIndex.clear();
     _startBlock = nullptr;
@@ -235,7 +235,7 @@ bool Flowchart::ExecuteBlock(Block& block, int commandIndex, std::function<void(
         return false;
     }
     block._executing = true;
-    ++_executingCount;
+    _executingBlocks.push_back(&block);
     block._awaiting = false;
     block._active = -1;
     block._next = commandIndex;
@@ -303,7 +303,7 @@ void Flowchart::StopRunaway(Block& block) {
 
 void Flowchart::FinishBlock(Block& block) {
     block._executing = false;
-    --_executingCount;
+    std::erase(_executingBlocks, &block);
     block._awaiting = false;
     block._active = -1;
     auto onComplete = std::move(block._onComplete);
@@ -339,17 +339,35 @@ std::vector<std::pair<std::string, int>> Flowchart::TakeChangedCounts() {
     return changed;
 }
 
-void Flowchart::StopAllBlocks() {
-    if (_executingCount == 0) {
-        return;
+void Flowchart::ForgetChangedCounts() {
+    for (Block* block : _changedCounts) {
+        block->_countChanged = false;
     }
-    for (const auto& block : _blocks) {
-        block->Stop();
+    _changedCounts.clear();
+}
+
+void Flowchart::StopAllBlocks() {
+    // In chapter order, as a walk over every block would go: a block that one of the stops starts
+    // is stopped too when it comes later in the chapter, and left running when it comes earlier.
+    // Only the few executing blocks are looked at, so a stop costs nothing in a long chapter.
+    std::size_t passed = 0;  // the chapter order of the next block the walk would reach
+    while (true) {
+        Block* first = nullptr;
+        for (Block* block : _executingBlocks) {
+            if (block->_order >= passed && (first == nullptr || block->_order < first->_order)) {
+                first = block;
+            }
+        }
+        if (first == nullptr) {
+            return;
+        }
+        passed = first->_order + 1;
+        first->Stop();
     }
 }
 
 bool Flowchart::HasExecutingBlocks() const {
-    return _executingCount > 0;
+    return !_executingBlocks.empty();
 }
 
 void Flowchart::Reset(ResetVariables variables) {

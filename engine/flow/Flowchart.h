@@ -105,6 +105,8 @@ public:
 
     // The blocks whose execution count changed since the last call, with their counts now.
     std::vector<std::pair<std::string, int>> TakeChangedCounts();
+    // As if the changed counts were taken: for a save history that already holds them.
+    void ForgetChangedCounts();
 
     // True from a restore of a save point until the chapter is loaded or reset again.
     bool RestoredFromSavePoint() const { return _restored; }
@@ -175,7 +177,7 @@ private:
     std::vector<Block*> _changedCounts;
     // What a reset has to undo: it costs what ran since the last one, not the chapter's size.
     std::vector<Block*> _touched;
-    int _executingCount = 0;
+    std::vector<Block*> _executingBlocks;
     Block* _running = nullptr;
     bool _pumping = false;
     bool _restored = false;

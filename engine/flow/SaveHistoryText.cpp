@@ -6,6 +6,8 @@
 
 #include <fmt/format.h>
 
+#include "engine/flow/Block.h"
+#include "engine/flow/Flowchart.h"
 #include "engine/json/SimdJson.h"
 
 // The save history's text form, both ways.
@@ -69,6 +71,7 @@ void AppendJsonValue(std::string& out, const VariableValue& value) {
 // Written by hand rather than through a JSON tree: saving happens at every save point, and the
 // tree costs several times the text it makes.
 std::string SaveManager::HistoryText() const {
+    ReadDeferredPoints();
     std::string out;
     out.reserve(256 + _history.size() * 160 + _counts.size() * 24);
     fmt::format_to(std::back_inserter(out), "{{\"version\":{},\"savePoints\":[", FormatVersion);
@@ -99,17 +102,48 @@ std::string SaveManager::HistoryText() const {
         out += "]}";
     }
     out += "],\"executionCounts\":{";
-    bool firstCount = true;
-    for (const auto& [name, count] : _counts) {
-        if (!firstCount) {
-            out.push_back(',');
-        }
-        firstCount = false;
-        AppendJsonString(out, name);
-        fmt::format_to(std::back_inserter(out), ":{}", count);
-    }
+    AppendCounts(out);
     out += "}}";
     return out;
+}
+
+// In name order: the text's counts and the changes over them, merged.
+void SaveManager::AppendCounts(std::string& out) const {
+    bool first = true;
+    auto append = [&](std::string_view name, int count) {
+        if (!first) {
+            out.push_back(',');
+        }
+        first = false;
+        AppendJsonString(out, name);
+        fmt::format_to(std::back_inserter(out), ":{}", count);
+    };
+    if (_unreadCounts.empty()) {
+        for (const auto& [name, count] : _counts) {
+            append(name, count);
+        }
+        return;
+    }
+    auto change = _countChanges.begin();
+    auto appendChange = [&] {
+        if (change->second > 0) {
+            append(change->first, change->second);
+        }
+        ++change;
+    };
+    for (auto [name, count] : simdjson::dom::object(_unreadCounts.front())) {
+        while (change != _countChanges.end() && change->first < name) {
+            appendChange();
+        }
+        if (change != _countChanges.end() && change->first == name) {
+            appendChange();
+        } else {
+            append(name, json::IntOf(count));
+        }
+    }
+    while (change != _countChanges.end()) {
+        appendChange();
+    }
 }
 
 namespace {
@@ -129,97 +163,155 @@ struct HistoryProblem {
     }
 };
 
-bool ReadText(const Element& value, std::string_view key, std::string& out,
+// A save point or a variable as the parsed text holds it: views into the document, checked but
+// not copied, so that checking the older points of a history allocates nothing.
+struct VariableView {
+    std::string_view key;
+    VariableType type = VariableType::Integer;
+    Element value;
+};
+struct PointView {
+    std::string_view key;
+    std::string_view description;
+    std::string_view flowchart;
+    std::string_view block;
+    int commandIndex = 0;
+    std::optional<Element> variables;
+};
+
+bool ReadText(const Element& value, std::string_view key, std::string_view& out,
               HistoryProblem& problem) {
-    auto text = TextOf(value);
-    if (!text) {
+    if (value.get_string().get(out) != simdjson::SUCCESS) {
         return problem.Fail(fmt::format("\"{}\" should be a text", key));
     }
-    out = std::string(*text);
     return true;
 }
 
-bool ReadVariable(const Element& entry, const SavePointData& point, Variable& variable,
+// The members a history's objects have. Told apart by length first: a history is mostly keys,
+// and a restore checks every one of them.
+enum class Field { Key, Type, Value, Description, Flowchart, Block, Command, Variables, Other };
+Field FieldOf(std::string_view key) {
+    switch (key.size()) {
+        case 3:
+            return key == "key" ? Field::Key : Field::Other;
+        case 4:
+            return key == "type" ? Field::Type : Field::Other;
+        case 5:
+            return key == "value" ? Field::Value : key == "block" ? Field::Block : Field::Other;
+        case 7:
+            return key == "command" ? Field::Command : Field::Other;
+        case 9:
+            return key == "flowchart"   ? Field::Flowchart
+                   : key == "variables" ? Field::Variables
+                                        : Field::Other;
+        case 11:
+            return key == "description" ? Field::Description : Field::Other;
+        default:
+            return Field::Other;
+    }
+}
+
+bool HoldsType(const Element& value, VariableType type) {
+    switch (type) {
+        case VariableType::Integer:
+            return value.is_int64() && int64_t(value) >= INT_MIN && int64_t(value) <= INT_MAX;
+        case VariableType::Float:
+            return value.is_number();
+        case VariableType::Text:
+            return value.is_string();
+        case VariableType::Bool:
+            return value.is_bool();
+    }
+    return false;
+}
+
+VariableValue ValueOf(const Element& value, VariableType type) {
+    switch (type) {
+        case VariableType::Integer:
+            return static_cast<int>(int64_t(value));
+        case VariableType::Float:
+            return static_cast<float>(json::NumberOf(value));
+        case VariableType::Text:
+            return std::string(std::string_view(value));
+        case VariableType::Bool:
+            return bool(value);
+    }
+    return 0;
+}
+
+bool ReadVariable(const Element& entry, std::string_view pointKey, VariableView& variable,
                   HistoryProblem& problem) {
     if (!entry.is_object()) {
-        return problem.Fail(fmt::format("save point {}: a variable is not an object", point.key));
+        return problem.Fail(fmt::format("save point {}: a variable is not an object", pointKey));
     }
-    std::string typeName;
+    std::string_view typeName;
     std::optional<Element> value;
     // One pass over the members, the last of a repeated key winning.
     for (auto [key, member] : simdjson::dom::object(entry)) {
-        if (key == "key") {
-            if (!ReadText(member, key, variable.key, problem)) {
-                return false;
-            }
-        } else if (key == "type") {
-            if (!ReadText(member, key, typeName, problem)) {
-                return false;
-            }
-        } else if (key == "value") {
-            value = member;
+        switch (FieldOf(key)) {
+            case Field::Key:
+                if (!ReadText(member, key, variable.key, problem)) {
+                    return false;
+                }
+                break;
+            case Field::Type:
+                if (!ReadText(member, key, typeName, problem)) {
+                    return false;
+                }
+                break;
+            case Field::Value:
+                value = member;
+                break;
+            default:
+                break;
         }
     }
     auto type = ParseVariableType(typeName);
     if (!type || !value) {
         return problem.Fail(fmt::format("save point {}: variable {} has no type or no value",
-                                        point.key, variable.key));
+                                        pointKey, variable.key));
     }
     variable.type = *type;
-    bool fits = false;
-    switch (*type) {
-        case VariableType::Integer:
-            fits = value->is_int64() && int64_t(*value) >= INT_MIN && int64_t(*value) <= INT_MAX;
-            if (fits)
-                variable.value = static_cast<int>(int64_t(*value));
-            break;
-        case VariableType::Float:
-            fits = value->is_number();
-            if (fits)
-                variable.value = static_cast<float>(json::NumberOf(*value));
-            break;
-        case VariableType::Text:
-            fits = value->is_string();
-            if (fits)
-                variable.value = std::string(std::string_view(*value));
-            break;
-        case VariableType::Bool:
-            fits = value->is_bool();
-            if (fits)
-                variable.value = bool(*value);
-            break;
-    }
-    if (!fits) {
-        return problem.Fail(fmt::format("save point {}: variable {} does not hold {}", point.key,
+    variable.value = *value;
+    if (!HoldsType(*value, *type)) {
+        return problem.Fail(fmt::format("save point {}: variable {} does not hold {}", pointKey,
                                         variable.key, VariableTypeWithArticle(*type)));
     }
     return true;
 }
 
-bool ReadPoint(const Element& entry, SavePointData& point, HistoryProblem& problem) {
+bool ReadPoint(const Element& entry, PointView& point, HistoryProblem& problem) {
     if (!entry.is_object()) {
         return problem.Fail("a save point is not an object");
     }
     bool hasKey = false, hasFlowchart = false, hasBlock = false;
     std::optional<Element> command;
-    std::optional<Element> variables;
     for (auto [key, member] : simdjson::dom::object(entry)) {
         bool ok = true;
-        if (key == "key") {
-            ok = ReadText(member, key, point.key, problem);
-            hasKey = true;
-        } else if (key == "description") {
-            ok = ReadText(member, key, point.description, problem);
-        } else if (key == "flowchart") {
-            ok = ReadText(member, key, point.flowchart, problem);
-            hasFlowchart = true;
-        } else if (key == "block") {
-            ok = ReadText(member, key, point.block, problem);
-            hasBlock = true;
-        } else if (key == "command") {
-            command = member;
-        } else if (key == "variables") {
-            variables = member;
+        switch (FieldOf(key)) {
+            case Field::Key:
+                ok = ReadText(member, key, point.key, problem);
+                hasKey = true;
+                break;
+            case Field::Description:
+                ok = ReadText(member, key, point.description, problem);
+                break;
+            case Field::Flowchart:
+                ok = ReadText(member, key, point.flowchart, problem);
+                hasFlowchart = true;
+                break;
+            case Field::Block:
+                ok = ReadText(member, key, point.block, problem);
+                hasBlock = true;
+                break;
+            case Field::Command:
+                command = member;
+                break;
+            case Field::Variables:
+                point.variables = member;
+                break;
+            default:
+                break;
         }
         if (!ok) {
             return false;
@@ -233,28 +325,143 @@ bool ReadPoint(const Element& entry, SavePointData& point, HistoryProblem& probl
             fmt::format("save point {}: \"command\" should be a whole number", point.key));
     }
     point.commandIndex = json::IntOf(*command);
-    if (variables) {
-        if (!variables->is_array()) {
+    if (point.variables) {
+        if (!point.variables->is_array()) {
             return problem.Fail(
                 fmt::format("save point {}: \"variables\" should be a list", point.key));
         }
-        simdjson::dom::array list(*variables);
-        point.variables.reserve(list.size());
-        for (Element item : list) {
-            Variable variable;
-            if (!ReadVariable(item, point, variable, problem)) {
+        for (Element item : simdjson::dom::array(*point.variables)) {
+            VariableView variable;
+            if (!ReadVariable(item, point.key, variable, problem)) {
                 return false;
             }
-            point.variables.push_back(std::move(variable));
         }
     }
     return true;
 }
 
+// A checked point as the history keeps it.
+SavePointData Decode(const PointView& view) {
+    SavePointData point;
+    point.key = std::string(view.key);
+    point.description = std::string(view.description);
+    point.flowchart = std::string(view.flowchart);
+    point.block = std::string(view.block);
+    point.commandIndex = view.commandIndex;
+    if (view.variables) {
+        simdjson::dom::array list(*view.variables);
+        point.variables.reserve(list.size());
+        HistoryProblem unused;
+        for (Element item : list) {
+            VariableView variable;
+            (void)ReadVariable(item, view.key, variable, unused);
+            point.variables.push_back(Variable{std::string(variable.key), variable.type,
+                                               ValueOf(variable.value, variable.type)});
+        }
+    }
+    return point;
+}
+
+SavePointData DecodePoint(const Element& entry) {
+    PointView view;
+    HistoryProblem unused;
+    (void)ReadPoint(entry, view, unused);
+    return Decode(view);
+}
+
 }  // namespace
 
+int SaveManager::NumSavePoints() const {
+    return static_cast<int>(_unreadPoints.size() - _unreadFrom + _history.size());
+}
+
+void SaveManager::ReadDeferredPoints() const {
+    // Oldest last, each to the front.
+    for (std::size_t i = _unreadPoints.size(); i > _unreadFrom; --i) {
+        _history.push_front(DecodePoint(_unreadPoints[i - 1]));
+    }
+    _unreadPoints.clear();
+    _unreadFrom = 0;
+}
+
+namespace {
+// Counts as the text holds them, in strict name order (as the history writes them), or nothing
+// for a text whose counts are out of order or repeat a name.
+bool InNameOrder(const Element& counts) {
+    std::string_view previous;
+    bool first = true;
+    for (auto [name, count] : simdjson::dom::object(counts)) {
+        if (!first && !(previous < name)) {
+            return false;
+        }
+        first = false;
+        previous = name;
+    }
+    return true;
+}
+}  // namespace
+
+void SaveManager::ReadDeferredCounts() const {
+    if (_unreadCounts.empty()) {
+        return;
+    }
+    for (auto [name, count] : simdjson::dom::object(_unreadCounts.front())) {
+        // Written in name order, so each goes at the end: no search per name.
+        if (_counts.empty() || _counts.rbegin()->first < name) {
+            _counts.emplace_hint(_counts.end(), std::string(name), json::IntOf(count));
+            continue;
+        }
+        auto at = _counts.lower_bound(name);
+        if (at != _counts.end() && at->first == name) {
+            at->second = json::IntOf(count);
+        } else {
+            _counts.emplace_hint(at, std::string(name), json::IntOf(count));
+        }
+    }
+    for (const auto& [name, count] : _countChanges) {
+        if (count > 0) {
+            _counts[name] = count;
+        } else {
+            _counts.erase(name);
+        }
+    }
+    _unreadCounts.clear();
+    _countChanges.clear();
+}
+
+bool SaveManager::ApplyCounts(Flowchart& flowchart) const {
+    // A block the history counts 0 times or fewer is dropped from it when its count is taken
+    // again: only then do the history and the blocks differ.
+    bool mirrored = true;
+    auto apply = [&](std::string_view name, int count) {
+        if (Block* counted = flowchart.FindBlock(name)) {
+            counted->SetExecutionCount(count);
+            mirrored = mirrored && count > 0;
+        }
+    };
+    if (_unreadCounts.empty()) {
+        for (const auto& [name, count] : _counts) {
+            apply(name, count);
+        }
+        return mirrored;
+    }
+    for (auto [name, count] : simdjson::dom::object(_unreadCounts.front())) {
+        if (_countChanges.find(name) == _countChanges.end()) {
+            apply(name, json::IntOf(count));
+        }
+    }
+    for (const auto& [name, count] : _countChanges) {
+        // A change of 0 or less dropped the block: it keeps the count of 0 the reset gave it.
+        if (count > 0) {
+            apply(name, count);
+        }
+    }
+    return mirrored;
+}
+
 // Read through the JSON library's document, which validates the whole text (escapes, UTF-8,
-// nesting) before anything is taken from it.
+// nesting) before anything is taken from it; every save point and count is checked, but only the
+// latest point is decoded.
 Status SaveManager::SetHistoryText(std::string_view text) {
     ClearHistory();
     constexpr std::size_t MaxNesting = 64;
@@ -280,23 +487,25 @@ Status SaveManager::SetHistoryText(std::string_view text) {
     if (auto given = MemberOf(root, "version"); given && given->is_int64()) {
         version = int64_t(*given);
     }
-    std::deque<SavePointData> history;
-    std::map<std::string, int, std::less<>> counts;
+    std::vector<Element> points;
     HistoryProblem problem;
     bool ok = true;
-    if (auto points = MemberOf(root, "savePoints")) {
-        if (!points->is_array()) {
+    if (auto list = MemberOf(root, "savePoints")) {
+        if (!list->is_array()) {
             ok = problem.Fail("\"savePoints\" should be a list");
         } else {
-            for (Element entry : simdjson::dom::array(*points)) {
-                SavePointData point;
-                if (!(ok = ReadPoint(entry, point, problem))) {
+            simdjson::dom::array entries(*list);
+            points.reserve(entries.size());
+            for (Element entry : entries) {
+                PointView view;
+                if (!(ok = ReadPoint(entry, view, problem))) {
                     break;
                 }
-                history.push_back(std::move(point));
+                points.push_back(entry);
             }
         }
     }
+    std::optional<Element> counts;
     if (auto given = MemberOf(root, "executionCounts"); ok && given) {
         if (!given->is_object()) {
             ok = problem.Fail("\"executionCounts\" should be an object");
@@ -307,18 +516,8 @@ Status SaveManager::SetHistoryText(std::string_view text) {
                         fmt::format("the count of block {} is not a whole number", name));
                     break;
                 }
-                // Written in name order, so each goes at the end: no search per name.
-                if (counts.empty() || counts.rbegin()->first < name) {
-                    counts.emplace_hint(counts.end(), std::string(name), json::IntOf(count));
-                    continue;
-                }
-                auto at = counts.lower_bound(name);
-                if (at != counts.end() && at->first == name) {
-                    at->second = json::IntOf(count);
-                } else {
-                    counts.emplace_hint(at, std::string(name), json::IntOf(count));
-                }
             }
+            counts = *given;
         }
     }
     if (!ok) {
@@ -329,8 +528,18 @@ Status SaveManager::SetHistoryText(std::string_view text) {
             fmt::format("the save history has format version {}; this build reads up to {}",
                         version, FormatVersion)};
     }
-    _history = std::move(history);
-    _counts = std::move(counts);
+    if (!points.empty()) {
+        _history.push_back(DecodePoint(points.back()));
+        points.pop_back();
+    }
+    _unreadPoints = std::move(points);
+    if (counts) {
+        _unreadCounts.push_back(*counts);
+        if (!InNameOrder(*counts)) {
+            // Decoded now, so that the counts left pending are always in name order.
+            ReadDeferredCounts();
+        }
+    }
     return Status::Success();
 }
 

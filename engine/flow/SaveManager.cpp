@@ -46,30 +46,47 @@ void SaveManager::AddSavePoint(Flowchart& flowchart, const Block& block, int com
     auto changed = flowchart.TakeChangedCounts();
     if (!sameChapter) {
         // A history of another chapter (or none): take every count, not only the changed ones.
+        _unreadCounts.clear();
+        _countChanges.clear();
         _counts.clear();
         changed.clear();
         for (const auto& each : flowchart.Blocks()) {
             changed.emplace_back(each->Name(), each->ExecutionCount());
         }
     }
-    for (auto& [name, count] : changed) {
-        if (count > 0) {
-            _counts[name] = count;
-        } else {
-            _counts.erase(name);
+    if (!_unreadCounts.empty()) {
+        // Over the counts still in the history's text.
+        for (auto& [name, count] : changed) {
+            _countChanges[name] = count;
+        }
+    } else {
+        for (auto& [name, count] : changed) {
+            if (count > 0) {
+                _counts[name] = count;
+            } else {
+                _counts.erase(name);
+            }
         }
     }
     std::string addedKey = point.key;
     std::string addedDescription = point.description;
     _history.push_back(std::move(point));
-    while (historyLimit > 0 && static_cast<int>(_history.size()) > historyLimit) {
-        _history.pop_front();
+    while (historyLimit > 0 && NumSavePoints() > historyLimit) {
+        if (_unreadFrom < _unreadPoints.size()) {
+            ++_unreadFrom;
+        } else {
+            _history.pop_front();
+        }
     }
     OnSavePointAdded.Raise(addedKey, addedDescription);
 }
 
 void SaveManager::ClearHistory() {
+    _unreadPoints.clear();
+    _unreadFrom = 0;
     _history.clear();
+    _unreadCounts.clear();
+    _countChanges.clear();
     _counts.clear();
 }
 

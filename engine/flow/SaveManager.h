@@ -21,6 +21,9 @@ class PreferenceStore;
 namespace engine::json {
 class Parser;
 }
+namespace simdjson::dom {
+class element;
+}
 
 namespace engine::flow {
 
@@ -71,15 +74,23 @@ public:
     // chapter starts fresh; a restored save point calls nothing back, raises OnSavePointLoaded and
     // resumes the chapter.
     void Load(const std::string& key, std::function<void(bool)> callback);
-    int NumSavePoints() const { return static_cast<int>(_history.size()); }
-    const std::deque<SavePointData>& SavePoints() const { return _history; }
+    int NumSavePoints() const;
+    const std::deque<SavePointData>& SavePoints() const {
+        ReadDeferredPoints();
+        return _history;
+    }
     void ClearHistory();
     // Block execution counts at the latest save point, by block name; kept in name order so that
     // the history's text comes out the same for the same history.
-    const std::map<std::string, int, std::less<>>& ExecutionCounts() const { return _counts; }
+    const std::map<std::string, int, std::less<>>& ExecutionCounts() const {
+        ReadDeferredCounts();
+        return _counts;
+    }
 
     // The history as its stored text, and back. A text that does not parse leaves the history
-    // empty and is an error.
+    // empty and is an error. Reading checks the whole text but decodes only the latest save point
+    // and leaves the block counts in the parsed text: a restore costs what it resumes, and the
+    // older points and the counts are decoded when first asked for.
     std::string HistoryText() const;
     Status SetHistoryText(std::string_view text);
 
@@ -92,17 +103,38 @@ public:
     // Restores one save point into its flowchart now, with the history's block counts; false when
     // that flowchart does not exist.
     bool Restore(const SavePointData& point);
+    // Restores the history's latest save point, without decoding the older ones; false when the
+    // history is empty or the point's flowchart does not exist.
+    bool RestoreLatest();
 
 private:
     PreferenceStore* Store() const;
     void RunLoad(const std::string& key, const std::function<void(bool)>& callback);
+    // Decode what reading a history text left in the parsed text.
+    void ReadDeferredPoints() const;
+    void ReadDeferredCounts() const;
+    // Sets the chapter's blocks to the history's counts, from the parsed text while still there.
+    // True when every block's count now says what the history holds for it, so that no block's
+    // count needs taking again at the next save point.
+    bool ApplyCounts(Flowchart& flowchart) const;
+    void AppendCounts(std::string& out) const;
 
     Engine* _engine;
-    // Kept between restores, so that reading a history allocates little.
+    // Kept between restores, so that reading a history allocates little. It also holds the
+    // parsed text that the deferred points and counts below are read from.
     std::unique_ptr<json::Parser> _parser;
+    // The oldest save points of a history text read last, checked but not yet decoded: they come
+    // before _history.
+    mutable std::vector<simdjson::dom::element> _unreadPoints;
+    mutable std::size_t _unreadFrom = 0;  // the first of _unreadPoints still in the history
     // A deque: the oldest point leaves the front as each new one arrives past the limit.
-    std::deque<SavePointData> _history;
-    std::map<std::string, int, std::less<>> _counts;
+    mutable std::deque<SavePointData> _history;
+    // The counts of a history text read last, checked and in name order but not yet decoded,
+    // and the counts taken at save points since, over them (a count of 0 or less drops the
+    // block). While they are pending, _counts is empty.
+    mutable std::vector<simdjson::dom::element> _unreadCounts;  // one object, or none
+    mutable std::map<std::string, int, std::less<>> _countChanges;
+    mutable std::map<std::string, int, std::less<>> _counts;
 };
 
 }  // namespace engine::flow

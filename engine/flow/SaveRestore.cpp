@@ -9,6 +9,7 @@
 #include "engine/flow/Flowchart.h"
 #include "engine/flow/MenuDialog.h"
 #include "engine/flow/SayDialog.h"
+#include "engine/json/SimdJson.h"
 
 // Loading a stored history and resuming a chapter at a save point.
 namespace engine::flow {
@@ -40,9 +41,14 @@ void SaveManager::RunLoad(const std::string& key, const std::function<void(bool)
         fresh();
         return;
     }
-    if (_history.empty() || !Restore(_history.back())) {
+    if (!RestoreLatest()) {
         fresh();
     }
+}
+
+bool SaveManager::RestoreLatest() {
+    // The latest point is always decoded; the older ones can stay in the text.
+    return !_history.empty() && Restore(_history.back());
 }
 
 bool SaveManager::Restore(const SavePointData& restoring) {
@@ -80,10 +86,9 @@ bool SaveManager::Restore(const SavePointData& restoring) {
         }
         variable->value = saved.value;
     }
-    for (const auto& [name, count] : _counts) {
-        if (Block* counted = flowchart->FindBlock(name)) {
-            counted->SetExecutionCount(count);
-        }
+    if (ApplyCounts(*flowchart)) {
+        // The history already holds every count the blocks now have.
+        flowchart->ForgetChangedCounts();
     }
     flowchart->SetRestoredFromSavePoint(true);
     OnSavePointLoaded.Raise(point.key);

@@ -291,3 +291,82 @@ TEST_F(SaveTest, ARestoreRightAfterASceneChangeGoesToTheNewChapter) {
 
 }  // namespace
 }  // namespace engine::flow
+
+namespace engine::flow {
+namespace {
+
+// A history of three points at Middle, with the given block counts.
+std::string ThreePointHistory(const std::string& counts) {
+    std::string points;
+    for (int i = 0; i < 3; ++i) {
+        points += fmt::format(
+            R"({}{{"key":"p{}","description":"","flowchart":"test","block":"Middle","command":1,)"
+            R"("variables":[{{"key":"n","type":"integer","value":{}}}]}})",
+            i == 0 ? "" : ",", i, 10 + i);
+    }
+    return R"({"version":1,"savePoints":[)" + points + R"(],"executionCounts":)" + counts + "}";
+}
+
+TEST_F(SaveTest, ARestoredHistoryGoesOnAsIfEveryPointAndCountWereReadAtOnce) {
+    // Read lazily, a restore decodes only the latest point and applies the counts from the text;
+    // read after asking for every point and count, it takes the decoded path. A block is then
+    // run and a save point passed, and both must write the same history.
+    auto& chart = engine().CreateRoot("chapter").AddComponent<Flowchart>();
+    chart.autoStart = false;
+    ASSERT_TRUE(
+        chart.LoadText(flow_test::Chapter(kBlocks + R"(, {"name": "Other"})"), "c.json").Clean());
+    struct Case {
+        std::string counts;
+        std::string after;  // the counts the history holds after the next save point
+    };
+    const std::vector<Case> cases = {
+        {R"({"Middle":2,"Start":1})", R"({"Middle":2,"Other":1,"Start":2})"},
+        {R"({"Start":1,"Middle":2})", R"({"Middle":2,"Other":1,"Start":2})"},
+        {R"({"Middle":0,"Start":1})", R"({"Other":1,"Start":2})"},
+        {R"({"Gone":4,"Middle":2})", R"({"Gone":4,"Middle":2,"Other":1,"Start":1})"},
+        {R"({"Middle":1,"Middle":3})", R"({"Middle":3,"Other":1,"Start":1})"},
+        {R"({})", R"({"Other":1,"Start":1})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.counts);
+        std::vector<std::string> written;
+        for (bool decodeFirst : {true, false}) {
+            ASSERT_TRUE(manager->SetHistoryText(ThreePointHistory(c.counts)).Ok());
+            if (decodeFirst) {
+                ASSERT_EQ(manager->SavePoints().size(), 3u);
+                (void)manager->ExecutionCounts();
+            }
+            ASSERT_EQ(manager->NumSavePoints(), 3);
+            ASSERT_TRUE(manager->RestoreLatest());
+            EXPECT_EQ(chart.GetIntegerVariable("n"), 12);  // the latest point's value
+            chart.ExecuteBlock("Other");
+            manager->AddSavePoint(chart, *chart.FindBlock("Middle"), 1, "later", "");
+            written.push_back(manager->HistoryText());
+        }
+        EXPECT_EQ(written[0], written[1]);
+        auto history = nlohmann::json::parse(written[1]);
+        EXPECT_EQ(history["executionCounts"].dump(), c.after);
+        ASSERT_EQ(history["savePoints"].size(), 4u);
+        EXPECT_EQ(history["savePoints"][0]["key"], "p0");
+        EXPECT_EQ(history["savePoints"][0]["variables"][0]["value"], 10);
+        EXPECT_EQ(history["savePoints"][3]["key"], "later");
+    }
+}
+
+TEST_F(SaveTest, TheLimitDropsTheOldestPointsOfAHistoryReadFromItsText) {
+    Flowchart& chart = NewChapter();
+    manager->historyLimit = 3;
+    ASSERT_TRUE(manager->SetHistoryText(ThreePointHistory("{}")).Ok());
+    manager->AddSavePoint(chart, *chart.FindBlock("Middle"), 1, "p3", "");
+    manager->AddSavePoint(chart, *chart.FindBlock("Middle"), 1, "p4", "");
+    ASSERT_EQ(manager->NumSavePoints(), 3);
+    std::vector<std::string> keys;
+    for (const auto& point : manager->SavePoints()) {
+        keys.push_back(point.key);
+    }
+    EXPECT_EQ(keys, (std::vector<std::string>{"p2", "p3", "p4"}));
+    EXPECT_EQ(manager->SavePoints().front().variables[0].AsInt(), 12);
+}
+
+}  // namespace
+}  // namespace engine::flow
