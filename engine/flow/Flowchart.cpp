@@ -96,6 +96,14 @@ LoadReport Flowchart::LoadFile(const std::filesystem::path& path) {
                         path.string());
 }
 
+LoadReport Flowchart::LoadParsed(const Expected<json::Document, json::ParseFailure>& document,
+                                 std::string_view sourceName) {
+    if (_pumping) {
+        return RefusedWhileRunning(sourceName);
+    }
+    return LoadDocument(document, sourceName);
+}
+
 LoadReport Flowchart::LoadDocument(const Expected<json::Document, json::ParseFailure>& document,
                                    std::string_view sourceName) {
     Clear();

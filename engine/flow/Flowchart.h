@@ -39,6 +39,10 @@ public:
     // Replaces whatever was loaded. Problems are listed in the report and logged.
     LoadReport LoadText(std::string_view json, std::string_view sourceName = "chapter");
     LoadReport LoadFile(const std::filesystem::path& path);
+    // A chapter parsed already (json::Document::ParseFile, with ChapterLoader::MaxNesting), for a
+    // reader that walks the text itself too and should not parse a large chapter twice.
+    LoadReport LoadParsed(const Expected<json::Document, json::ParseFailure>& document,
+                          std::string_view sourceName);
 
     // Execute the start block when the component starts.
     bool autoStart = true;

@@ -187,3 +187,53 @@ TEST(StoryctlContentLint, TheProjectsContentPasses) {
 }
 
 }  // namespace
+
+namespace {
+
+// The item screens' identifiers are checked against the story's collection, which is the one
+// they must name; a paid option's price must be a whole number the game charges exactly.
+TEST(StoryctlContentLint, ChecksItemScreensAndPaidOptions) {
+    ContentRoot content;
+    WriteFile(content.Chapter(), R"({"name": "one", "blocks": [{"name": "Start", "commands": [
+        {"type": "InitPersonCommand", "message": "Pick", "itemCollection": "stories/tale/items.EN.json",
+         "startItemsId": ["skin_ink", "item_Dress_gown"]},
+        {"type": "SelectItemCommand", "message": "Dress", "itemCollection": "stories/tale/items.RU.json",
+         "startItemsId": ["item_Dress_coat"], "selectedItemsId": ["item_Dress_coat", "item_Hat_cap"]},
+        {"type": "Say", "text": "Pick."},
+        {"type": "MenuDiamondCommand", "text": "A", "targetBlock": "Start", "cristallCount": -1},
+        {"type": "MenuDiamondCommand", "text": "B", "targetBlock": "Start", "cristallCount": 2.5},
+        {"type": "MenuDiamondCommand", "text": "C", "targetBlock": "Start", "cristallCount": "ten"},
+        {"type": "MenuDiamondCommand", "text": "D", "targetBlock": "Start", "cristallCount": 16777217},
+        {"type": "MenuDiamondCommand", "text": "E", "targetBlock": "Start", "cristallCount": 3000000000},
+        {"type": "MenuDiamondCommand", "text": "F", "targetBlock": "Start", "cristallCount": 0},
+        {"type": "MenuDiamondCommand", "text": "G", "targetBlock": "Start", "cristallCount": 16777216}]}]})");
+    auto run = Storyctl("lint " + Quoted(content.Chapter()));
+    EXPECT_EQ(run.exitCode, 1) << run.errors;
+    std::string at = content.Chapter().string() + ":Start:";
+    std::string items = "stories/tale/items.EN.json";
+    EXPECT_EQ(run.output,
+              at +
+                  "3 MenuDiamondCommand: cristallCount -1 should be a whole number of diamonds, "
+                  "0 or more\n" +
+                  at +
+                  "4 MenuDiamondCommand: cristallCount 2.5 should be a whole number of "
+                  "diamonds, 0 or more\n" +
+                  at +
+                  "5 MenuDiamondCommand: field \"cristallCount\" should be a number, not "
+                  "\"ten\"\n" +
+                  at +
+                  "6 MenuDiamondCommand: cristallCount 16777217 is more diamonds than the game "
+                  "charges exactly (at most 16777216)\n" +
+                  at +
+                  "7 MenuDiamondCommand: cristallCount 3000000000 is more diamonds than the "
+                  "game charges exactly (at most 16777216)\n" +
+                  at + "0 InitPersonCommand: \"item_Dress_gown\" is not in the item collection " +
+                  items + "\n" + at +
+                  "1 SelectItemCommand: itemCollection \"stories/tale/items.RU.json\" is not the "
+                  "item collection of stories/tale/story.EN.json (" +
+                  items + "), which the game offers the items from\n" + at +
+                  "1 SelectItemCommand: \"item_Hat_cap\" is not in the item collection " + items +
+                  "\n");
+}
+
+}  // namespace

@@ -1,10 +1,11 @@
 #include "tools/storyctl/ContentLint.h"
 
+#include <limits>
 #include <set>
 
 #include <fmt/format.h>
-#include <nlohmann/json.hpp>
 
+#include "engine/flow/ChapterLoader.h"
 #include "game/character/model/ContentReader.h"
 #include "game/character/model/EmotionType.h"
 #include "game/character/model/ItemCollection.h"
@@ -16,7 +17,7 @@
 
 namespace storyctl {
 namespace fs = std::filesystem;
-using nlohmann::json;
+using engine::json::Element;
 
 namespace {
 
@@ -45,12 +46,64 @@ void CheckAddress(const fs::path& root, const std::string& address, const std::s
 
 // The fields of a chapter command that hold addresses: the runtime's and the game's, and any
 // text naming a picture or a sound by its extension.
-bool IsAddressField(const std::string& name, const json& value) {
-    if (!value.is_string()) {
+bool IsAddressField(std::string_view name, const Element& value) {
+    auto text = engine::json::TextOf(value);
+    if (!text) {
         return false;
     }
     return name == "image" || name == "clip" || name == "voiceOverClip" ||
-           HasMediaExtension(value.get<std::string>());
+           HasMediaExtension(std::string(*text));
+}
+
+std::string TextMember(const Element& object, std::string_view key, std::string_view otherwise) {
+    auto member = engine::json::MemberOf(object, key);
+    auto text = member ? engine::json::TextOf(*member) : std::nullopt;
+    return std::string(text ? *text : otherwise);
+}
+
+// The texts of a list member; nothing for what is not one.
+std::vector<std::string> TextList(const Element& object, std::string_view key) {
+    std::vector<std::string> texts;
+    auto member = engine::json::MemberOf(object, key);
+    simdjson::dom::array list;
+    if (!member || member->get_array().get(list) != simdjson::SUCCESS) {
+        return texts;
+    }
+    for (Element entry : list) {
+        if (auto text = engine::json::TextOf(entry)) {
+            texts.emplace_back(*text);
+        }
+    }
+    return texts;
+}
+
+// The elements of a list member; none for what is not one.
+std::vector<Element> ListMember(const Element& object, std::string_view key) {
+    std::vector<Element> elements;
+    simdjson::dom::array list;
+    auto member = engine::json::MemberOf(object, key);
+    if (member && member->get_array().get(list) == simdjson::SUCCESS) {
+        elements.assign(list.begin(), list.end());
+    }
+    return elements;
+}
+
+// A paid option's price must be a whole number of diamonds the game charges exactly; the loader
+// reports the rest (not a number, below 0, a fraction). The game keeps the price as a float,
+// which holds every whole number up to 2^24 and not all above.
+void CheckPrice(const Element& command, const std::string& prefix,
+                std::vector<std::string>& lines) {
+    constexpr double ExactLimit = 16'777'216;
+    auto price = engine::json::MemberOf(command, "cristallCount");
+    if (!price || !price->is_number()) {
+        return;
+    }
+    double value = engine::json::NumberOf(*price);
+    if (value > ExactLimit) {
+        lines.push_back(prefix + fmt::format("cristallCount {:.0f} is more diamonds than the game "
+                                             "charges exactly (at most {:.0f})",
+                                             value, ExactLimit));
+    }
 }
 
 std::string CommandPrefix(const std::string& file, const std::string& block, size_t index,
@@ -87,23 +140,30 @@ ContentKind ClassifyContent(const fs::path& file, const std::string& text) {
     if (extension == ".cpp" || extension == ".h") {
         return ContentKind::Code;
     }
-    auto document = json::parse(text, nullptr, false);
-    if (!document.is_object()) {
+    auto document = engine::json::Document::Parse(text, engine::flow::ChapterLoader::MaxNesting);
+    return document.Ok() ? ClassifyContent(document->Root()) : ContentKind::Chapter;
+}
+
+ContentKind ClassifyContent(const Element& document) {
+    if (document.type() != simdjson::dom::element_type::OBJECT) {
         return ContentKind::Chapter;  // the chapter loader says what is wrong with it
     }
-    if (document.contains("blocks")) {
+    auto has = [&](std::string_view key) {
+        return engine::json::MemberOf(document, key).has_value();
+    };
+    if (has("blocks")) {
         return ContentKind::Chapter;
     }
-    if (document.contains("storyID")) {
+    if (has("storyID")) {
         return ContentKind::StoryInfo;
     }
-    if (document.contains("characterSkins")) {
+    if (has("characterSkins")) {
         return ContentKind::ItemCollection;
     }
-    if (document.contains("stories") && document.contains("language")) {
+    if (has("stories") && has("language")) {
         return ContentKind::Catalogue;
     }
-    if (document.contains("components")) {
+    if (has("components")) {
         return ContentKind::Prefab;
     }
     return ContentKind::Other;
@@ -115,26 +175,31 @@ fs::path ContentLint::RootOf(const std::string& file) const {
 
 std::vector<std::string> ContentLint::CheckChapter(const std::string& file,
                                                    const std::string& text) {
+    auto document = engine::json::Document::Parse(text, engine::flow::ChapterLoader::MaxNesting);
+    if (!document.Ok()) {
+        return {};  // the chapter loader says what is wrong with it
+    }
+    return CheckChapter(file, document->Root());
+}
+
+std::vector<std::string> ContentLint::CheckChapter(const std::string& file,
+                                                   const Element& chapter) {
     std::vector<std::string> lines;
-    auto chapter = json::parse(text, nullptr, false);
-    if (!chapter.is_object()) {
+    if (chapter.type() != simdjson::dom::element_type::OBJECT) {
         return lines;
     }
     fs::path root = RootOf(file);
-    if (auto characters = chapter.find("characters");
-        characters != chapter.end() && characters->is_array()) {
-        for (const auto& character : *characters) {
-            if (!character.is_object() || !character.contains("portraits") ||
-                !character["portraits"].is_object()) {
-                continue;
-            }
-            std::string id = character.value("id", "");
-            for (const auto& [name, image] : character["portraits"].items()) {
-                if (image.is_string()) {
-                    CheckAddress(root, image.get<std::string>(),
-                                 fmt::format("{}: character {}: portrait {}: ", file, id, name),
-                                 lines);
-                }
+    for (Element character : ListMember(chapter, "characters")) {
+        simdjson::dom::object portraits;
+        auto member = engine::json::MemberOf(character, "portraits");
+        if (!member || member->get_object().get(portraits) != simdjson::SUCCESS) {
+            continue;
+        }
+        std::string id = TextMember(character, "id", "");
+        for (auto [name, image] : portraits) {
+            if (auto address = engine::json::TextOf(image)) {
+                CheckAddress(root, std::string(*address),
+                             fmt::format("{}: character {}: portrait {}: ", file, id, name), lines);
             }
         }
     }
@@ -143,41 +208,45 @@ std::vector<std::string> ContentLint::CheckChapter(const std::string& file,
         std::string prefix;
         std::vector<std::string> itemIds;
         std::optional<EmotionUse> emotion;
+        std::string itemCollection;  // the collection the command names itself, if any
     };
     std::vector<CollectionUse> uses;
-    const json& blocks = chapter.contains("blocks") ? chapter["blocks"] : json();
-    for (const auto& block : blocks.is_array() ? blocks : json::array()) {
-        if (!block.is_object() || !block.contains("commands") || !block["commands"].is_array()) {
-            continue;
-        }
-        std::string blockName = block.value("name", "");
-        const auto& commands = block["commands"];
-        for (size_t index = 0; index < commands.size(); ++index) {
-            const json& command = commands[index];
-            if (!command.is_object()) {
+    for (Element block : ListMember(chapter, "blocks")) {
+        std::string blockName = TextMember(block, "name", "");
+        size_t index = 0;
+        for (Element command : ListMember(block, "commands")) {
+            size_t at = index++;
+            simdjson::dom::object fields;
+            if (command.get_object().get(fields) != simdjson::SUCCESS) {
                 continue;
             }
-            std::string type = command.value("type", "");
-            std::string prefix = CommandPrefix(file, blockName, index, type);
-            for (const auto& [name, value] : command.items()) {
+            std::string type = TextMember(command, "type", "");
+            std::string prefix = CommandPrefix(file, blockName, at, type);
+            for (auto [name, value] : fields) {
                 if (name != "type" && IsAddressField(name, value)) {
-                    CheckAddress(root, value.get<std::string>(), prefix, lines);
+                    CheckAddress(root, std::string(*engine::json::TextOf(value)), prefix, lines);
                 }
             }
-            if (type == "UnlockAwailableItemsCommand" && command.contains("awailableItemsId") &&
-                command["awailableItemsId"].is_array()) {
-                CollectionUse use{prefix, {}, {}};
-                for (const auto& id : command["awailableItemsId"]) {
-                    if (id.is_string()) {
-                        use.itemIds.push_back(id.get<std::string>());
-                    }
+            if (type == "UnlockAwailableItemsCommand") {
+                uses.push_back({prefix, TextList(command, "awailableItemsId"), {}, {}});
+            } else if (type == "InitPersonCommand" || type == "SelectItemCommand") {
+                CollectionUse use{prefix,
+                                  TextList(command, "startItemsId"),
+                                  {},
+                                  TextMember(command, "itemCollection", "")};
+                for (auto& id : TextList(command, "selectedItemsId")) {
+                    use.itemIds.push_back(std::move(id));
                 }
                 uses.push_back(std::move(use));
             } else if (type == "SetEmotionCommand") {
-                auto kind = talebound::EmotionTypeFromName(command.value("emotion", "Normal"));
+                auto kind =
+                    talebound::EmotionTypeFromName(TextMember(command, "emotion", "Normal"));
                 if (kind) {
-                    uses.push_back({prefix, {}, EmotionUse{*kind, command.value("emotionId", "")}});
+                    uses.push_back(
+                        {prefix, {}, EmotionUse{*kind, TextMember(command, "emotionId", "")}, {}});
                 }
+            } else if (type == "MenuDiamondCommand") {
+                CheckPrice(command, prefix, lines);
             }
         }
     }
@@ -208,6 +277,13 @@ std::vector<std::string> ContentLint::CheckChapter(const std::string& file,
             known.insert(entry->GetID());
         }
         for (const auto& use : uses) {
+            if (!use.itemCollection.empty() && use.itemCollection != story.itemsAddress) {
+                lines.push_back(use.prefix +
+                                fmt::format("itemCollection \"{}\" is not the item collection of "
+                                            "{} ({}), which the game offers the items from",
+                                            use.itemCollection, story.storyInfo,
+                                            story.itemsAddress));
+            }
             for (const auto& id : use.itemIds) {
                 if (known.count(id) == 0) {
                     lines.push_back(use.prefix +

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/json/SimdJson.h"
 #include "tools/storyctl/LocalizationKeys.h"
 
 namespace talebound {
@@ -18,6 +19,8 @@ namespace storyctl {
 // What a file handed to lint is, told by its name and its top-level members.
 enum class ContentKind { Chapter, StoryInfo, ItemCollection, Catalogue, Prefab, Code, Other };
 ContentKind ClassifyContent(const std::filesystem::path& file, const std::string& text);
+// The kind of a parsed JSON file.
+ContentKind ClassifyContent(const engine::json::Element& document);
 
 // The checks across files: the addresses a file names exist under its content root, a
 // chapter's items, skins and emotions exist in its story's item collection, and the
@@ -29,6 +32,8 @@ public:
     explicit ContentLint(std::filesystem::path contentRoot) : _fixedRoot(std::move(contentRoot)) {}
 
     std::vector<std::string> CheckChapter(const std::string& file, const std::string& text);
+    std::vector<std::string> CheckChapter(const std::string& file,
+                                          const engine::json::Element& chapter);
     std::vector<std::string> CheckStoryInfo(const std::string& file, const std::string& text);
     std::vector<std::string> CheckItemCollection(const std::string& file, const std::string& text);
     std::vector<std::string> CheckCatalogue(const std::string& file, const std::string& text);

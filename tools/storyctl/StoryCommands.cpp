@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include <fmt/format.h>
 
@@ -10,8 +11,10 @@
 #include "engine/core/Engine.h"
 #include "engine/flow/Block.h"
 #include "engine/flow/ChapterLint.h"
+#include "engine/flow/ChapterLoader.h"
 #include "engine/flow/CommandRegistry.h"
 #include "engine/flow/Flowchart.h"
+#include "engine/json/SimdJson.h"
 #include "game/narrative/commands/StoryCommands.h"
 #include "tools/storyctl/ContentLint.h"
 #include "tools/storyctl/ExitCode.h"
@@ -93,11 +96,21 @@ Flowchart* LoadForPrinting(ChapterEngine& chapters, const std::string& path, std
     return &flowchart;
 }
 
-// The chapter's own problems, then those across files.
+using ParsedFile = engine::Expected<engine::json::Document, engine::json::ParseFailure>;
+
+// The chapter's own problems, then those across files. The chapter is parsed once, its text and
+// its parse freed before its loaded form is checked: a chapter of hundreds of megabytes is held
+// once, not three times.
 std::vector<std::string> LintChapterFile(ChapterEngine& chapters, ContentLint& content,
-                                         const std::string& file, const std::string& text) {
+                                         const std::string& file,
+                                         std::optional<ParsedFile> parsed) {
+    std::vector<std::string> across;
+    if (parsed->Ok()) {
+        across = content.CheckChapter(file, (*parsed)->Root());
+    }
     Flowchart& flowchart = chapters.NewFlowchart();
-    auto report = flowchart.LoadFile(file);
+    auto report = flowchart.LoadParsed(*parsed, file);
+    parsed.reset();
     auto lines = report.Lines(file);
     if (report.Loaded()) {
         for (const auto& problem : engine::flow::LintChapter(flowchart)) {
@@ -106,7 +119,6 @@ std::vector<std::string> LintChapterFile(ChapterEngine& chapters, ContentLint& c
         for (const auto& problem : FindNoProgressLoops(flowchart)) {
             lines.push_back(problem.Format(file));
         }
-        auto across = content.CheckChapter(file, text);
         lines.insert(lines.end(), across.begin(), across.end());
     }
     chapters.Discard(flowchart);
@@ -133,42 +145,62 @@ int Lint(const std::vector<std::string>& paths, const LintOptions& options, std:
     ChapterEngine chapters;
     ContentLint content(options.contentRoot);
     for (const auto& file : LintFiles(paths, err, missing)) {
-        auto text = ReadTextFile(file.path);
-        if (!text) {
-            ReportError(err, fmt::format("{}: cannot be read", file.path));
-            missing = true;
-            continue;
-        }
         std::vector<std::string> lines;
-        switch (ClassifyContent(file.path, *text)) {
-            case ContentKind::Chapter:
-                lines = LintChapterFile(chapters, content, file.path, *text);
-                break;
-            case ContentKind::StoryInfo:
-                lines = content.CheckStoryInfo(file.path, *text);
-                break;
-            case ContentKind::ItemCollection:
-                lines = content.CheckItemCollection(file.path, *text);
-                break;
-            case ContentKind::Catalogue:
-                lines = content.CheckCatalogue(file.path, *text);
-                break;
-            case ContentKind::Prefab:
-                lines = content.CheckPrefab(file.path, *text);
-                break;
-            case ContentKind::Code:
-                lines = content.CheckCode(file.path, *text);
-                // Code without findings is not listed: a folder of sources would drown the rest.
-                if (lines.empty()) {
+        auto read = [&]() {
+            auto text = ReadTextFile(file.path);
+            if (!text) {
+                ReportError(err, fmt::format("{}: cannot be read", file.path));
+                missing = true;
+            }
+            return text;
+        };
+        auto extension = fs::path(file.path).extension();
+        if (extension == ".cpp" || extension == ".h") {
+            auto text = read();
+            if (!text) {
+                continue;
+            }
+            lines = content.CheckCode(file.path, *text);
+            // Code without findings is not listed: a folder of sources would drown the rest.
+            if (lines.empty()) {
+                continue;
+            }
+        } else {
+            ParsedFile parsed = engine::json::Document::ParseFile(
+                file.path, engine::flow::ChapterLoader::MaxNesting);
+            if (!parsed.Ok() &&
+                parsed.GetError().kind == engine::json::ParseFailure::Kind::Unreadable) {
+                ReportError(err, fmt::format("{}: cannot be read", file.path));
+                missing = true;
+                continue;
+            }
+            // What is not JSON at all is taken for a chapter: its loader says what is wrong.
+            ContentKind kind = parsed.Ok() ? ClassifyContent(parsed->Root()) : ContentKind::Chapter;
+            if (kind == ContentKind::Other && !file.named) {
+                continue;  // a configuration file found in a folder is not content
+            }
+            if (kind == ContentKind::Chapter || kind == ContentKind::Other) {
+                lines = LintChapterFile(chapters, content, file.path, std::move(parsed));
+            } else {
+                auto text = read();
+                if (!text) {
                     continue;
                 }
-                break;
-            case ContentKind::Other:
-                if (!file.named) {
-                    continue;  // a configuration file found in a folder is not content
+                switch (kind) {
+                    case ContentKind::StoryInfo:
+                        lines = content.CheckStoryInfo(file.path, *text);
+                        break;
+                    case ContentKind::ItemCollection:
+                        lines = content.CheckItemCollection(file.path, *text);
+                        break;
+                    case ContentKind::Catalogue:
+                        lines = content.CheckCatalogue(file.path, *text);
+                        break;
+                    default:
+                        lines = content.CheckPrefab(file.path, *text);
+                        break;
                 }
-                lines = LintChapterFile(chapters, content, file.path, *text);
-                break;
+            }
         }
         if (lines.empty()) {
             out << fmt::format("{}: ok\n", file.path);
