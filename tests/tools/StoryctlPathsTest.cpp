@@ -44,9 +44,11 @@ TEST(StoryctlPaths, FindsEveryKindOfFaultOnThePathThatMeetsIt) {
          "Start: dead end for a player with fewer than 5 diamonds: every option here costs "
          "diamonds (with no choice made)\n"},
         {"waits", "--max-silent-frames 300",
+         // The run that got stuck is started over for the options after it.
          R"({"name": "Start", "commands": [{"type": "Say", "text": "Hi."},
+            {"type": "Menu", "text": "Wait", "targetBlock": "Wait"},
             {"type": "Menu", "text": "Go on", "targetBlock": "End"},
-            {"type": "Menu", "text": "Wait", "targetBlock": "Wait"}]},
+            {"type": "Menu", "text": "Go on too", "targetBlock": "End"}]},
             {"name": "Wait", "commands": [{"type": "Wait", "duration": 60}, {"type": "Jump", "targetBlock": "End"}]},)" +
              end,
          "Wait: dead end: stuck, the chapter waits on something that never comes (nothing said "

@@ -7,7 +7,9 @@
 #include "engine/flow/Block.h"
 #include "engine/flow/CommandRegistry.h"
 #include "engine/flow/Flowchart.h"
+#include "engine/flow/SaveManager.h"
 #include "engine/flow/ScriptedPlayer.h"
+#include "engine/json/SimdJson.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "game/character/presenter/Stat.h"
 #include "game/narrative/commands/CharacterCommands.h"
@@ -64,7 +66,9 @@ private:
 };
 
 ChapterRun::ChapterRun(const RunLimits& limits, Write write, ReadText readText)
-    : _watch(limits.commandsPerFrameLimit, limits.silentFrameLimit), _write(std::move(write)) {
+    : _limits(limits),
+      _watch(limits.commandsPerFrameLimit, limits.silentFrameLimit),
+      _write(std::move(write)) {
     auto clock = std::make_unique<engine::VirtualClock>();
     _clock = clock.get();
     _engine = std::make_unique<engine::Engine>(std::move(clock), engine::Engine::Options{});
@@ -84,9 +88,18 @@ ChapterRun::ChapterRun(const RunLimits& limits, Write write, ReadText readText)
     auto terminal = std::make_unique<Terminal>(noted, std::move(readText));
     _terminal = terminal.get();
     talebound::StoryTerminal::Install(*_engine, std::move(terminal));
-    _player = std::make_unique<engine::flow::ScriptedPlayer>(_engine->CreateRoot("Chapter"),
-                                                             limits.writingSpeed);
-    _player->onLine = noted;
+    NewPlayer();
+}
+
+void ChapterRun::NewPlayer() {
+    _root = &_engine->CreateRoot("Chapter");
+    _player = std::make_unique<engine::flow::ScriptedPlayer>(*_root, _limits.writingSpeed);
+    _player->onLine = [this](const std::string& line) {
+        if (_write) {
+            _write(line);
+        }
+        _watch.NoteLine();
+    };
     GetFlowchart().SetTrace([this](const engine::flow::Block& block,
                                    const engine::flow::Command& command) {
         _lastBlock = &block.Name();
@@ -99,6 +112,39 @@ ChapterRun::ChapterRun(const RunLimits& limits, Write write, ReadText readText)
             throw LoopWithoutWaiting{};
         }
     });
+}
+
+bool ChapterRun::Rewind() {
+    if (!_stoppedCleanly || GetFlowchart().Variables().size() != _loadedVariables) {
+        return false;
+    }
+    GetFlowchart().Reset(engine::flow::Flowchart::ResetVariables::ToDeclared);
+    _player->GetMenuDialog().Clear();
+    engine::flow::SaveManager::For(*_engine).ClearHistory();
+    _terminal->stats.clear();
+    _terminal->endScreenShown = false;
+    _watch = PlayWatch(_limits.commandsPerFrameLimit, _limits.silentFrameLimit);
+    _lastBlock = nullptr;
+    _begun = false;
+    _endScreenShown = false;
+    _stoppedCleanly = false;
+    return true;
+}
+
+void ChapterRun::Restart() {
+    _player.reset();
+    _engine->Destroy(*_root);
+    // The frame that takes the old chapter away.
+    _engine->Step();
+    engine::flow::SaveManager::For(*_engine).ClearHistory();
+    _terminal->stats.clear();
+    _terminal->endScreenShown = false;
+    _watch = PlayWatch(_limits.commandsPerFrameLimit, _limits.silentFrameLimit);
+    _lastBlock = nullptr;
+    _begun = false;
+    _endScreenShown = false;
+    _stoppedCleanly = false;
+    NewPlayer();
 }
 
 ChapterRun::~ChapterRun() {
@@ -118,12 +164,25 @@ const std::string& ChapterRun::LastBlock() const {
 
 engine::flow::LoadReport ChapterRun::LoadFile(const std::string& path) {
     _lastBlock = nullptr;
-    return GetFlowchart().LoadFile(path);
+    auto report = GetFlowchart().LoadFile(path);
+    _loadedVariables = GetFlowchart().Variables().size();
+    return report;
+}
+
+engine::flow::LoadReport ChapterRun::LoadParsed(
+    const engine::Expected<engine::json::Document, engine::json::ParseFailure>& chapter,
+    const std::string& source) {
+    _lastBlock = nullptr;
+    auto report = GetFlowchart().LoadParsed(chapter, source);
+    _loadedVariables = GetFlowchart().Variables().size();
+    return report;
 }
 
 engine::flow::LoadReport ChapterRun::LoadText(const std::string& text, const std::string& source) {
     _lastBlock = nullptr;
-    return GetFlowchart().LoadText(text, source);
+    auto report = GetFlowchart().LoadText(text, source);
+    _loadedVariables = GetFlowchart().Variables().size();
+    return report;
 }
 
 std::vector<std::string> ChapterRun::Seed(const Carried& carried) {
@@ -163,6 +222,7 @@ void ChapterRun::Step() {
 }
 
 ChapterRun::Stop ChapterRun::Advance() {
+    _stoppedCleanly = false;
     auto step = [this] { Step(); };
     try {
         if (!_begun) {
@@ -180,9 +240,11 @@ ChapterRun::Stop ChapterRun::Advance() {
             }
             if (state == engine::flow::ScriptedPlayer::State::Ended) {
                 _endScreenShown = _terminal->endScreenShown;
+                _stoppedCleanly = true;
                 return Stop::Ended;
             }
             if (state == engine::flow::ScriptedPlayer::State::Choosing) {
+                _stoppedCleanly = true;
                 return Stop::Choosing;
             }
             // A long chapter runs on: only frames with nothing said or offered count.
@@ -197,6 +259,7 @@ std::vector<engine::flow::MenuOption> ChapterRun::ShownOptions() const {
 }
 
 bool ChapterRun::Choose(int shownIndex) {
+    _stoppedCleanly = false;
     try {
         return _player->Choose(shownIndex);
     } catch (const LoopWithoutWaiting&) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Result.h"
 #include "engine/flow/LoadReport.h"
 #include "engine/flow/MenuDialog.h"
 #include "engine/flow/Variable.h"
@@ -15,10 +16,19 @@ class Engine;
 class VirtualClock;
 }  // namespace engine
 
+namespace engine {
+class Node;
+}
+
 namespace engine::flow {
 class Flowchart;
 class ScriptedPlayer;
 }  // namespace engine::flow
+
+namespace engine::json {
+class Document;
+struct ParseFailure;
+}  // namespace engine::json
 
 namespace storyctl {
 
@@ -60,6 +70,18 @@ public:
     // The chapter from a file, or from its text (`source` names it in messages).
     engine::flow::LoadReport LoadFile(const std::string& path);
     engine::flow::LoadReport LoadText(const std::string& text, const std::string& source);
+    engine::flow::LoadReport LoadParsed(
+        const engine::Expected<engine::json::Document, engine::json::ParseFailure>& chapter,
+        const std::string& source);
+    // Starts over for another play in the same engine: a new player with nothing loaded, the save
+    // history, the terminal's notes and the watch cleared. Cheaper than a new run (no store to
+    // open, no commands to register), and plays as a new one does.
+    void Restart();
+    // Takes the chapter loaded back to its start, with its declared values, for another play:
+    // cheaper still than Restart and a new load. False (nothing done) when the run did not stop
+    // cleanly at a choice or an end, or holds variables the chapter does not declare: then it
+    // needs Restart.
+    bool Rewind();
     // Sets the variables a previous chapter carried, as the game does before the start block
     // runs; the names the chapter has no variable of the same kind for.
     std::vector<std::string> Seed(const Carried& carried);
@@ -94,15 +116,20 @@ private:
     class Terminal;
 
     void Step();
+    void NewPlayer();
 
     engine::VirtualClock* _clock = nullptr;
     std::unique_ptr<engine::Engine> _engine;
     std::unique_ptr<engine::flow::ScriptedPlayer> _player;
     Terminal* _terminal = nullptr;
+    engine::Node* _root = nullptr;
+    RunLimits _limits;
     PlayWatch _watch;
     Write _write;
     std::function<void(const std::string&, int, const std::string&, const std::string&)> _trace;
     const std::string* _lastBlock = nullptr;
+    size_t _loadedVariables = 0;
+    bool _stoppedCleanly = false;
     bool _begun = false;
     bool _endScreenShown = false;
 };

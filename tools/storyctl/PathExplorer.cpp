@@ -128,7 +128,8 @@ public:
           _text(text),
           _starts(std::move(starts)),
           _limits(limits),
-          _progress(progress) {}
+          _progress(progress),
+          _chapter(engine::json::Document::Parse(text, engine::flow::ChapterLoader::MaxNesting)) {}
 
     ChapterPaths Explore();
 
@@ -145,6 +146,7 @@ private:
     int Take(Playthrough& play, int shownIndex);
     // Runs on to the next stop and gives its node, adding it (and its work) when new.
     int Settle(Playthrough play, int start, std::vector<int> route);
+    int Classify(Playthrough& play, int start, std::vector<int> route);
     int AddNode(Node node);
     void Finding(const std::string& block, const std::string& message, const Node* at);
     std::string Route(int start, const std::vector<int>& route) const;
@@ -156,6 +158,15 @@ private:
     std::vector<Carried> _starts;
     const ExploreLimits& _limits;
     const std::function<void(const ExploreProgress&)>& _progress;
+
+    // The chapter parsed once for every run, and the runs done with, to play again.
+    engine::Expected<engine::json::Document, engine::json::ParseFailure> _chapter;
+    std::vector<std::unique_ptr<ChapterRun>> _idle;
+    void Retire(Playthrough& play) {
+        if (play.run) {
+            _idle.push_back(std::move(play.run));
+        }
+    }
 
     std::vector<Node> _nodes;
     std::unordered_map<Digest, int, DigestHash> _index;
@@ -178,8 +189,17 @@ private:
 
 Playthrough Explorer::NewPlay(int start) {
     Playthrough play;
-    play.run = std::make_unique<ChapterRun>(_limits.run, nullptr, nullptr);
-    play.run->LoadText(_text, _file);
+    if (_idle.empty()) {
+        play.run = std::make_unique<ChapterRun>(_limits.run, nullptr, nullptr);
+        play.run->LoadParsed(_chapter, _file);
+    } else {
+        play.run = std::move(_idle.back());
+        _idle.pop_back();
+        if (!play.run->Rewind()) {
+            play.run->Restart();
+            play.run->LoadParsed(_chapter, _file);
+        }
+    }
     auto refused = play.run->Seed(_starts[static_cast<size_t>(start)]);
     if (!refused.empty() && start == 0 && _runs == 0) {
         Finding("",
@@ -223,11 +243,13 @@ Playthrough Explorer::Replay(const Node& node) {
     Playthrough play = NewPlay(node.start);
     for (int choice : node.route) {
         if (play.run->Advance() != ChapterRun::Stop::Choosing) {
+            Retire(play);
             return {};
         }
         Take(play, choice);
     }
     if (play.run->Advance() != ChapterRun::Stop::Choosing) {
+        Retire(play);
         return {};
     }
     return play;
@@ -270,6 +292,12 @@ int Explorer::AddNode(Node node) {
 }
 
 int Explorer::Settle(Playthrough play, int start, std::vector<int> route) {
+    int id = Classify(play, start, std::move(route));
+    Retire(play);  // unless it waits at its new choice
+    return id;
+}
+
+int Explorer::Classify(Playthrough& play, int start, std::vector<int> route) {
     auto stop = play.run->Advance();
     const auto& blocks = play.run->GetFlowchart().Blocks();
     for (size_t i = 0; i < blocks.size() && i < _reached.size(); ++i) {
@@ -358,7 +386,7 @@ int Explorer::Settle(Playthrough play, int start, std::vector<int> route) {
     }
     _pending.push_back({id, std::move(play)});
     if (_pending.size() > LiveRuns) {
-        _pending[_pending.size() - 1 - LiveRuns].play = {};
+        Retire(_pending[_pending.size() - 1 - LiveRuns].play);
     }
     return id;
 }
