@@ -78,6 +78,11 @@ TEST(StoryctlPaths, FindsEveryKindOfFaultOnThePathThatMeetsIt) {
             {"name": "Secret", "commands": [{"type": "Jump", "targetBlock": "End"}]},)" +
              end,
          "Secret: no path reaches this block\n"},
+        {"unknown", "",
+         R"({"name": "Start", "commands": [{"type": "Say", "text": "Hi."},
+            {"type": "Sing", "text": "La."}, {"type": "Jump", "targetBlock": "End"}]},)" +
+             end,
+         "Start:1 Sing: unknown command type \"Sing\"\n"},
         {"grows", "--max-states 30",
          R"({"name": "Start", "commands": [
             {"type": "SetVariable", "variable": "n", "op": "+=", "value": 1},

@@ -48,6 +48,8 @@ public:
             ReportError(_err, fmt::format("{}: cannot be read", file));
             return nullptr;
         }
+        // What loading finds is a finding too: an unknown command plays as nothing.
+        std::vector<std::string> loadProblems;
         {
             ChapterRun check(_limits.run, nullptr, nullptr);
             auto report = check.LoadText(*text, file);
@@ -55,6 +57,7 @@ public:
                 ReportError(_err, report.FatalLine(file));
                 return nullptr;
             }
+            loadProblems = report.Lines(file);
         }
         explored.loaded = true;
 
@@ -86,6 +89,7 @@ public:
         explored.paths = ExplorePaths(file, *text, starts, _limits, progress);
 
         auto& findings = explored.paths.findings;
+        findings.insert(findings.begin(), loadProblems.begin(), loadProblems.end());
         for (auto& line : _content.CheckChapter(file, *text)) {
             findings.push_back(std::move(line));
         }

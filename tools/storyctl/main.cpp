@@ -40,7 +40,7 @@ int Run(int argc, char** argv) {
         ->required();
     lint->add_option("--content", lintOptions.contentRoot,
                      "Content root that addresses are resolved under (empty: the nearest folder "
-                     "above each file that holds an art folder)");
+                     "above each file that holds localization.csv)");
 
     std::string chapter;
     auto* summary = app.add_subcommand("summary", "Print every block with its commands' summaries");
