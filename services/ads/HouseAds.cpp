@@ -57,6 +57,8 @@ void HouseAds::Configure(const AdsSettings& settings) {
 void HouseAds::SetPromotions(std::vector<Promotion> promotions) {
     _promotions = std::move(promotions);
     _nextPromotion = 0;
+    // A game started again in another language promotes its stories under their new titles.
+    RefreshBanner();
 }
 
 std::string HouseAds::Text(const std::string& key) const {

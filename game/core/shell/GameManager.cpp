@@ -425,6 +425,8 @@ void GameManager::ReturnToMainMenu() {
             uIController->ShowLogo(true);
             uIController->HideStoryLoadingScreen();
             CloseCurrentStory();
+            // A chapter left from its menu leaves its own music playing otherwise.
+            PlayMenuMusic();
             uIController->Show(true);
         },
         [this] { uIController->Transition([this] { uIController->ShowLogo(false); }, 0.1); }, 0.2);

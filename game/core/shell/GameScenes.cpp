@@ -123,15 +123,16 @@ bool AssembleScreens(engine::Node& root, engine::ui::PrefabLoader& loader) {
     auto* preview = menu != nullptr
                         ? BuildScreen<StoryPreViewPage>(loader, PreviewPrefab, menu->GetNode())
                         : nullptr;
+    // The sign-in window draws over the settings screen; the popups (a reward that a sign-in
+    // brings, say) over both.
+    auto* settings = BuildScreen<SettingsMenu>(loader, SettingsPrefab, *menus);
+    auto* signIn = BuildScreen<SignInWindow>(loader, SignInPrefab, *menus);
     // The popups sit above the menu, inside the menus' root, so that they hide with it.
     auto* watchAd = BuildScreen<WatchAd>(loader, WatchAdPrefab, *menus);
     auto* addReward = BuildScreen<AddRewardPopup>(loader, AddRewardPrefab, *menus);
     auto* bonuses = BuildScreen<BonusesMenu>(loader, BonusesPrefab, *menus);
     // The daily reward pops up above the calendar.
     auto* clampReward = BuildScreen<ClampRewardPopup>(loader, ClampRewardPrefab, *menus);
-    // The sign-in window comes after the settings screen, so that it draws over it.
-    auto* settings = BuildScreen<SettingsMenu>(loader, SettingsPrefab, *menus);
-    auto* signIn = BuildScreen<SignInWindow>(loader, SignInPrefab, *menus);
     auto* loading = BuildScreen<StoryTransitionScreen>(loader, StoryLoadingPrefab, *uiNode);
     auto* logo = BuildScreen<LogoLoad>(loader, LogoPrefab, *uiNode);
     if (menu == nullptr || preview == nullptr || loading == nullptr || logo == nullptr) {

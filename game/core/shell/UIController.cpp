@@ -74,6 +74,22 @@ void UIController::GameLoaded(DailyRewardController* dailyRewardController) {
     if (!signInPromptOnFirstStart || !accounts || signedIn || !GameManager::IsFirstStart()) {
         return;
     }
+    // Offered once the logo screen has gone, so that the menu is what the player sees behind it.
+    auto* manager = GameManager::Inst();
+    if (manager != nullptr && !manager->IsLoaded()) {
+        _promptWhenLoaded = manager->OnLoaded.Subscribe([this] {
+            _promptWhenLoaded.Reset();
+            ShowSignInPrompt();
+        });
+        return;
+    }
+    ShowSignInPrompt();
+}
+
+void UIController::ShowSignInPrompt() {
+    if (_firebaseController->Auth->IsLoggin()) {
+        return;
+    }
     engine::Handle<UIController> self(this);
     _signInPrompt = UILocalizedModal::Show(
         "modal_auth_title", "modal_register_body",

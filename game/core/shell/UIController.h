@@ -84,12 +84,15 @@ public:
                     double cutDelay);
 
 private:
+    void ShowSignInPrompt();
+
     engine::Handle<engine::ui::SceneTransition> _transitionManager;
     engine::Subscription _bonusButtonClick;
     FirebaseController* _firebaseController = nullptr;
     engine::Subscription _showSignIn;
     engine::Handle<engine::Node> _signInPrompt;
     engine::Subscription _promptAnswered;
+    engine::Subscription _promptWhenLoaded;
     engine::Subscription _openSettings;
 };
 

@@ -167,6 +167,10 @@ void SettingsMenu::Bind(engine::Handle<engine::ui::Button>& button, std::functio
 }
 
 void SettingsMenu::ShowMenu() {
+    // The in-story menu may have changed the theme since the switcher was last set.
+    if (auto* switcher = themeSwitch.Get()) {
+        switcher->Init(ThemeState::PreferenceKey);
+    }
     GetNode().SetActive(true);
     if (auto* group = anim.Get()) {
         group->alpha = 0;

@@ -49,7 +49,7 @@ ShellTest::ShellTest() {
     engine::Log::StartCapture();
     namespace fs = std::filesystem;
     auto assets = testing_support::SourceDir() / "assets";
-    for (const char* shared : {"ui", "config", "localization.csv"}) {
+    for (const char* shared : {"ui", "config", "audio", "localization.csv"}) {
         fs::create_symlink(assets / shared, _content / shared);
     }
     WriteContent("catalogue/EN.json", R"({"format": 1, "language": "EN", "stories": [")" +
