@@ -75,8 +75,8 @@ int Play(const std::string& path, std::istream& in, std::ostream& out, std::ostr
     // Buffered: reading a choice from a terminal flushes what was said before it (cin is tied).
     auto write = [&](const std::string& line) {
         std::smatch number;
-        if (shown != nullptr && std::regex_search(line, number, OptionLine) &&
-            line.find(talebound::PaidOptionMarker) != std::string::npos) {
+        if (shown != nullptr && line.find(talebound::PaidOptionMarker) != std::string::npos &&
+            std::regex_search(line, number, OptionLine)) {
             auto options = shown->ShownOptions();
             size_t index = std::stoul(number[1].str()) - 1;
             if (index < options.size()) {
