@@ -336,7 +336,7 @@ void ChapterLoader::LoadBlocks(const Element& blocks) {
             std::string_view type = typeText ? *typeText : std::string_view();
             std::unique_ptr<Command> command;
             if (!type.empty()) {
-                command = _registry.Create(type);
+                command = Create(type);
             }
             Command* made = command.get();
             if (!command) {
@@ -355,7 +355,8 @@ void ChapterLoader::LoadBlocks(const Element& blocks) {
             if (!entry.is_object()) {
                 continue;
             }
-            Diagnostic place{block.Name(), index, type.empty() ? "?" : std::string(type), {}};
+            FieldReader::Place place{block.Name(), index,
+                                     type.empty() ? std::string_view("?") : type};
             std::optional<FieldReader> fields;
             if (collected) {
                 fields.emplace(entry, members.data(), *collected, _flowchart, _report, place);
@@ -375,73 +376,102 @@ void ChapterLoader::LoadBlocks(const Element& blocks) {
                 }
             }
         }
+        LinkBlock(block);
     }
 }
 
+std::unique_ptr<Command> ChapterLoader::Create(std::string_view type) {
+    const CommandRegistry::Entry* entry = nullptr;
+    for (const auto& [name, made] : _madeTypes) {
+        if (name == type) {
+            entry = made;
+            break;
+        }
+    }
+    if (entry == nullptr) {
+        auto it = _registry._entries.find(type);
+        if (it == _registry._entries.end()) {
+            return nullptr;
+        }
+        entry = &it->second;
+        _madeTypes.emplace_back(it->first, entry);
+    }
+    auto command = entry->factory();
+    if (command) {
+        command->_info = entry->info.get();
+    }
+    return command;
+}
+
 void ChapterLoader::LinkConditionals() {
-    for (const auto& block : _flowchart._blocks) {
-        // Each open structure: the commands of its branches so far.
-        std::vector<std::vector<int>> open;
-        const auto& commands = block->_commands;
-        auto problem = [&](int index, std::string message) {
-            _report.problems.push_back({block->Name(), index,
-                                        commands[static_cast<size_t>(index)]->TypeName(),
-                                        std::move(message)});
-        };
-        for (int i = 0; i < static_cast<int>(commands.size()); ++i) {
-            switch (commands[static_cast<size_t>(i)]->Role()) {
-                case ConditionalRole::None:
-                    break;
-                case ConditionalRole::If:
-                    open.push_back({i});
-                    break;
-                case ConditionalRole::ElseIf:
-                case ConditionalRole::Else:
-                    if (open.empty()) {
-                        problem(i, "has no If before it");
-                    } else {
-                        int last = open.back().back();
-                        if (commands[static_cast<size_t>(last)]->Role() == ConditionalRole::Else) {
-                            // Never reached: the Else above takes every case left.
-                            problem(i, fmt::format("comes after the Else at command {}", last));
-                        }
-                        open.back().push_back(i);
+    for (auto& problem : _linkProblems) {
+        _report.problems.push_back(std::move(problem));
+    }
+    _linkProblems.clear();
+}
+
+void ChapterLoader::LinkBlock(const Block& block) {
+    // Each open structure: the commands of its branches so far.
+    std::vector<std::vector<int>> open;
+    const auto& commands = block._commands;
+    auto problem = [&](int index, std::string message) {
+        _linkProblems.push_back({block.Name(), index,
+                                 commands[static_cast<size_t>(index)]->TypeName(),
+                                 std::move(message)});
+    };
+    for (int i = 0; i < static_cast<int>(commands.size()); ++i) {
+        switch (commands[static_cast<size_t>(i)]->Role()) {
+            case ConditionalRole::None:
+                break;
+            case ConditionalRole::If:
+                open.push_back({i});
+                break;
+            case ConditionalRole::ElseIf:
+            case ConditionalRole::Else:
+                if (open.empty()) {
+                    problem(i, "has no If before it");
+                } else {
+                    int last = open.back().back();
+                    if (commands[static_cast<size_t>(last)]->Role() == ConditionalRole::Else) {
+                        // Never reached: the Else above takes every case left.
+                        problem(i, fmt::format("comes after the Else at command {}", last));
                     }
-                    break;
-                case ConditionalRole::End: {
-                    if (open.empty()) {
-                        problem(i, "has no If before it");
-                        break;
-                    }
-                    auto branches = std::move(open.back());
-                    open.pop_back();
-                    branches.push_back(i);
-                    for (size_t k = 0; k + 1 < branches.size(); ++k) {
-                        auto* conditional = dynamic_cast<ConditionalCommand*>(
-                            commands[static_cast<size_t>(branches[k])].get());
-                        if (conditional != nullptr) {
-                            conditional->SetBranches(branches[k + 1], i);
-                        }
-                    }
-                    if (auto* end = dynamic_cast<ConditionalCommand*>(
-                            commands[static_cast<size_t>(i)].get())) {
-                        end->SetBranches(i + 1, i);
-                    }
+                    open.back().push_back(i);
+                }
+                break;
+            case ConditionalRole::End: {
+                if (open.empty()) {
+                    problem(i, "has no If before it");
                     break;
                 }
+                auto branches = std::move(open.back());
+                open.pop_back();
+                branches.push_back(i);
+                for (size_t k = 0; k + 1 < branches.size(); ++k) {
+                    auto* conditional = dynamic_cast<ConditionalCommand*>(
+                        commands[static_cast<size_t>(branches[k])].get());
+                    if (conditional != nullptr) {
+                        conditional->SetBranches(branches[k + 1], i);
+                    }
+                }
+                if (auto* end =
+                        dynamic_cast<ConditionalCommand*>(commands[static_cast<size_t>(i)].get())) {
+                    end->SetBranches(i + 1, i);
+                }
+                break;
             }
         }
-        for (const auto& structure : open) {
-            problem(structure.front(), "is never closed with End");
-            // An unclosed If skips to the end of the block when false, so play goes on.
-            int endOfBlock = static_cast<int>(commands.size());
-            for (size_t k = 0; k < structure.size(); ++k) {
-                auto* conditional = dynamic_cast<ConditionalCommand*>(
-                    commands[static_cast<size_t>(structure[k])].get());
-                if (conditional != nullptr) {
-                    conditional->SetBranches(
-                        k + 1 < structure.size() ? structure[k + 1] : endOfBlock, endOfBlock - 1);
-                }
+    }
+    for (const auto& structure : open) {
+        problem(structure.front(), "is never closed with End");
+        // An unclosed If skips to the end of the block when false, so play goes on.
+        int endOfBlock = static_cast<int>(commands.size());
+        for (size_t k = 0; k < structure.size(); ++k) {
+            auto* conditional = dynamic_cast<ConditionalCommand*>(
+                commands[static_cast<size_t>(structure[k])].get());
+            if (conditional != nullptr) {
+                conditional->SetBranches(k + 1 < structure.size() ? structure[k + 1] : endOfBlock,
+                                         endOfBlock - 1);
             }
         }
     }

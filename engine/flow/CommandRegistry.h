@@ -49,6 +49,7 @@ public:
     bool IsBuiltin(std::string_view typeName) const;
 
 private:
+    friend class ChapterLoader;
     struct Entry {
         std::unique_ptr<CommandInfo> info;
         Factory factory;

@@ -1,5 +1,8 @@
 #include "engine/flow/FieldReader.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
@@ -12,21 +15,108 @@ namespace engine::flow {
 using Json = json::Element;
 using json::Excerpt;
 
-FieldReader::FieldReader(const Json& fields, Flowchart& flowchart, LoadReport& report,
-                         Diagnostic place)
-    : _flowchart(&flowchart), _report(&report), _place(std::move(place)), _fields(fields, *this) {}
+FieldReader::FieldReader(const Json& fields, Flowchart& flowchart, LoadReport& report, Place place)
+    : _flowchart(&flowchart), _report(&report), _place(place), _object(&fields) {
+    if (fields.is_object()) {
+        for (auto [key, value] : simdjson::dom::object(fields)) {
+            _ownMembers.push_back({key, value});
+        }
+    }
+    Collect(_ownMembers.data(), _ownMembers.size());
+}
 
 FieldReader::FieldReader(const Json& fields, const json::Member* members, std::size_t count,
-                         Flowchart& flowchart, LoadReport& report, Diagnostic place)
-    : _flowchart(&flowchart),
-      _report(&report),
-      _place(std::move(place)),
-      _fields(fields, members, count, *this) {}
+                         Flowchart& flowchart, LoadReport& report, Place place)
+    : _flowchart(&flowchart), _report(&report), _place(place), _object(&fields) {
+    Collect(members, count);
+}
+
+FieldReader::~FieldReader() = default;
+
+std::uint64_t FieldReader::HeadOf(std::string_view key) {
+    std::uint64_t head = 0;
+    if (key.size() >= sizeof head) {
+        std::memcpy(&head, key.data(), sizeof head);
+        return head;
+    }
+    for (std::size_t i = 0; i < key.size(); ++i) {
+        head |= std::uint64_t{static_cast<unsigned char>(key[i])} << (8 * i);
+    }
+    return head;
+}
+
+std::uint64_t FieldReader::BitOf(std::uint64_t head, std::size_t size) {
+    return std::uint64_t{1} << (((head * 0x9E3779B97F4A7C15ULL) >> 58 ^ size) & 63U);
+}
+
+void FieldReader::Collect(const json::Member* members, std::size_t count) {
+    _members = members;
+    _count = count;
+    if (count > LocalFields) {
+        _ownHeads.resize(count);
+        _heads = _ownHeads.data();
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        _heads[i] = HeadOf(members[i].key);
+        _keyBits |= BitOf(_heads[i], members[i].key.size());
+    }
+}
+
+bool FieldReader::KeyMatches(std::size_t index, std::uint64_t head, std::string_view name) const {
+    std::string_view key = _members[index].key;
+    return _heads[index] == head && key.size() == name.size() &&
+           (name.size() <= 8 || key.substr(8) == name.substr(8));
+}
+
+bool FieldReader::IsRead(std::size_t index) const {
+    if (index < 64) {
+        return (_readMask >> index & 1U) != 0;
+    }
+    return index - 64 < _readPast64.size() && _readPast64[index - 64];
+}
+
+void FieldReader::SetRead(std::size_t index) {
+    if (index < 64) {
+        _readMask |= std::uint64_t{1} << index;
+        return;
+    }
+    if (_readPast64.size() <= index - 64) {
+        _readPast64.resize(index - 64 + 1);
+    }
+    _readPast64[index - 64] = true;
+}
+
+std::optional<Json> FieldReader::Find(std::string_view name) {
+    const std::uint64_t head = HeadOf(name);
+    if ((_keyBits & BitOf(head, name.size())) == 0) {
+        return std::nullopt;
+    }
+    std::optional<Json> found;
+    for (std::size_t i = 0; i < _count; ++i) {
+        if (KeyMatches(i, head, name)) {
+            SetRead(i);
+            found = _members[i].value;
+        }
+    }
+    // A null field reads as absent.
+    if (found && found->is_null()) {
+        return std::nullopt;
+    }
+    return found;
+}
+
+void FieldReader::MarkRead(std::string_view name) {
+    const std::uint64_t head = HeadOf(name);
+    for (std::size_t i = 0; i < _count; ++i) {
+        if (KeyMatches(i, head, name)) {
+            SetRead(i);
+        }
+    }
+}
 
 void FieldReader::Problem(std::string message) {
-    Diagnostic d = _place;
-    d.message = std::move(message);
-    _report->problems.push_back(std::move(d));
+    _report->problems.push_back({std::string(_place.block), _place.command,
+                                 std::string(_place.commandType), std::move(message)});
     ++_problems;
 }
 
@@ -40,38 +130,70 @@ void FieldReader::WrongItem(std::string_view field, std::size_t /*index*/,
 }
 
 bool FieldReader::Has(std::string_view name) const {
-    return _fields.Has(name);
+    const std::uint64_t head = HeadOf(name);
+    if ((_keyBits & BitOf(head, name.size())) == 0) {
+        return false;
+    }
+    for (std::size_t i = 0; i < _count; ++i) {
+        if (KeyMatches(i, head, name)) {
+            return true;
+        }
+    }
+    return false;
 }
 
-FieldReader::~FieldReader() = default;
-
 void FieldReader::MarkAllRead() {
-    _fields.MarkAllRead();
+    _allRead = true;
 }
 
 const nlohmann::json& FieldReader::Raw() {
-    _fields.MarkAllRead();
+    _allRead = true;
     if (!_tree) {
         // The element came out of a parsed document, so its minified text always parses.
-        _tree = std::make_unique<nlohmann::json>(
-            nlohmann::json::parse(simdjson::minify(_fields.Object())));
+        _tree = std::make_unique<nlohmann::json>(nlohmann::json::parse(simdjson::minify(*_object)));
     }
     return *_tree;
 }
 
 bool FieldReader::AnyUnread() const {
-    return !_fields.AllReadBut("type");
+    if (_allRead) {
+        return false;
+    }
+    for (std::size_t i = 0; i < _count; ++i) {
+        if (!IsRead(i) && _members[i].key != "type") {
+            return true;
+        }
+    }
+    return false;
 }
 
 std::vector<std::string> FieldReader::UnreadFields() const {
-    std::vector<std::string> unread = _fields.UnreadFields();
-    std::erase(unread, "type");
+    std::vector<std::string> unread;
+    if (_allRead) {
+        return unread;
+    }
+    for (std::size_t i = 0; i < _count; ++i) {
+        std::string_view key = _members[i].key;
+        if (!IsRead(i) && key != "type" &&
+            std::find(unread.begin(), unread.end(), key) == unread.end()) {
+            unread.emplace_back(key);
+        }
+    }
+    std::sort(unread.begin(), unread.end());
     return unread;
 }
 
 std::string FieldReader::Text(std::string_view name, std::string_view defaultValue) {
-    auto text = _fields.Text(name);
-    return text ? std::move(*text) : std::string(defaultValue);
+    auto field = Find(name);
+    if (!field) {
+        return std::string(defaultValue);
+    }
+    std::string_view text;
+    if (field->get_string().get(text) != simdjson::SUCCESS) {
+        WrongType(name, "a text", *field);
+        return std::string(defaultValue);
+    }
+    return std::string(text);
 }
 
 void FieldReader::CheckStoryText(std::string_view name, const std::string& text) {
@@ -97,19 +219,48 @@ std::string FieldReader::StoryText(std::string_view name, std::string_view defau
 }
 
 int FieldReader::Int(std::string_view name, int defaultValue) {
-    return _fields.Int(name).value_or(defaultValue);
+    auto field = Find(name);
+    if (!field) {
+        return defaultValue;
+    }
+    if (!json::IsWhole(*field)) {
+        WrongType(name, "a whole number", *field);
+        return defaultValue;
+    }
+    if (!json::FitsInt(*field)) {
+        WrongType(name, json::IntRangeText, *field);
+        return defaultValue;
+    }
+    return json::IntOf(*field);
 }
 
 float FieldReader::Float(std::string_view name, float defaultValue) {
-    return _fields.Float(name).value_or(defaultValue);
+    auto field = Find(name);
+    if (!field) {
+        return defaultValue;
+    }
+    if (!field->is_number()) {
+        WrongType(name, "a number", *field);
+        return defaultValue;
+    }
+    return static_cast<float>(json::NumberOf(*field));
 }
 
 bool FieldReader::Bool(std::string_view name, bool defaultValue) {
-    return _fields.Bool(name).value_or(defaultValue);
+    auto field = Find(name);
+    if (!field) {
+        return defaultValue;
+    }
+    bool value = false;
+    if (field->get_bool().get(value) != simdjson::SUCCESS) {
+        WrongType(name, "true or false", *field);
+        return defaultValue;
+    }
+    return value;
 }
 
 std::vector<std::string> FieldReader::TextList(std::string_view name) {
-    auto field = _fields.Find(name);
+    auto field = Find(name);
     if (!field) {
         return {};
     }
@@ -117,7 +268,18 @@ std::vector<std::string> FieldReader::TextList(std::string_view name) {
         Problem(fmt::format("field \"{}\" should be a list of texts", name));
         return {};
     }
-    return _fields.TextList(name).value_or(std::vector<std::string>{});
+    std::vector<std::string> texts;
+    std::size_t index = 0;
+    for (Json item : simdjson::dom::array(*field)) {
+        std::string_view text;
+        if (item.get_string().get(text) == simdjson::SUCCESS) {
+            texts.emplace_back(text);
+        } else {
+            WrongItem(name, index, "a text", item);
+        }
+        ++index;
+    }
+    return texts;
 }
 
 namespace {
@@ -153,7 +315,7 @@ VariableValue Read(const Json& value, VariableType type) {
 }  // namespace
 
 ValueOperand FieldReader::Value(std::string_view name, VariableType type) {
-    auto field = _fields.Find(name);
+    auto field = Find(name);
     if (!field) {
         return ValueOperand(DefaultValue(type));
     }
@@ -206,7 +368,7 @@ Operand<T> ToOperand(const ValueOperand& value, T fallback) {
 
 IntegerOperand FieldReader::IntegerOp(std::string_view name, int defaultValue) {
     if (!Has(name)) {
-        _fields.MarkRead(name);
+        MarkRead(name);
         return IntegerOperand(defaultValue);
     }
     return ToOperand<int>(Value(name, VariableType::Integer), defaultValue);
@@ -214,7 +376,7 @@ IntegerOperand FieldReader::IntegerOp(std::string_view name, int defaultValue) {
 
 FloatOperand FieldReader::FloatOp(std::string_view name, float defaultValue) {
     if (!Has(name)) {
-        _fields.MarkRead(name);
+        MarkRead(name);
         return FloatOperand(defaultValue);
     }
     return ToOperand<float>(Value(name, VariableType::Float), defaultValue);
@@ -222,7 +384,7 @@ FloatOperand FieldReader::FloatOp(std::string_view name, float defaultValue) {
 
 TextOperand FieldReader::TextOp(std::string_view name, std::string_view defaultValue) {
     if (!Has(name)) {
-        _fields.MarkRead(name);
+        MarkRead(name);
         return TextOperand(std::string(defaultValue));
     }
     return ToOperand<std::string>(Value(name, VariableType::Text), std::string(defaultValue));
@@ -230,7 +392,7 @@ TextOperand FieldReader::TextOp(std::string_view name, std::string_view defaultV
 
 BoolOperand FieldReader::BoolOp(std::string_view name, bool defaultValue) {
     if (!Has(name)) {
-        _fields.MarkRead(name);
+        MarkRead(name);
         return BoolOperand(defaultValue);
     }
     return ToOperand<bool>(Value(name, VariableType::Bool), defaultValue);
@@ -238,7 +400,7 @@ BoolOperand FieldReader::BoolOp(std::string_view name, bool defaultValue) {
 
 Variable* FieldReader::VariableRef(std::string_view name,
                                    std::initializer_list<VariableType> allowed, bool required) {
-    auto field = _fields.Find(name);
+    auto field = Find(name);
     if (!field) {
         if (required) {
             Problem(fmt::format("field \"{}\" must name a variable", name));
@@ -273,7 +435,7 @@ Variable* FieldReader::VariableRef(std::string_view name,
 }
 
 Block* FieldReader::BlockRef(std::string_view name, bool required) {
-    auto field = _fields.Find(name);
+    auto field = Find(name);
     if (!field || (field->is_string() && std::string_view(*field).empty())) {
         if (required) {
             Problem(fmt::format("field \"{}\" must name a target block", name));
@@ -292,7 +454,7 @@ Block* FieldReader::BlockRef(std::string_view name, bool required) {
 }
 
 Character* FieldReader::CharacterRef(std::string_view name, bool required) {
-    auto field = _fields.Find(name);
+    auto field = Find(name);
     if (!field) {
         if (required) {
             Problem(fmt::format("field \"{}\" must name a character", name));

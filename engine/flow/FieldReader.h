@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "engine/flow/LoadReport.h"
 #include "engine/flow/Operand.h"
 #include "engine/json/ObjectReader.h"
+#include "engine/json/SimdJson.h"
 
 namespace engine::flow {
 
@@ -25,11 +28,18 @@ class Flowchart;
 // An operand field holds either a literal ("value": 3) or a variable ({"variable": "courage"}).
 class FieldReader : private json::BasicFieldProblems<simdjson::dom::element> {
 public:
+    // Where the command is, for its problems: views that must outlive the reader, so that a
+    // command without problems copies no names.
+    struct Place {
+        std::string_view block;
+        int command = -1;
+        std::string_view commandType;
+    };
     FieldReader(const simdjson::dom::element& fields, Flowchart& flowchart, LoadReport& report,
-                Diagnostic place);
+                Place place);
     // With the object's members already collected (they must outlive the reader).
     FieldReader(const simdjson::dom::element& fields, const json::Member* members,
-                std::size_t count, Flowchart& flowchart, LoadReport& report, Diagnostic place);
+                std::size_t count, Flowchart& flowchart, LoadReport& report, Place place);
     ~FieldReader() override;
     FieldReader(const FieldReader&) = delete;
     FieldReader& operator=(const FieldReader&) = delete;
@@ -72,16 +82,41 @@ public:
     bool AnyUnread() const;
 
 private:
+    // Each key's first eight bytes as a number, so that a key is told apart by one comparison,
+    // and one bit per key (of 64) so that most reads of an absent field look at no key at all.
+    static std::uint64_t HeadOf(std::string_view key);
+    static std::uint64_t BitOf(std::uint64_t head, std::size_t size);
+    void Collect(const json::Member* members, std::size_t count);
+    bool KeyMatches(std::size_t index, std::uint64_t head, std::string_view name) const;
+    // The last member of that name (an object may repeat a key), every one of that name marked
+    // read; empty when absent or null.
+    std::optional<simdjson::dom::element> Find(std::string_view name);
+    void MarkRead(std::string_view name);
+    bool IsRead(std::size_t index) const;
+    void SetRead(std::size_t index);
+
     void WrongType(std::string_view field, std::string_view expected,
                    const simdjson::dom::element& found) override;
     void WrongItem(std::string_view field, std::size_t index, std::string_view expected,
                    const simdjson::dom::element& found) override;
     void CheckStoryText(std::string_view name, const std::string& text);
 
+    static constexpr std::size_t LocalFields = 24;
     Flowchart* _flowchart;
     LoadReport* _report;
-    Diagnostic _place;
-    json::BasicObjectReader<simdjson::dom::element> _fields;
+    Place _place;
+    const simdjson::dom::element* _object;
+    const json::Member* _members = nullptr;
+    std::size_t _count = 0;
+    std::uint64_t _localHeads[LocalFields];  // NOLINT: filled up to _count only
+    std::uint64_t* _heads = _localHeads;
+    std::uint64_t _keyBits = 0;
+    // For objects the caller did not collect, or with more members than fit above.
+    std::vector<json::Member> _ownMembers;
+    std::vector<std::uint64_t> _ownHeads;
+    std::uint64_t _readMask = 0;
+    std::vector<bool> _readPast64;
+    bool _allRead = false;
     std::unique_ptr<nlohmann::json> _tree;
     int _problems = 0;
 };

@@ -131,6 +131,17 @@ LoadReport Flowchart::LoadDocument(const Expected<json::Document, json::ParseFai
 }
 
 Variable* Flowchart::FindVariable(std::string_view key) const {
+    // Said lines look their variables up as they are loaded and as they are said; most chapters
+    // have a handful, which a look along the list finds sooner than a hash of the key.
+    constexpr std::size_t FewVariables = 8;
+    if (_variables.size() <= FewVariables) {
+        for (const auto& variable : _variables) {
+            if (variable->key == key) {
+                return variable.get();
+            }
+        }
+        return nullptr;
+    }
     auto it = _variableIndex.find(key);
     return it == _variableIndex.end() ? nullptr : it->second;
 }

@@ -228,7 +228,30 @@ ParsedText ParseText(std::string_view text) {
     return Walker(text, Walker::Purpose::Parse).Run([](const std::string&) {});
 }
 
+namespace {
+// True when every brace of the text opens a variable reference closed before the next brace:
+// then it has no tags, and nothing to report.
+bool OnlyVariableReferences(std::string_view text) {
+    size_t open = text.find('{');
+    while (open != std::string_view::npos) {
+        if (open + 1 >= text.size() || text[open + 1] != '$') {
+            return false;
+        }
+        size_t close = text.find('}', open + 2);
+        size_t next = text.find('{', open + 1);
+        if (close == std::string_view::npos || (next != std::string_view::npos && next < close)) {
+            return false;
+        }
+        open = next;
+    }
+    return true;
+}
+}  // namespace
+
 std::vector<std::string> CheckTextTags(std::string_view text) {
+    if (OnlyVariableReferences(text)) {
+        return {};
+    }
     std::vector<std::string> problems;
     Walker(text, Walker::Purpose::Check).Run([&](std::string message) {
         problems.push_back(std::move(message));
