@@ -5,6 +5,7 @@
 //   peer_flow CHAPTER.json SCENES REPEATS TRANSCRIPT
 //   peer_flow CHAPTER.json SCENES --memory     one load, play, save and restore: peak memory only
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -35,11 +36,26 @@ using namespace engine;
 using namespace engine::flow;
 using Clock = std::chrono::steady_clock;
 
+double CpuMillis() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// Wall and CPU milliseconds of each run of a phase: on a busy machine the wall time also counts
+// the time the process waited for a core, the CPU time does not.
+struct Times {
+    std::vector<double> wall;
+    std::vector<double> cpu;
+};
+
 template <typename F>
-double Millis(F&& f) {
+void Measure(Times& times, F&& f) {
+    double cpuStart = CpuMillis();
     auto start = Clock::now();
     f();
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    times.wall.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    times.cpu.push_back(CpuMillis() - cpuStart);
 }
 
 double Median(std::vector<double> values) {
@@ -160,25 +176,25 @@ int Run(int argc, char** argv) {
     RuntimeLoop loop;
     // Each load goes into a new flowchart, as a chapter is loaded when its scene starts; taking
     // the last one apart happens outside the timing.
-    std::vector<double> loads;
+    Times loads;
     for (int i = 0; i < repeats; ++i) {
         Node& root = loop.engine->CreateRoot("load");
         auto& fresh = root.AddComponent<Flowchart>();
         fresh.autoStart = false;
-        loads.push_back(Millis([&] {
+        Measure(loads, [&] {
             auto report = fresh.LoadText(chapter, "chapter.json");
             if (!report.Clean()) {
                 std::cerr << "peer_flow: the chapter does not load cleanly\n";
                 std::exit(1);
             }
-        }));
+        });
         loop.engine->Destroy(root);
         loop.engine->Step();
     }
     (void)loop.flowchart->LoadText(chapter, "chapter.json");
-    std::vector<double> plays;
+    Times plays;
     for (int i = 0; i < repeats; ++i) {
-        plays.push_back(Millis([&] { loop.Play(scenes); }));
+        Measure(plays, [&] { loop.Play(scenes); });
     }
 
     auto playerEngine = NewEngine();
@@ -187,9 +203,9 @@ int Run(int argc, char** argv) {
     playerEngine->Step();
     auto played = PlayHeadless(player, *playerEngine, scenes);
     std::ofstream(argv[4], std::ios::binary) << played.text;
-    std::vector<double> players;
+    Times players;
     for (int i = 0; i < repeats; ++i) {
-        players.push_back(Millis([&] { (void)PlayHeadless(player, *playerEngine, scenes); }));
+        Measure(players, [&] { (void)PlayHeadless(player, *playerEngine, scenes); });
     }
 
     // The history as the game saves it on reaching the last scene, and its restore, which resumes
@@ -197,24 +213,26 @@ int Run(int argc, char** argv) {
     SaveManager& manager = SaveManager::For(*loop.engine);
     loop.Play(scenes);
     std::string saved;
-    std::vector<double> saves;
+    Times saves;
     for (int i = 0; i < repeats * 5; ++i) {
-        saves.push_back(Millis([&] { saved = manager.HistoryText(); }));
+        Measure(saves, [&] { saved = manager.HistoryText(); });
     }
-    std::vector<double> restores;
+    Times restores;
     for (int i = 0; i < repeats * 5; ++i) {
-        restores.push_back(Millis([&] {
+        Measure(restores, [&] {
             if (!manager.SetHistoryText(saved).Ok() || !manager.RestoreLatest()) {
                 std::cerr << "peer_flow: the saved history does not restore\n";
                 std::exit(1);
             }
-        }));
+        });
     }
     std::cout
         << fmt::format(
-               R"({{"runtime":"talebound","scenes":{},"load_ms":{},"play_ms":{},"player_ms":{},"lines":{},"save_ms":{},"save_bytes":{},"restore_ms":{}}})",
-               scenes, Median(loads), Median(plays), Median(players), played.lines, Median(saves),
-               saved.size(), Median(restores))
+               R"({{"runtime":"talebound","scenes":{},"load_ms":{},"play_ms":{},"player_ms":{},"lines":{},"save_ms":{},"save_bytes":{},"restore_ms":{},)"
+               R"("load_cpu_ms":{},"play_cpu_ms":{},"player_cpu_ms":{},"save_cpu_ms":{},"restore_cpu_ms":{}}})",
+               scenes, Median(loads.wall), Median(plays.wall), Median(players.wall), played.lines,
+               Median(saves.wall), saved.size(), Median(restores.wall), Median(loads.cpu),
+               Median(plays.cpu), Median(players.cpu), Median(saves.cpu), Median(restores.cpu))
         << std::endl;
     return 0;
 }

@@ -16,10 +16,24 @@ function median(values) {
   return sorted[Math.floor(sorted.length / 2)];
 }
 
+// Wall and CPU milliseconds (the CPU time of the whole process, its collector's threads too).
+let lastCpuMs = 0;
 function timed(fn) {
+  const cpuStart = process.cpuUsage();
   const start = process.hrtime.bigint();
   const result = fn();
-  return [Number(process.hrtime.bigint() - start) / 1e6, result];
+  const ms = Number(process.hrtime.bigint() - start) / 1e6;
+  const cpu = process.cpuUsage(cpuStart);
+  lastCpuMs = (cpu.user + cpu.system) / 1e3;
+  return [ms, result];
+}
+
+// Runs fn, adding its wall and CPU milliseconds to the lists; returns what fn returned.
+function measure(walls, cpus, fn) {
+  const [ms, result] = timed(fn);
+  walls.push(ms);
+  cpus.push(lastCpuMs);
+  return result;
 }
 
 // Continues to the next choices, writing what a player reads.
@@ -72,39 +86,37 @@ function main() {
   const repeats = Number(repeatsText);
 
   const loads = [];
+  const loadCpus = [];
   let story = null;
   for (let i = 0; i < repeats; ++i) {
-    const [ms, loaded] = timed(() => new Story(text));
-    loads.push(ms);
-    story = loaded;
+    story = measure(loads, loadCpus, () => new Story(text));
   }
 
   const lines = [];
   let saved = play(story, scenes, (line) => lines.push(line));
   fs.writeFileSync(transcriptPath, lines.join('\n') + '\n');
   const plays = [];
+  const playCpus = [];
   for (let i = 0; i < repeats; ++i) {
     story.ResetState();
-    const [ms, state] = timed(() => play(story, scenes, () => {}));
-    plays.push(ms);
-    saved = state;
+    saved = measure(plays, playCpus, () => play(story, scenes, () => {}));
   }
 
   // The save as the game would make it on entering the last scene.
   story.state.LoadJson(saved);
   const saves = [];
+  const saveCpus = [];
   for (let i = 0; i < repeats * 5; ++i) {
-    saves.push(timed(() => story.state.toJson())[0]);
+    measure(saves, saveCpus, () => story.state.toJson());
   }
   // A restore resumes the scene up to its options, as ours does.
   const restores = [];
+  const restoreCpus = [];
   for (let i = 0; i < repeats * 5; ++i) {
-    restores.push(
-      timed(() => {
-        story.state.LoadJson(saved);
-        story.ContinueMaximally();
-      })[0],
-    );
+    measure(restores, restoreCpus, () => {
+      story.state.LoadJson(saved);
+      story.ContinueMaximally();
+    });
   }
   console.log(
     JSON.stringify({
@@ -116,6 +128,10 @@ function main() {
       save_ms: median(saves),
       save_bytes: Buffer.byteLength(saved, 'utf8'),
       restore_ms: median(restores),
+      load_cpu_ms: median(loadCpus),
+      play_cpu_ms: median(playCpus),
+      save_cpu_ms: median(saveCpus),
+      restore_cpu_ms: median(restoreCpus),
     }),
   );
 }

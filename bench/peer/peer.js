@@ -28,13 +28,19 @@ function runJson(command, args) {
   return JSON.parse(out.trim().split('\n').pop());
 }
 
-// Wall milliseconds of a whole process, standard input from a file.
-function processMillis(command, args, inputFile) {
+// GNU time reports a child's CPU time; without it the CPU columns stay empty.
+const gnuTime = fs.existsSync('/usr/bin/time') ? '/usr/bin/time' : null;
+
+// Wall and CPU milliseconds of a whole process, standard input from a file, and its output.
+function processTimes(command, args, inputFile) {
   const input = inputFile ? fs.readFileSync(inputFile) : undefined;
+  const [run, runArgs] = gnuTime ? [gnuTime, ['-f', 'cpu %U %S', command, ...args]] : [command, args];
   const start = process.hrtime.bigint();
-  const result = spawnSync(command, args, { input, maxBuffer: 1 << 28 });
+  const result = spawnSync(run, runArgs, { input, maxBuffer: 1 << 28 });
   const ms = Number(process.hrtime.bigint() - start) / 1e6;
-  return [ms, result.stdout.toString('utf8')];
+  const times = /cpu ([0-9.]+) ([0-9.]+)\s*$/.exec(result.stderr.toString('utf8'));
+  const cpuMs = times ? (Number(times[1]) + Number(times[2])) * 1e3 : NaN;
+  return [ms, cpuMs, result.stdout.toString('utf8')];
 }
 
 function mediansOf(runs) {
@@ -49,10 +55,14 @@ function mediansOf(runs) {
 // load and loop, and the start-up is reported beside them.
 execFileSync('node', [path.join(here, 'generate.js'), '1', work]);
 const startupMs = [];
+const startupCpuMs = [];
 for (let r = 0; r < Math.max(rounds, 5); ++r) {
-  startupMs.push(processMillis(storyctl, ['play', path.join(work, 'chapter-1.json')])[0]);
+  const [ms, cpuMs] = processTimes(storyctl, ['play', path.join(work, 'chapter-1.json')]);
+  startupMs.push(ms);
+  startupCpuMs.push(cpuMs);
 }
 const storyctlStartupMs = median(startupMs);
+const storyctlStartupCpuMs = median(startupCpuMs);
 
 const rows = [];
 let transcriptsMatch = true;
@@ -65,7 +75,9 @@ for (const n of sizes) {
   const ours = [];
   const ink = [];
   const storyctlMs = [];
+  const storyctlCpuMs = [];
   const inkProcessMs = [];
+  const inkProcessCpuMs = [];
   const oursRss = [];
   const inkRss = [];
   let storyctlText = '';
@@ -76,10 +88,13 @@ for (const n of sizes) {
       runJson('node', [path.join(here, 'ink-run.js'), story, String(n), repeats,
         path.join(work, `ink-${n}.txt`)]),
     );
-    const [ctlMs, ctlOut] = processMillis(storyctl, ['play', chapter], choices);
+    const [ctlMs, ctlCpuMs, ctlOut] = processTimes(storyctl, ['play', chapter], choices);
     storyctlMs.push(ctlMs);
+    storyctlCpuMs.push(ctlCpuMs);
     storyctlText = ctlOut;
-    inkProcessMs.push(processMillis('node', [path.join(here, 'ink-play.js'), story, String(n)])[0]);
+    const [inkMs, inkCpuMs] = processTimes('node', [path.join(here, 'ink-play.js'), story, String(n)]);
+    inkProcessMs.push(inkMs);
+    inkProcessCpuMs.push(inkCpuMs);
     oursRss.push(runJson(peerFlow, [chapter, String(n), '--memory']).peak_rss_mib);
     inkRss.push(runJson('node', [path.join(here, 'ink-run.js'), story, String(n), '--memory']).peak_rss_mib);
   }
@@ -98,7 +113,9 @@ for (const n of sizes) {
     ours: { ...mediansOf(ours), peak_rss_mib: median(oursRss) },
     ink: { ...mediansOf(ink), peak_rss_mib: median(inkRss) },
     storyctlMs: median(storyctlMs),
+    storyctlCpuMs: median(storyctlCpuMs),
     inkProcessMs: median(inkProcessMs),
+    inkProcessCpuMs: median(inkProcessCpuMs),
     same,
     storyctlSame,
     bytes: oursText.length,
@@ -138,8 +155,34 @@ for (const r of rows) {
   );
 }
 
-// The aims.
+// The same on CPU time, which the machine's other work disturbs less.
+const storyctlPlayCpuMs = (r) => Math.max(r.storyctlCpuMs - storyctlStartupCpuMs, 0);
+console.log('');
+console.log(`CPU time (storyctl start-up ${storyctlStartupCpuMs.toFixed(1)} ms, taken off its play below)`);
+console.log('');
+console.log('| N | load | restore | play | save | headless player ÷ loop | storyctl play ÷ (load + loop) | storyctl play vs inkjs process |');
+console.log('|---|---|---|---|---|---|---|---|');
+for (const r of rows) {
+  const o = r.ours;
+  const i = r.ink;
+  console.log(
+    `| ${r.n} | ${x(i.load_cpu_ms, o.load_cpu_ms)} | ${x(i.restore_cpu_ms, o.restore_cpu_ms)} | ` +
+      `${x(i.play_cpu_ms, o.play_cpu_ms)} | ${x(i.save_cpu_ms, o.save_cpu_ms)} | ` +
+      `${f(o.player_cpu_ms / o.play_cpu_ms, 2)} | ${f(storyctlPlayCpuMs(r) / (o.load_cpu_ms + o.play_cpu_ms), 2)} | ` +
+      `${x(r.inkProcessCpuMs, r.storyctlCpuMs)} less |`,
+  );
+}
+
+// The aims, on wall time and on CPU time.
 const at = (n) => rows.find((r) => r.n === n);
+const cpuAims = [
+  ['load ≥ 10× inkjs at N = 1,000 and 10,000', [1000, 10000].every((n) => at(n).ink.load_cpu_ms / at(n).ours.load_cpu_ms >= 10)],
+  ['restore ≥ 10× inkjs at every N', rows.every((r) => r.ink.restore_cpu_ms / r.ours.restore_cpu_ms >= 10)],
+  ['headless player within 1.5× of the runtime loop at every N', rows.every((r) => r.ours.player_cpu_ms <= 1.5 * r.ours.play_cpu_ms)],
+  ['storyctl play (start-up off) within 1.5× of load + runtime loop at every N', rows.every((r) => storyctlPlayCpuMs(r) <= 1.5 * (r.ours.load_cpu_ms + r.ours.play_cpu_ms))],
+  ['play ≥ 30× inkjs at every N', rows.every((r) => r.ink.play_cpu_ms / r.ours.play_cpu_ms >= 30)],
+];
+const cpuMet = new Map(cpuAims);
 const aims = [
   ['load ≥ 10× inkjs at N = 1,000 and 10,000', [1000, 10000].every((n) => at(n).ink.load_ms / at(n).ours.load_ms >= 10)],
   ['restore ≥ 10× inkjs at every N', rows.every((r) => r.ink.restore_ms / r.ours.restore_ms >= 10)],
@@ -153,5 +196,9 @@ const aims = [
   ['transcripts byte-identical (headless player, storyctl, inkjs)', transcriptsMatch],
 ];
 console.log('');
-for (const [name, met] of aims) console.log(`${met ? 'met    ' : 'NOT MET'}  ${name}`);
+console.log('wall   CPU');
+for (const [name, met] of aims) {
+  const cpu = cpuMet.has(name) ? (cpuMet.get(name) ? 'met    ' : 'NOT MET') : '       ';
+  console.log(`${met ? 'met    ' : 'NOT MET'}${cpu}  ${name}`);
+}
 process.exitCode = transcriptsMatch ? 0 : 1;

@@ -325,10 +325,11 @@ void ChapterLoader::LoadBlocks(const Element& blocks) {
         }
         simdjson::dom::array entries(*commands);
         block._commands.reserve(entries.size());
+        // A command's members, collected once for every read of its fields; made once for the
+        // block, as making it zeroes every slot.
+        std::array<json::Member, 24> members;
         for (Element entry : entries) {
             int index = static_cast<int>(block._commands.size());
-            // A command's members, collected once for every read of its fields.
-            std::array<json::Member, 24> members;
             auto collected = json::CollectMembers(entry, members.data(), members.size());
             auto typeMember = collected ? json::MemberOf(members.data(), *collected, "type")
                                         : MemberOf(entry, "type");
