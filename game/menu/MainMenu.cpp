@@ -14,7 +14,9 @@
 #include "game/data/FirebaseController.h"
 #include "game/menu/AddRewardPopup.h"
 #include "game/menu/ClockText.h"
+#include "game/menu/FeaturedStoryItem.h"
 #include "game/menu/StoryPreViewPage.h"
+#include "game/menu/TestAddDiamonds.h"
 #include "game/menu/WatchAd.h"
 #include "game/monetization/MaxSDKController.h"
 #include "game/story/catalogue/StoryDataInfo.h"
@@ -68,6 +70,25 @@ void MainMenu::Init(const std::vector<std::shared_ptr<StoryDataInfo>>& stories,
             scroll.section->SetActive(tiles > 0);
         }
     }
+    if (!_featuredHandlersBound) {
+        _featuredHandlersBound = true;
+        if (firstFeaturedItem) {
+            _featuredClicks.push_back(firstFeaturedItem->EventReadClicked.Subscribe([this] {
+                if (_firstFeatured) {
+                    ShowStoryInfo(_firstFeatured);
+                }
+            }));
+        }
+        if (secondFeaturedItem) {
+            _featuredClicks.push_back(secondFeaturedItem->EventReadClicked.Subscribe([this] {
+                if (_secondFeatured) {
+                    ShowStoryInfo(_secondFeatured);
+                }
+            }));
+        }
+    }
+    ResolveFeatured();
+    BindDebugDiamonds();
     if (storyPreviewPage) {
         storyPreviewPage->Init(firebaseController);
         _previewSelect = storyPreviewPage->OnSelectStory.Subscribe(
@@ -84,6 +105,56 @@ void MainMenu::Init(const std::vector<std::shared_ptr<StoryDataInfo>>& stories,
     }
     RestoreCooldown();
     UpdateWindow();
+}
+
+void MainMenu::OnEnable() {
+    _languageSubscription =
+        UILocalizationManager::OnLanguageChanged().Subscribe([this] { ResolveFeatured(); });
+}
+
+void MainMenu::OnDisable() {
+    _languageSubscription.Reset();
+}
+
+std::shared_ptr<StoryDataInfo> MainMenu::FindFeatured(const std::string& en,
+                                                      const std::string& ru) const {
+    std::string language = "EN";
+    if (auto* localization = UILocalizationManager::Instance()) {
+        language = localization->CurrentLanguage();
+    } else if (auto* prefs = GetEngine().Find<engine::PreferenceStore>()) {
+        language = prefs->GetString("language_code", "EN");
+    }
+    const std::string& wanted = language == "RU" ? ru : en;
+    const std::string& other = language == "RU" ? en : ru;
+    for (const auto* name : {&wanted, &other}) {
+        for (const auto& story : _storiesCache) {
+            if (story->StoryName() == *name) {
+                return story;
+            }
+        }
+    }
+    return nullptr;
+}
+
+void MainMenu::ResolveFeatured() {
+    _firstFeatured = FindFeatured(firstFeaturedNameEN, firstFeaturedNameRU);
+    _secondFeatured = FindFeatured(secondFeaturedNameEN, secondFeaturedNameRU);
+    if (firstFeaturedItem) {
+        firstFeaturedItem->Show(_firstFeatured);
+    }
+    if (secondFeaturedItem) {
+        secondFeaturedItem->Show(_secondFeatured);
+    }
+}
+
+void MainMenu::BindDebugDiamonds() {
+    IntegerHandler* diamonds =
+        showDebug && _firebaseController != nullptr && _firebaseController->DataBase
+            ? &_firebaseController->DataBase->DiamondHandler()
+            : nullptr;
+    for (auto* widget : GetNode().GetComponentsInChildren<TestAddDiamonds>()) {
+        widget->diamondHandler = diamonds;
+    }
 }
 
 void MainMenu::UpdateWindow() {
@@ -151,16 +222,18 @@ void MainMenu::ADS_Click() {
         if (ads == nullptr) {
             return;
         }
-        ads->TryShowReward([self](bool earned) {
-            if (!self || !earned || !self->addRewardPopup) {
-                return;
-            }
-            self->addRewardPopup->Show(self->adsReward, [self] {
-                if (self) {
-                    self->PayAdvertReward();
+        ads->TryShowReward(
+            [self](bool earned) {
+                if (!self || !earned || !self->addRewardPopup) {
+                    return;
                 }
-            });
-        });
+                self->addRewardPopup->Show(self->adsReward, [self] {
+                    if (self) {
+                        self->PayAdvertReward();
+                    }
+                });
+            },
+            "menu_diamonds");
     });
 }
 

@@ -17,6 +17,7 @@
 namespace talebound {
 
 class AddRewardPopup;
+class FeaturedStoryItem;
 class FirebaseController;
 class WatchAd;
 class StoryPreViewPage;
@@ -48,6 +49,13 @@ public:
     engine::Handle<engine::Node> baseTimer;
     engine::Handle<engine::Node> adsText;
     engine::Handle<engine::ui::Text> timerText;
+    // The featured carousel's two cards and the display names of their stories per language.
+    engine::Handle<FeaturedStoryItem> firstFeaturedItem;
+    engine::Handle<FeaturedStoryItem> secondFeaturedItem;
+    std::string firstFeaturedNameEN = "The Night Archive";
+    std::string firstFeaturedNameRU = "Ночной архив";
+    std::string secondFeaturedNameEN = "The Summer Contract";
+    std::string secondFeaturedNameRU = "Летний контракт";
     // Opens the bonus calendar (the screen controller binds it).
     engine::Handle<engine::ui::Button> bonusButton;
     int adsCooldown = 180;
@@ -82,13 +90,22 @@ public:
         return _storyHandlers;
     }
     const std::shared_ptr<StoryDataInfo>& LastStoryInfo() const { return _lastStoryInfo; }
+    const std::shared_ptr<StoryDataInfo>& FirstFeatured() const { return _firstFeatured; }
+    const std::shared_ptr<StoryDataInfo>& SecondFeatured() const { return _secondFeatured; }
+    // Finds the two featured stories by their names in the current language, else the other one.
+    void ResolveFeatured();
+    // Lets the TestAddDiamonds widgets under the menu pay, only when the debug buttons are on.
+    void BindDebugDiamonds();
 
 protected:
+    void OnEnable() override;
+    void OnDisable() override;
     void Update() override;
 
 private:
     void RestoreCooldown();
     void PayAdvertReward();
+    std::shared_ptr<StoryDataInfo> FindFeatured(const std::string& en, const std::string& ru) const;
 
     bool _timerRunning = false;
     long long _timerStart = 0;
@@ -99,6 +116,11 @@ private:
     engine::Subscription _previewSelect;
     std::shared_ptr<StoryDataInfo> _lastStoryInfo;
     std::vector<std::shared_ptr<StoryDataInfo>> _storiesCache;
+    std::shared_ptr<StoryDataInfo> _firstFeatured;
+    std::shared_ptr<StoryDataInfo> _secondFeatured;
+    bool _featuredHandlersBound = false;
+    std::vector<engine::Subscription> _featuredClicks;
+    engine::Subscription _languageSubscription;
     FirebaseController* _firebaseController = nullptr;
 };
 

@@ -5,14 +5,19 @@
 
 #include "engine/ui/PrefabLoader.h"
 #include "game/menu/AddRewardPopup.h"
+#include "game/menu/AutoScroller.h"
 #include "game/menu/ButtonPunch.h"
 #include "game/menu/ClampRewardPopup.h"
+#include "game/menu/ContentChanger.h"
+#include "game/menu/FeaturedStoryItem.h"
 #include "game/menu/MainMenu.h"
 #include "game/menu/MenuCardHandler.h"
 #include "game/menu/MenuDiamondHandler.h"
 #include "game/menu/StoryPreViewPage.h"
 #include "game/menu/StoryUIHandler.h"
+#include "game/menu/TestAddDiamonds.h"
 #include "game/menu/WatchAd.h"
+#include "game/ui/themes/ThemePrefabTypes.h"
 
 namespace talebound {
 
@@ -73,6 +78,8 @@ void RegisterCurrencyPrefabTypes(engine::ui::PrefabLoader& loader) {
 }  // namespace
 
 void RegisterMenuPrefabTypes(engine::ui::PrefabLoader& loader) {
+    // The page dots are the themes' points.
+    RegisterThemePrefabTypes(loader);
     if (!loader.IsRegistered("MainMenu")) {
         loader.Register<MainMenu>("MainMenu", [](MainMenu& m, engine::ui::FieldReader& f) {
             f.Ref("storyPreviewPage", m.storyPreviewPage);
@@ -82,6 +89,12 @@ void RegisterMenuPrefabTypes(engine::ui::PrefabLoader& loader) {
             f.Ref("adsText", m.adsText);
             f.Ref("timerText", m.timerText);
             f.Ref("bonusButton", m.bonusButton);
+            f.Ref("firstFeaturedItem", m.firstFeaturedItem);
+            f.Ref("secondFeaturedItem", m.secondFeaturedItem);
+            f.String("firstFeaturedNameEN", m.firstFeaturedNameEN);
+            f.String("firstFeaturedNameRU", m.firstFeaturedNameRU);
+            f.String("secondFeaturedNameEN", m.secondFeaturedNameEN);
+            f.String("secondFeaturedNameRU", m.secondFeaturedNameRU);
             f.Int("adsCooldown", m.adsCooldown);
             f.Int("adsReward", m.adsReward);
             f.Int("maxRewardsInaRow", m.maxRewardsInaRow);
@@ -95,6 +108,28 @@ void RegisterMenuPrefabTypes(engine::ui::PrefabLoader& loader) {
         });
     }
     RegisterCurrencyPrefabTypes(loader);
+    if (!loader.IsRegistered("FeaturedStoryItem")) {
+        loader.Register<FeaturedStoryItem>("FeaturedStoryItem",
+                                           [](FeaturedStoryItem& i, engine::ui::FieldReader& f) {
+                                               f.Ref("readButton", i.readButton);
+                                               f.Ref("header", i.header);
+                                               f.Ref("title", i.title);
+                                           });
+        loader.Register<AutoScroller>("AutoScroller",
+                                      [](AutoScroller& a, engine::ui::FieldReader& f) {
+                                          f.Ref("simpleScrollSnap", a.simpleScrollSnap);
+                                          f.Float("changePageFrequency", a.changePageFrequency);
+                                          f.RefList("pageDots", a.pageDots);
+                                      });
+        loader.Register<ContentChanger>("ContentChanger",
+                                        [](ContentChanger& c, engine::ui::FieldReader& f) {
+                                            f.String("point", c.point);
+                                            f.Ref("pointContainer", c.pointContainer);
+                                            f.RefList("contents", c.contents);
+                                            f.Int("changeTime", c.changeTime);
+                                        });
+        loader.Register<TestAddDiamonds>("TestAddDiamonds");
+    }
     if (!loader.IsRegistered("StoryUIHandler")) {
         loader.Register<StoryUIHandler>("StoryUIHandler",
                                         [](StoryUIHandler& t, engine::ui::FieldReader& f) {

@@ -48,6 +48,7 @@ void GameInterstitials::Init() {
                 if (mine(u)) {
                     LoadInterstitial();
                     LogMessage("HIDDEN");
+                    OnWatched.Raise();
                 }
             }));
         _subscriptions.push_back(events.OnAdDisplayFailedEvent.Subscribe(

@@ -23,6 +23,8 @@ public:
     void LoadInterstitial();
     bool ShowInterstitial();
     int RetryAttempt() const { return _retryAttempt; }
+    // Raised when an interstitial shown here has been watched and closed.
+    engine::Event<> OnWatched;
 
 private:
     engine::Routine CheckTimeForInterstitialsCorr();

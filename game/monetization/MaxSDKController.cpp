@@ -46,6 +46,8 @@ void MaxSDKController::Init() {
 void MaxSDKController::OnSdkInitialized() {
     if (interstitials) {
         interstitials->Init();
+        _interstitialWatched =
+            interstitials->OnWatched.Subscribe([this] { OnInterstitialWatched.Raise(); });
     }
     if (rewards) {
         rewards->Init();
@@ -55,7 +57,8 @@ void MaxSDKController::OnSdkInitialized() {
     }
 }
 
-void MaxSDKController::TryShowReward(std::function<void(bool)> callback) {
+void MaxSDKController::TryShowReward(std::function<void(bool)> callback,
+                                     const std::string& placement) {
     if (!AdsIsEnable()) {
         if (callback) {
             callback(true);
@@ -63,7 +66,15 @@ void MaxSDKController::TryShowReward(std::function<void(bool)> callback) {
         return;
     }
     if (rewards) {
-        rewards->ShowReward(std::move(callback));
+        engine::Handle<MaxSDKController> self(this);
+        rewards->ShowReward([self, placement, callback = std::move(callback)](bool earned) {
+            if (earned && self) {
+                self->OnRewardedWatched.Raise(placement);
+            }
+            if (callback) {
+                callback(earned);
+            }
+        });
     } else if (callback) {
         callback(false);
     }

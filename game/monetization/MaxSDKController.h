@@ -29,8 +29,9 @@ public:
     static MaxSDKController* Inst();
 
     void Init();
-    // With adverts off the reward is granted at once.
-    void TryShowReward(std::function<void(bool)> callback);
+    // With adverts off the reward is granted at once. `placement` names where the reward is
+    // offered, for the analytics of watched adverts.
+    void TryShowReward(std::function<void(bool)> callback, const std::string& placement = "reward");
     void TryShowInterstitials();
     void StopAds();
     void StopForceAds();
@@ -38,6 +39,11 @@ public:
     bool AdsIsEnable() const { return _adsIsEnable && _adsIsEnable->Value(); }
     bool ForceAdsIsEnable() const { return _forceAdsIsEnable && _forceAdsIsEnable->Value(); }
     float BannerHeight() const { return banner ? banner->GetHeight() : 0.0f; }
+
+    // Raised when a rewarded advert was watched to its end (with its placement), and when an
+    // interstitial was watched.
+    engine::Event<const std::string&> OnRewardedWatched;
+    engine::Event<> OnInterstitialWatched;
 
 protected:
     void Awake() override;
@@ -50,6 +56,7 @@ private:
     std::unique_ptr<Nivrel::GameData::PPSave::BoolPlayerPrefsHandler> _adsIsEnable;
     std::unique_ptr<Nivrel::GameData::PPSave::BoolPlayerPrefsHandler> _forceAdsIsEnable;
     engine::Subscription _initialized;
+    engine::Subscription _interstitialWatched;
     bool _registered = false;
 };
 

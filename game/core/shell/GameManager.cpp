@@ -10,6 +10,8 @@
 #include "engine/flow/MusicPlayer.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/tween/TweenManager.h"
+#include "game/analytics/AdjustEventSender.h"
+#include "game/analytics/AnalyticsTimerService.h"
 #include "game/analytics/NativeNotificationController.h"
 #include "game/core/Extensions.h"
 #include "game/core/shell/StorySceneController.h"
@@ -263,6 +265,7 @@ engine::Routine GameManager::LoadCoroutine(engine::Handle<engine::ui::Text> tb,
     if (uIController) {
         uIController->GameLoaded(dailyRewardController.Get());
     }
+    StartAnalytics();
 
     co_await engine::WaitForSeconds(0.5);
 
@@ -300,6 +303,32 @@ void GameManager::PromoteStories(const std::vector<std::shared_ptr<StoryDataInfo
             }
         }
     };
+}
+
+void GameManager::StartAnalytics() {
+    if (!analyticsTimer) {
+        return;
+    }
+    analyticsTimer->Init();
+    // The sender subscribes before Begin so that it sees the first minute report.
+    if (analyticsSender) {
+        analyticsSender->Init(*analyticsTimer);
+        if (maxSDKController) {
+            auto sender = analyticsSender;
+            _rewardedWatched = maxSDKController->OnRewardedWatched.Subscribe(
+                [sender](const std::string& placement) {
+                    if (sender) {
+                        sender->SendCompleteWatchingRewardVideo(placement);
+                    }
+                });
+            _interstitialWatched = maxSDKController->OnInterstitialWatched.Subscribe([sender] {
+                if (sender) {
+                    sender->SendWatchInterstitialsComplete();
+                }
+            });
+        }
+    }
+    analyticsTimer->Begin();
 }
 
 void GameManager::PlayMenuMusic() {
@@ -410,6 +439,11 @@ void GameManager::StoryLoaded() {
 
 void GameManager::StoryComplete(bool successComplete) {
     PlayMenuMusic();
+    if (analyticsSender && analyticsSender->IsLoaded() && _currentStoryData) {
+        analyticsSender->SendProgress(_currentStoryData->StoryID(),
+                                      _currentStoryData->CurrentSeriesInfo().ChapterName(),
+                                      successComplete);
+    }
     if (successComplete && _currentStoryData) {
         _currentStoryData->NextStory();
     }

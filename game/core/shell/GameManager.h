@@ -12,6 +12,11 @@
 #include "engine/ui/Text.h"
 #include "game/core/shell/LoadingProcess.h"
 
+namespace Nivrel::Analytics {
+class AdjustEventSender;
+class AnalyticsTimerService;
+}  // namespace Nivrel::Analytics
+
 namespace talebound {
 
 class DailyRewardController;
@@ -41,6 +46,8 @@ public:
     engine::Handle<MaxSDKController> maxSDKController;
     engine::Handle<NativeNotificationController> notificationController;
     engine::Handle<DailyRewardController> dailyRewardController;
+    engine::Handle<Nivrel::Analytics::AnalyticsTimerService> analyticsTimer;
+    engine::Handle<Nivrel::Analytics::AdjustEventSender> analyticsSender;
     std::vector<std::string> loadingPhrases{"Loading..."};
     float phraseChangeTime = 3.0f;
 
@@ -88,6 +95,8 @@ private:
     void ShufflePhrases();
     void PromoteStories(const std::vector<std::shared_ptr<StoryDataInfo>>& stories);
     void PlayMenuMusic();
+    // Starts counting play time once the game has loaded, with the events it feeds.
+    void StartAnalytics();
     void SetText(const engine::Handle<engine::ui::Text>& tb, const std::string& text);
 
     engine::AssetReference* storiesAsset = nullptr;
@@ -103,6 +112,8 @@ private:
     bool _isLoaded = false;
     engine::Subscription _selectStorySubscription;
     engine::Subscription _completeStorySubscription;
+    engine::Subscription _rewardedWatched;
+    engine::Subscription _interstitialWatched;
 };
 
 }  // namespace talebound

@@ -6,6 +6,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/ui/PrefabLoader.h"
+#include "game/analytics/AdjustEventSender.h"
+#include "game/analytics/AnalyticsTimerService.h"
 #include "game/analytics/NativeNotificationController.h"
 #include "game/core/shell/GameManager.h"
 #include "game/core/shell/LogoLoad.h"
@@ -45,6 +47,8 @@ void RegisterShellPrefabTypes(engine::ui::PrefabLoader& loader) {
         f.Ref("maxSDKController", g.maxSDKController);
         f.Ref("notificationController", g.notificationController);
         f.Ref("dailyRewardController", g.dailyRewardController);
+        f.Ref("analyticsTimer", g.analyticsTimer);
+        f.Ref("analyticsSender", g.analyticsSender);
         f.StringList("loadingPhrases", g.loadingPhrases);
         f.Float("phraseChangeTime", g.phraseChangeTime);
     });
@@ -89,6 +93,8 @@ void RegisterShellPrefabTypes(engine::ui::PrefabLoader& loader) {
                                           f.String("SDK_key", m.SDK_key);
                                       });
     loader.Register<NativeNotificationController>("NativeNotificationController");
+    loader.Register<Nivrel::Analytics::AnalyticsTimerService>("AnalyticsTimerService");
+    loader.Register<Nivrel::Analytics::AdjustEventSender>("AdjustEventSender");
     loader.Register<GameReward>("GameReward", [](GameReward& r, engine::ui::FieldReader& f) {
         f.String("AndroidAdUnitId", r.AndroidAdUnitId);
         f.String("IOSAdUnitId", r.IOSAdUnitId);

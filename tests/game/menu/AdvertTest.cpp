@@ -1,5 +1,8 @@
+#include <fstream>
+#include <string>
 #include <vector>
 
+#include "game/analytics/AdjustEventSender.h"
 #include "game/analytics/NativeNotificationController.h"
 #include "game/menu/AddRewardPopup.h"
 #include "game/menu/ClockText.h"
@@ -149,6 +152,31 @@ TEST_F(AdvertTest, AnAdvertClosedEarlyOrDeclinedPaysNothing) {
     EXPECT_EQ(Diamonds(), 100);
     EXPECT_EQ(Prefs().GetInt("rewardsInARow"), 0);
     EXPECT_TRUE(Ads().IsAdReady(AdFormat::Rewarded, "house-rewarded")) << "the next one loaded";
+}
+
+// The game manager starts the play-time analytics once loaded; what would be sent lands in the
+// data directory, one JSON line an event.
+TEST_F(AdvertTest, AWatchedRewardAndEachMinuteOfPlayAreDeliveredAsAnalyticsEvents) {
+    BootWith(Quick());
+    WatchOneAdvert();
+    AcceptOffer();
+    Advance(1);
+    Ads().PressClose();  // closed early: no event
+    Advance(7);
+    Advance(60);
+    std::vector<std::string> lines;
+    std::ifstream in(Nivrel::Analytics::AdjustEventSender::EventsFile(DataDir()));
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    int rewarded = 0, minutes = 0;
+    for (const auto& line : lines) {
+        rewarded += line.find(R"("event":"rewarded_watched")") != std::string::npos &&
+                    line.find(R"("placement":"menu_diamonds")") != std::string::npos;
+        minutes += line.find(R"("event":"play_minute","utc")") != std::string::npos;
+    }
+    EXPECT_EQ(rewarded, 1) << lines.size() << " lines";
+    EXPECT_EQ(minutes, 1);
 }
 
 TEST_F(AdvertTest, FailedLoadsRetryAfterGrowingDelaysAndASuccessResetsThem) {
