@@ -29,9 +29,12 @@ ParsedOptions ParseAppOptions(int argc, char** argv) {
     CLI::App app{"Talebound: pick a story, read it chapter by chapter, steer it through choices."};
     app.add_option("--data-dir", dataDir, "where progress, preferences and logs are kept");
     app.add_option("--content", contentDir, "the content folder (stories, screens, art)");
-    app.add_option("--cloud", options.cloud,
-                   "embedded, off, or the URL of a talebound-cloud server")
-        ->capture_default_str();
+    app.add_option(
+           "--cloud", options.cloud,
+           "embedded, off, or the URL of a talebound-cloud server (the last one given counts)")
+        ->capture_default_str()
+        // A script's own options come after the runner's defaults and win over them.
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.add_flag("--debug", options.debug, "show the debug buttons");
     app.add_flag("--gallery", options.gallery,
                  "open the engine's widget gallery instead of the game");

@@ -145,6 +145,9 @@ void MainMenu::ResolveFeatured() {
     if (secondFeaturedItem) {
         secondFeaturedItem->Show(_secondFeatured);
     }
+    if (featuredSection) {
+        featuredSection->SetActive(_firstFeatured != nullptr || _secondFeatured != nullptr);
+    }
 }
 
 void MainMenu::BindDebugDiamonds() {

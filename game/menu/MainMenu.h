@@ -52,6 +52,8 @@ public:
     // The featured carousel's two cards and the display names of their stories per language.
     engine::Handle<FeaturedStoryItem> firstFeaturedItem;
     engine::Handle<FeaturedStoryItem> secondFeaturedItem;
+    // Optional: the carousel's block, hidden while neither featured story is found.
+    engine::Handle<engine::Node> featuredSection;
     std::string firstFeaturedNameEN = "The Night Archive";
     std::string firstFeaturedNameRU = "Ночной архив";
     std::string secondFeaturedNameEN = "The Summer Contract";

@@ -100,7 +100,24 @@ std::string MenuCardHandler::RemainingText() const {
     return ClockText(RemainingSeconds());
 }
 
+void MenuCardHandler::FollowWallClock() {
+    engine::Ticks utc = GetEngine().GetClock().UtcNow();
+    engine::Micros real = RealNow();
+    if (_clockSeen && _periodRunning) {
+        engine::Micros wall = (utc - _lastUtc) / (engine::TicksPerSecond / 1'000'000);
+        engine::Micros outside = wall - (real - _lastReal);
+        // Less than a second is the two clocks' jitter, not time away.
+        if (outside > 1'000'000) {
+            _periodStart -= outside;
+        }
+    }
+    _clockSeen = true;
+    _lastUtc = utc;
+    _lastReal = real;
+}
+
 void MenuCardHandler::Update() {
+    FollowWallClock();
     if (!_periodRunning) {
         return;
     }

@@ -15,7 +15,9 @@ class IntegerHandler;
 
 // The menu's card counter. Below `max` cards one card arrives every `reloadDuration` seconds;
 // time spent with the game closed is credited at the next start from the stored start of the
-// running period, whole periods only and up to `max`.
+// running period, whole periods only and up to `max`. While the game runs, a wall clock that
+// moves on faster than the frames (days passed with the game in the background) shortens the
+// running period by the difference; a wall clock set back changes nothing.
 class MenuCardHandler final : public engine::Component {
 public:
     int max = 3;
@@ -42,6 +44,7 @@ protected:
 
 private:
     void StopPeriod();
+    void FollowWallClock();
     engine::Micros RealNow() const;
 
     IntegerHandler* _cardHandler = nullptr;
@@ -49,6 +52,9 @@ private:
     bool _periodRunning = false;
     engine::Micros _periodStart = 0;
     long long _periodSeconds = 0;
+    bool _clockSeen = false;
+    engine::Ticks _lastUtc = 0;
+    engine::Micros _lastReal = 0;
     engine::Subscription _changeSubscription;
 };
 

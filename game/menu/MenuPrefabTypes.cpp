@@ -91,6 +91,7 @@ void RegisterMenuPrefabTypes(engine::ui::PrefabLoader& loader) {
             f.Ref("bonusButton", m.bonusButton);
             f.Ref("firstFeaturedItem", m.firstFeaturedItem);
             f.Ref("secondFeaturedItem", m.secondFeaturedItem);
+            f.Ref("featuredSection", m.featuredSection);
             f.String("firstFeaturedNameEN", m.firstFeaturedNameEN);
             f.String("firstFeaturedNameRU", m.firstFeaturedNameRU);
             f.String("secondFeaturedNameEN", m.secondFeaturedNameEN);

@@ -163,6 +163,29 @@ TEST_F(CardIncomeTest, WhileTheMenuRunsACardArrivesAtTheEndOfEachPeriod) {
     EXPECT_EQ(Cards().Value(), 5);
 }
 
+// The wall clock moving on by itself while the game runs is time the game spent in the background:
+// it shortens the running period; set back, it changes nothing.
+TEST_F(CardIncomeTest, TheWallClockMovedWhileRunningCreditsWholePeriodsAndSetBackMintsNothing) {
+    StartWith(3, {});
+    Cards().SetValue(2);
+    Frames(1);
+    Cards().SetValue(1);
+    Frames(1);
+    Clock().JumpUtc(-5 * 3600 * engine::TicksPerSecond);
+    Frames(3);
+    EXPECT_EQ(Cards().Value(), 1);
+    EXPECT_EQ(Counter().RemainingText().substr(0, 4), "2:59");
+    Clock().JumpUtc(2 * 3600 * engine::TicksPerSecond);
+    Frames(2);
+    EXPECT_EQ(Cards().Value(), 1);
+    EXPECT_EQ(Counter().RemainingText().substr(0, 4), "0:59");
+    // Seven hours on: both missing cards, and no period runs at the maximum.
+    Clock().JumpUtc(7 * 3600 * engine::TicksPerSecond);
+    Frames(3);
+    EXPECT_EQ(Cards().Value(), 3);
+    EXPECT_EQ(TimerShown(), "hidden");
+}
+
 TEST_F(MenuTest, CountersPunchAndCountToTheNewValue) {
     auto* diamonds = Manager().UIController()->diamondHandler.Get();
     ASSERT_NE(diamonds, nullptr);

@@ -12,9 +12,17 @@
 namespace menu_test {
 namespace {
 
-// The featured carousel at the top of the menu, over the fixture catalogue.
+// The featured carousel of the menu, over the fixture catalogue, its cards naming the fixture's
+// two stories.
 class FeaturedTest : public MenuTest {
 protected:
+    void SetUp() override {
+        MenuTest::SetUp();
+        Menu().firstFeaturedNameEN = "The Lighthouse";
+        Menu().secondFeaturedNameEN = "The Orchard";
+        Menu().ResolveFeatured();
+        Frames(1);
+    }
     engine::Node& Featured() { return *Menu().GetNode().Find("Page/Content/Featured"); }
     talebound::AutoScroller& Scroller() {
         return *Featured().Find("Carousel")->GetComponent<talebound::AutoScroller>();
@@ -52,11 +60,16 @@ TEST_F(FeaturedTest, TheCardsFindTheirStoriesByNameInTheLanguageOrTheOtherAndOpe
         Menu().firstFeaturedItem->readButton->Press();
         Frames(2);
         EXPECT_EQ(Page().IsShown(), found != nullptr) << "an unresolved card does nothing";
+        EXPECT_TRUE(Featured().ActiveSelf()) << "the second card still has its story";
         if (found) {
             EXPECT_EQ(Menu().firstFeaturedItem->title->GetText(), found->StoryName());
             EXPECT_EQ(Menu().firstFeaturedItem->header->sprite, found->Header());
         }
     }
+    // With neither story found the carousel is not shown at all.
+    Menu().secondFeaturedNameEN = "Nothing";
+    Menu().ResolveFeatured();
+    EXPECT_FALSE(Featured().ActiveSelf());
     // A language change re-resolves the cards by itself.
     Menu().secondFeaturedNameEN = "Nothing";
     Menu().secondFeaturedNameRU = "The Orchard";
