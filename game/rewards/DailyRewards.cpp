@@ -117,10 +117,8 @@ void DailyRewards::EvaluateBonus() {
     } else if (elapsed.inFuture) {
         time.SetValue(TicksText(now));
         _availableBonus = 0;
-    } else if (elapsed.days == 0) {
-        _availableBonus = 0;
-    } else if (day.Value() >= calendarDays) {
-        _availableBonus = 0;  // the calendar is finished
+    } else if (elapsed.days == 0 || day.Value() >= calendarDays) {
+        _availableBonus = 0;  // not a day yet, or the calendar is finished
     } else {
         _availableBonus = std::max(0, day.Value()) + 1;
     }

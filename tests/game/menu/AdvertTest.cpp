@@ -1,3 +1,4 @@
+#include <cmath>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -64,7 +65,7 @@ protected:
         // The next advert loads behind it.
         Advance(1);
     }
-    void Advance(double seconds) { Frames(static_cast<int>(seconds * 30 + 0.5)); }
+    void Advance(double seconds) { Frames(static_cast<int>(std::lround(seconds * 30))); }
 };
 
 TEST_F(AdvertTest, ARunOfThreeRewardsPaysEachOnCloseAndStartsACooldownThatSurvivesARestart) {

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <string>
 
 #include "engine/ui/PointerEvents.h"
@@ -30,7 +31,7 @@ protected:
     talebound::ContentChanger& Tips() {
         return *Featured().Find("Tips")->GetComponent<talebound::ContentChanger>();
     }
-    void Seconds(double seconds) { Frames(static_cast<int>(seconds * 30 + 0.5)); }
+    void Seconds(double seconds) { Frames(static_cast<int>(std::lround(seconds * 30))); }
 };
 
 TEST_F(FeaturedTest, TheCardsFindTheirStoriesByNameInTheLanguageOrTheOtherAndOpenThePage) {
