@@ -4,11 +4,15 @@
 //
 //   peer_flow CHAPTER.json SCENES REPEATS TRANSCRIPT
 //   peer_flow CHAPTER.json SCENES --memory     one load, play, save and restore: peak memory only
+//   peer_flow --time COMMAND ARGS...           runs the command, then writes its CPU time
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -160,7 +164,37 @@ std::string ReadFile(const char* path) {
     return buffer.str();
 }
 
+// Runs a command as it is (its input and output are this process's) and then writes its CPU time
+// on standard error as "cpu MILLISECONDS", to the microsecond: the peer run's clock for whole
+// processes, storyctl's and node's.
+int TimeCommand(char** command) {
+    pid_t child = fork();
+    if (child < 0) {
+        std::perror("peer_flow: fork");
+        return 1;
+    }
+    if (child == 0) {
+        execvp(command[0], command);
+        std::perror("peer_flow: exec");
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (wait4(child, &status, 0, &usage) < 0) {
+        std::perror("peer_flow: wait");
+        return 1;
+    }
+    auto millis = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+    };
+    std::cerr << fmt::format("cpu {:.3f}\n", millis(usage.ru_utime) + millis(usage.ru_stime));
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
 int Run(int argc, char** argv) {
+    if (argc >= 3 && std::string_view(argv[1]) == "--time") {
+        return TimeCommand(argv + 2);
+    }
     Log::SetTerminalOutput(false);
     if (argc == 4 && std::string_view(argv[3]) == "--memory") {
         return MeasureMemory(argv[1], std::stoi(argv[2]));

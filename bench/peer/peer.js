@@ -28,19 +28,15 @@ function runJson(command, args) {
   return JSON.parse(out.trim().split('\n').pop());
 }
 
-// GNU time reports a child's CPU time; without it the CPU columns stay empty.
-const gnuTime = fs.existsSync('/usr/bin/time') ? '/usr/bin/time' : null;
-
-// Wall and CPU milliseconds of a whole process, standard input from a file, and its output.
+// Wall and CPU milliseconds of a whole process, standard input from a file, and its output. The
+// CPU time comes from peer_flow, which runs the process and reads its resource use.
 function processTimes(command, args, inputFile) {
   const input = inputFile ? fs.readFileSync(inputFile) : undefined;
-  const [run, runArgs] = gnuTime ? [gnuTime, ['-f', 'cpu %U %S', command, ...args]] : [command, args];
   const start = process.hrtime.bigint();
-  const result = spawnSync(run, runArgs, { input, maxBuffer: 1 << 28 });
+  const result = spawnSync(peerFlow, ['--time', command, ...args], { input, maxBuffer: 1 << 28 });
   const ms = Number(process.hrtime.bigint() - start) / 1e6;
-  const times = /cpu ([0-9.]+) ([0-9.]+)\s*$/.exec(result.stderr.toString('utf8'));
-  const cpuMs = times ? (Number(times[1]) + Number(times[2])) * 1e3 : NaN;
-  return [ms, cpuMs, result.stdout.toString('utf8')];
+  const times = /cpu ([0-9.]+)\s*$/.exec(result.stderr.toString('utf8'));
+  return [ms, times ? Number(times[1]) : NaN, result.stdout.toString('utf8')];
 }
 
 function mediansOf(runs) {

@@ -56,8 +56,20 @@ void ScriptedPlayer::OnNameChanged(const std::string& name, Color) {
     _speaker = name;
 }
 
+void ScriptedPlayer::WriteLine(const std::string& line) {
+    if (onLine) {
+        onLine(line);
+        return;
+    }
+    _lines.push_back(line);
+}
+
 void ScriptedPlayer::OnTextDone(const std::string& plainText) {
-    Write(_speaker.empty() ? plainText : _speaker + ": " + plainText);
+    if (_speaker.empty()) {
+        WriteLine(plainText);
+    } else {
+        Write(_speaker + ": " + plainText);
+    }
 }
 
 void ScriptedPlayer::OnOptionsChanged(const std::vector<MenuOption>&) {

@@ -62,6 +62,8 @@ public:
 
 private:
     void Write(std::string line);
+    // A line handed on as it is: copied only when it is kept.
+    void WriteLine(const std::string& line);
     bool Idle() const;
 
     Flowchart* _flowchart;

@@ -360,6 +360,31 @@ TEST_F(Execution, StopEndsEveryBlockAndAStoppedWaitNeverContinues) {
     EXPECT_EQ(chart.GetIntegerVariable("path"), 0);
 }
 
+TEST_F(Execution, StoppingEveryBlockGoesInChapterOrderOverWhatTheStopsStart) {
+    // Stopping Middle starts Start and Late: Late comes after it in the chapter and is stopped
+    // too; Start comes before it and runs on, as a walk over the blocks in order would leave it.
+    const std::string wait = R"({"type": "Wait", "duration": 5.0})";
+    Flowchart& chart = Load(R"({"name": "Start", "commands": [)" + wait +
+                            R"(]}, {"name": "Middle", "commands": [)" + wait +
+                            R"(]}, {"name": "Late", "commands": [)" + wait + "]}");
+    Block& early = *chart.FindBlock("Start");
+    Block& middle = *chart.FindBlock("Middle");
+    Block& late = *chart.FindBlock("Late");
+    int lateStops = 0;
+    ASSERT_TRUE(chart.ExecuteBlock(middle, 0, [&] {
+        chart.ExecuteBlock(late, 0, [&] { ++lateStops; });
+        chart.ExecuteBlock(early);
+    }));
+    chart.StopAllBlocks();
+    EXPECT_FALSE(middle.IsExecuting());
+    EXPECT_FALSE(late.IsExecuting());
+    EXPECT_EQ(lateStops, 1);
+    EXPECT_TRUE(early.IsExecuting());
+    EXPECT_TRUE(chart.HasExecutingBlocks());
+    chart.StopAllBlocks();
+    EXPECT_FALSE(chart.HasExecutingBlocks());
+}
+
 TEST_F(Execution, ABlockAlreadyRunningIsNotStartedTwice) {
     Flowchart& chart =
         Load(R"({"name": "Start", "commands": [{"type": "Wait", "duration": 1.0}]})");
