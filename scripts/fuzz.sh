@@ -11,7 +11,8 @@ build=${1:?build directory}
 seconds=${2:?seconds per target}
 shift 2
 root=$(cd "$(dirname "$0")/.." && pwd)
-all=(script prefab svg png chapter save_history localization progress_texts)
+all=(script prefab svg png chapter save_history localization progress_texts catalogue story_info
+  item_collection)
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=("${all[@]}")
 
