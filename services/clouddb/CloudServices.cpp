@@ -6,6 +6,7 @@
 #include "services/auth/HttpAuthBackend.h"
 #include "services/clouddb/CloudDatabase.h"
 #include "services/clouddb/EmbeddedDatabaseBackend.h"
+#include "services/clouddb/EmbeddedStoreFile.h"
 #include "services/clouddb/HttpDatabaseBackend.h"
 
 namespace services {
@@ -25,6 +26,10 @@ engine::Result<CloudServices> MakeCloudServices(const std::string& cloud,
         options.store = "sqlite:" + (dataDir / "cloud" / "cloud.db").string();
         std::error_code ignored;
         std::filesystem::create_directories(dataDir / "cloud", ignored);
+        // A damaged file would keep the cloud off on this and every later run.
+        if (std::string error; !SetAsideWhenUnreadable(dataDir / "cloud" / "cloud.db", error)) {
+            return engine::Error{"Cannot start the embedded cloud: " + error};
+        }
         auto core = cloud::CloudCore::Open(options);
         if (!core.Ok()) {
             return engine::Error{"Cannot start the embedded cloud: " + core.Error().message};

@@ -6,12 +6,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
-#include <ctime>
 
 #include "engine/core/Log.h"
 #include "services/clouddb/DbPath.h"
+#include "services/clouddb/MoveAside.h"
 
 namespace services {
 
@@ -77,41 +76,6 @@ namespace {
 // Another connection (a backup, a second look at the file) may hold the write lock for a moment;
 // waiting is always better than refusing a write.
 constexpr int kBusyTimeoutMs = 10'000;
-
-std::string UtcStamp() {
-    std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &utc);
-    return text;
-}
-
-// Renames the journal and its write-ahead companions to one free timestamped name.
-engine::Result<std::filesystem::path> MoveAside(const std::filesystem::path& file) {
-    const std::string base = file.string() + ".corrupt-" + UtcStamp();
-    std::string target = base;
-    std::error_code ec;
-    for (int n = 1;
-         std::filesystem::exists(target, ec) || std::filesystem::exists(target + "-wal", ec); ++n) {
-        target = base + "-" + std::to_string(n);
-    }
-    std::filesystem::rename(file, target, ec);
-    if (ec) {
-        return engine::Error{"cannot move " + file.string() + " aside: " + ec.message()};
-    }
-    // A stale write-ahead log must not be replayed into the fresh journal.
-    for (const char* suffix : {"-wal", "-shm"}) {
-        std::filesystem::path companion = file.string() + suffix;
-        if (std::filesystem::exists(companion, ec)) {
-            std::filesystem::rename(companion, target + suffix, ec);
-            if (ec) {
-                std::filesystem::remove(companion, ec);
-            }
-        }
-    }
-    return std::filesystem::path(target);
-}
 
 // Opens the journal at `file` and makes it ready, or says why it cannot be used. Only reads
 // happen before the integrity check, so a file that fails keeps the bytes it had.
