@@ -184,12 +184,16 @@ services::WriteCallback DBController::LogRefusal(std::string path) {
 }
 
 void DBController::SaveIntResource(const std::string& name, int value) {
-    if (IsLogginMode() && _database) {
+    const bool remote = IsLogginMode() && _database;
+    if (remote) {
         auto reference = GetUserDataReference().Child(name);
         reference.SetValueAsync(value, LogRefusal(reference.Path()));
     } else {
         (void)_preferences->SetInt(name, value);  // a failure is logged by the store
     }
+    // Written once the write has returned (durable on this device), so that a log read after a
+    // crash tells which resource changes were kept.
+    engine::Log::Info(fmt::format("[DB] Save {} {} {}", remote ? "remote" : "local", name, value));
 }
 
 void DBController::SaveStringResource(const std::string& name, const std::string& value) {
@@ -225,7 +229,9 @@ void DBController::LoadStringResource(const std::string& name,
 void DBController::LoadInt(const std::string& name, std::function<void(LoadedValue<int>)> done,
                            int defaultValue) {
     if (!IsLogginMode() || !_database) {
-        done(LoadedValue<int>{_preferences->GetInt(name, defaultValue), true, {}});
+        const int value = _preferences->GetInt(name, defaultValue);
+        engine::Log::Info(fmt::format("[DB] Load local {} {}", name, value));
+        done(LoadedValue<int>{value, true, {}});
         return;
     }
     std::string uid = UserId();
@@ -264,6 +270,7 @@ void DBController::LoadInt(const std::string& name, std::function<void(LoadedVal
             } else {
                 SaveIntResource(name, defaultValue);
             }
+            engine::Log::Info(fmt::format("[DB] Load remote {} {}", name, value));
             done(LoadedValue<int>{value, true, uid});
         });
 }

@@ -311,15 +311,20 @@ void StoryController::Stash() {
     flow.SetActiveMenuDialog(nullptr);
 }
 
-void StoryController::OnSavePointLoaded(const std::string&) {
+void StoryController::OnSavePointLoaded(const std::string& key) {
+    engine::Log::Info(fmt::format("[StoryController] resumed at save point {}", key));
     IsLoadedFromData = true;
     _loadedLastPoint = true;
 }
 
-void StoryController::OnSavePointAdded(const std::string&, const std::string&) {
+void StoryController::OnSavePointAdded(const std::string& key, const std::string&) {
     if (_saveManager != nullptr && _storyDataHandler != nullptr &&
         _saveManager->NumSavePoints() > 0) {
         _saveManager->Save(_storyDataHandler->SaveHistoryKey());
+        // After the write has returned: a log read after a crash tells which save points were
+        // kept.
+        engine::Log::Info(fmt::format("[StoryController] save point {} saved in {}", key,
+                                      _storyDataHandler->SaveHistoryKey()));
     }
 }
 
