@@ -152,8 +152,12 @@ void SelectItemScreen::BuyItem() {
     }
     DiamondCounter* counter = ChapterPort::Of(GetEngine()).diamondCounter;
     int balance = counter != nullptr ? counter->GetDiamondCount() : 0;
-    if (counter != nullptr && balance >= item->Price() && counter->ChangeDiamond(-item->Price())) {
+    if (counter != nullptr && balance >= item->Price()) {
+        // The item is the heroine's (and the story's) before the diamonds are taken: the writes
+        // cannot be one, and a crash between them must leave the item free, never paid for and
+        // missing (bought again on the next try).
         CloseScreen();
+        counter->ChangeDiamond(-item->Price());
         return;
     }
     if (auto* modal = engine::ui::ModalDialog::Instance(GetEngine())) {

@@ -87,7 +87,7 @@ void AdaptiveMenuDialog::ButtonClick(MenuButton_custom& sender, engine::flow::Bl
         int price = sender.DiamondsCount();
         DiamondCounter* counter = ChapterPort::Of(GetEngine()).diamondCounter;
         int balance = counter != nullptr ? counter->GetDiamondCount() : 0;
-        if (balance < price || counter == nullptr || !counter->ChangeDiamond(-price)) {
+        if (balance < price || counter == nullptr) {
             if (auto* modal = engine::ui::ModalDialog::Instance(GetEngine())) {
                 modal->Show({NotEnoughTitle, NotEnoughBody, {{NotEnoughButton, {}, true}}});
             } else {
@@ -96,9 +96,13 @@ void AdaptiveMenuDialog::ButtonClick(MenuButton_custom& sender, engine::flow::Bl
             }
             return;
         }
+        // The option is remembered before the diamonds are taken: the two writes cannot be one,
+        // and a crash between them must leave the option free, never paid for and forgotten
+        // (paid again on the next try).
         if (ChapterBookkeeping* story = ChapterPort::Of(GetEngine()).story) {
             story->AddMenuID(sender.ID());
         }
+        counter->ChangeDiamond(-price);
     }
     StopAllRoutines();
     Clear();

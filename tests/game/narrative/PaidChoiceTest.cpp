@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/prefs/PreferenceStore.h"
 #include "engine/ui/ModalDialog.h"
 #include "engine/ui/Text.h"
 #include "game/narrative/choices/AdaptiveMenuDialog.h"
@@ -109,6 +110,20 @@ TEST_F(PaidChoice, ExactlyEnoughBuysLeavingZeroAndTheOptionIsRemembered) {
     EXPECT_EQ(store->SelectedMenus(), (std::vector<std::string>{"Dance20Iwdwy"}));
     EXPECT_TRUE(SayAndTap(story, "We dance."));
     EXPECT_EQ(OpenModals(), 0);
+}
+
+// The two writes of a purchase cannot be one: the option is stored as bought before the
+// diamonds are taken, so a crash between them leaves it free instead of paid and forgotten.
+TEST_F(PaidChoice, TheOptionIsStoredAsBoughtBeforeTheDiamondsAreTaken) {
+    StoryController& story = OpenAtMenu(DanceOrLeave, 45);
+    std::string storedWhenCharged = "(never charged)";
+    auto watch = diamonds.OnChangeValue.Subscribe([&](int) {
+        storedWhenCharged =
+            engine().Service<engine::PreferenceStore>().GetString("s1_0_selected_menus");
+    });
+    Tap(story, 0);
+    EXPECT_EQ(diamonds.Value(), 25);
+    EXPECT_EQ(storedWhenCharged, "Dance20Iwdwy");
 }
 
 TEST_F(PaidChoice, OneShortShowsTheCoverAndTheModalAndSpendsNothing) {

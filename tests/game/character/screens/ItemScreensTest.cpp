@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/prefs/PreferenceStore.h"
 #include "engine/ui/ModalDialog.h"
 #include "engine/ui/SceneTransition.h"
 #include "game/character/screens/ChangeItemScreen.h"
@@ -112,6 +113,21 @@ TEST_F(ItemScreens, ExactlyEnoughBuysTheItemLeavingZero) {
     EXPECT_TRUE(Select(story).IsSelectComplete());
     EXPECT_EQ(Worn(story), "item_Makeup_1 item_Dress_2 item_Hair_1 skin_a ");
     EXPECT_TRUE(SayAndTap(story, "Done."));
+}
+
+// The two writes of a purchase cannot be one: the item is stored as the story's before the
+// diamonds are taken, so a crash between them leaves it free instead of paid and missing.
+TEST_F(ItemScreens, TheItemIsStoredAsBoughtBeforeTheDiamondsAreTaken) {
+    StoryController& story = AtDresses(9);
+    ASSERT_EQ(Name(Select(story).ShownItem()), "Red dress");
+    std::string storedWhenCharged = "(never charged)";
+    auto watch = diamonds.OnChangeValue.Subscribe([&](int) {
+        storedWhenCharged =
+            engine().Service<engine::PreferenceStore>().GetString("s1_awailable_items");
+    });
+    Select(story).buyButton->Press();
+    EXPECT_EQ(diamonds.Value(), 4);
+    EXPECT_NE(storedWhenCharged.find("item_Dress_2"), std::string::npos) << storedWhenCharged;
 }
 
 TEST_F(ItemScreens, OneShortShowsTheCoverAndTheModalAndTheScreenStays) {
