@@ -41,9 +41,10 @@ void EndScreen::SetChapterTitle(const std::string& title) {
 }
 
 void EndScreen::Show() {
-    if (_diamondHandler != nullptr) {
-        _diamondHandler->SetValue(_diamondHandler->Value() + diamondsForComplete);
-    }
+    // The completion diamonds are shown now and paid on close, together with the chapter's
+    // completion: a game that dies on this screen resumes at the chapter's last save point and
+    // shows it again, and must not pay twice.
+    _pendingComplete = diamondsForComplete;
     _granted = diamondsForComplete;
     if (auto* ads = adsButton.Get(); ads != nullptr && MaxSDKController::Inst() != nullptr) {
         ads->GetNode().SetActive(true);
@@ -72,13 +73,17 @@ void EndScreen::RewardResult(bool earned) {
 }
 
 void EndScreen::ShowDiamonds(int added) {
-    int balance = _diamondHandler != nullptr ? _diamondHandler->Value() : 0;
+    int balance = (_diamondHandler != nullptr ? _diamondHandler->Value() : 0) + _pendingComplete;
     if (auto* text = diamondsCount.Get()) {
         text->SetText(fmt::format("{} (+{})", balance, added));
     }
 }
 
 void EndScreen::Close() {
+    if (_pendingComplete != 0 && _diamondHandler != nullptr) {
+        _diamondHandler->SetValue(_diamondHandler->Value() + _pendingComplete);
+    }
+    _pendingComplete = 0;
     OnComplete.Raise();
 }
 

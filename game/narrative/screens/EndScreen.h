@@ -12,8 +12,8 @@
 
 namespace talebound {
 
-// The end of a chapter: grants the completion diamonds when shown, lists the stats and the new
-// diamond balance, and on close tells the story to finish. The rewarded-advert bonus button is
+// The end of a chapter: shows the completion diamonds with the new balance and the stats, and on
+// close pays the diamonds and tells the story to finish. The rewarded-advert bonus button is
 // kept hidden while the game has no advert controller.
 class EndScreen : public StatsScreen {
 public:
@@ -50,6 +50,7 @@ private:
     engine::Subscription _adsClick;
     IntegerHandler* _diamondHandler = nullptr;
     int _granted = 0;
+    int _pendingComplete = 0;  // shown, paid on close
 };
 
 }  // namespace talebound

@@ -111,7 +111,7 @@ TEST_F(ResultScreens, StatsListTheVisibleStatsOnceEachOnACardThatFitsThem) {
     EXPECT_FALSE(stats.IsShown());
 }
 
-TEST_F(ResultScreens, EndScreenGrantsItsDiamondsAndRaisesItsCompletion) {
+TEST_F(ResultScreens, EndScreenPaysItsDiamondsWithItsCompletion) {
     auto& end = Build<EndScreen>("ui/story/EndScreen.json");
     end.heroine = heroine;
     end.SetDiamondHandler(&diamonds);
@@ -124,8 +124,8 @@ TEST_F(ResultScreens, EndScreenGrantsItsDiamondsAndRaisesItsCompletion) {
 
     GiveStats();
     end.Show();
-    EXPECT_EQ(diamonds.Value(), 13);
-    EXPECT_EQ(saved, 13);
+    // Shown now, paid with the completion: a game that dies here shows the screen again.
+    EXPECT_EQ(diamonds.Value(), 10);
     EXPECT_EQ(end.diamondsCount->GetText(), "13 (+3)");
     EXPECT_EQ(Rows(end).size(), 2u);
     EXPECT_EQ(end.baseDiamondsInfo->Parent()->Children().back().get(), end.baseDiamondsInfo.Get());
@@ -135,11 +135,13 @@ TEST_F(ResultScreens, EndScreenGrantsItsDiamondsAndRaisesItsCompletion) {
     end.RewardResult(false);
     EXPECT_EQ(end.diamondsCount->GetText(), "13 (+3)");
     end.RewardResult(true);
-    EXPECT_EQ(diamonds.Value(), 16);
+    EXPECT_EQ(diamonds.Value(), 13) << "the advert's bonus is paid at once";
     EXPECT_EQ(end.diamondsCount->GetText(), "16 (+6)");
 
     end.closeButton->Press();
     EXPECT_EQ(completions, 1);
+    EXPECT_EQ(diamonds.Value(), 16);
+    EXPECT_EQ(saved, 16);
     EXPECT_TRUE(end.IsShown()) << "the story goes away, not the screen";
 }
 

@@ -108,14 +108,16 @@ TEST_F(StoryControllerTest, AFreshFirstChapterPlaysThroughAndFinishesOnce) {
 
     EndScreen& end = *Ui(story).EndScreen();
     ASSERT_TRUE(harness.AdvanceUntil([&] { return end.IsShown(); }));
-    EXPECT_EQ(diamonds.Value(), 103);
+    EXPECT_EQ(diamonds.Value(), 100) << "shown, paid with the completion";
     EXPECT_EQ(end.diamondsCount->GetText(), "103 (+3)");
     EXPECT_EQ(end.backgroundImage->sprite, "art/end.svg");
     EXPECT_EQ(end.chapterTitle->GetText(), "The Harbour");
     end.closeButton->Press();
     EXPECT_EQ(completions, (std::vector<bool>{true}));
+    EXPECT_EQ(diamonds.Value(), 103);
     end.closeButton->Press();
     EXPECT_EQ(completions, (std::vector<bool>{true})) << "the subscribers went with the stash";
+    EXPECT_EQ(diamonds.Value(), 103) << "paid once";
 
     // What travels on: the carried stat and the name, and what she wears.
     bool loaded = false;
