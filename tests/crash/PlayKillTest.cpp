@@ -572,6 +572,7 @@ TEST(PlayKillTest, AGameKilledAtRandomMomentsKeepsEveryWriteThatReturnedAndCharg
     Totals totals;
     std::atomic<int> nextRound{0};
     std::vector<std::thread> workers;
+    workers.reserve(static_cast<std::size_t>(jobs));
     for (int j = 0; j < jobs; ++j) {
         workers.emplace_back([&] {
             while (totals.runs.load() < runs) {

@@ -9,7 +9,7 @@ std::string PlainText(const std::string& line) {
     return std::regex_replace(line, markup, "");
 }
 
-void PlayLog::Read(std::string raw) {
+void PlayLog::Read(const std::string& raw) {
     ++lines;
     const std::string line = PlainText(raw);
     static const std::regex resource(

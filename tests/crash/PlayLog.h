@@ -32,7 +32,7 @@ struct PlayLog {
     std::vector<std::string> errors;  // every error line
     int lines = 0;
 
-    void Read(std::string line);
+    void Read(const std::string& line);
 };
 
 // The game's colour markup (<color=#RRGGBB>…</color>) taken out.
