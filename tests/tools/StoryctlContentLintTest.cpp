@@ -237,3 +237,26 @@ TEST(StoryctlContentLint, ChecksItemScreensAndPaidOptions) {
 }
 
 }  // namespace
+
+namespace {
+
+// A folder's files are told apart by their parse: what is not JSON, or nests too deep, is a
+// chapter the loader says is broken; JSON that is no content is left out unless named.
+TEST(StoryctlContentLint, TellsTheFilesOfAFolderByTheirParse) {
+    testing_support::TempDir dir;
+    WriteFile(dir / "notjson.json", "{\"blocks\": [");
+    WriteFile(dir / "deep.json", std::string(100, '[') + std::string(100, ']'));
+    WriteFile(dir / "config.json", R"({"setting": 1})");
+    auto folder = Storyctl("lint " + Quoted(dir.Path()));
+    EXPECT_EQ(folder.exitCode, 1) << folder.errors;
+    std::string at = dir.Path().string() + "/";
+    EXPECT_EQ(folder.output, at + "deep.json: the chapter nests deeper than 64 levels\n" + at +
+                                 "notjson.json:1:13: not a JSON text: The JSON document has an "
+                                 "improper structure: missing or superfluous commas, braces, "
+                                 "missing keys, etc.\n");
+    auto named = Storyctl("lint " + Quoted(dir / "config.json"));
+    EXPECT_EQ(named.exitCode, 1);
+    EXPECT_EQ(named.output, at + "config.json: the chapter has no \"blocks\" array\n");
+}
+
+}  // namespace
