@@ -54,13 +54,63 @@ void MainCharacterController::SetSkin(const CharacterSkinSetting* skin) {
 
 void MainCharacterController::SetEmotion(EmotionType emotion) {
     if (auto* layer = skinController.Get()) {
+        std::string before = layer->Picture();
         ShowSkinPicture(layer->SetEmotion(emotion));
+        CrossFadeSkin(before);
     }
 }
 
 void MainCharacterController::SetEmotion(const std::string& emotionID) {
     if (auto* layer = skinController.Get()) {
+        std::string before = layer->Picture();
         ShowSkinPicture(layer->SetEmotion(emotionID));
+        CrossFadeSkin(before);
+    }
+}
+
+void MainCharacterController::CrossFadeSkin(const std::string& before) {
+    CharacterSkin* layer = skinController.Get();
+    engine::ui::Image* under = previousSkinImage.Get();
+    engine::ui::Image* over = layer != nullptr ? layer->image.Get() : nullptr;
+    if (under == nullptr || over == nullptr) {
+        return;
+    }
+    // Both pictures at part alpha would let the scene behind show through the heroine: the old
+    // one stays opaque while the new one comes in over it.
+    EndCrossFade();
+    if (before.empty() || before == layer->Picture() || emotionFadeSeconds <= 0) {
+        return;
+    }
+    under->sprite = before;
+    under->color.a = 1.0f;
+    over->color.a = 0.0f;
+    engine::Handle<engine::ui::Image> target(over);
+    engine::Handle<engine::ui::Image> old(under);
+    _emotionTween =
+        engine::Tweens::Fade(
+            engine::TweensOf(GetEngine()), [target] { return target ? target->color.a : 1.0f; },
+            [target](float a) {
+                if (target) {
+                    target->color.a = a;
+                }
+            },
+            1.0f, emotionFadeSeconds, over)
+            .SetEase(engine::Ease::Linear)
+            .OnComplete([old] {
+                if (old) {
+                    old->color.a = 0.0f;
+                }
+            });
+}
+
+void MainCharacterController::EndCrossFade() {
+    _emotionTween.Kill();
+    if (auto* under = previousSkinImage.Get()) {
+        under->color.a = 0.0f;
+    }
+    CharacterSkin* layer = skinController.Get();
+    if (engine::ui::Image* over = layer != nullptr ? layer->image.Get() : nullptr) {
+        over->color.a = layer->Picture().empty() ? 0.0f : 1.0f;
     }
 }
 
@@ -194,6 +244,7 @@ void MainCharacterController::LateUpdate() {
 
 void MainCharacterController::OnDestroy() {
     _fadeTween.Kill();
+    _emotionTween.Kill();
 }
 
 }  // namespace talebound

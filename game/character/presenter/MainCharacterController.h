@@ -30,6 +30,10 @@ public:
     engine::Handle<engine::ui::Image> backgroundImage;
     std::vector<engine::Handle<ItemSlot>> itemSlots;
     engine::Handle<CharacterSkin> skinController;
+    // A change of emotion fades the new picture in over the old one, which stays opaque under it
+    // until the fade is over; 0 changes at once.
+    engine::Handle<engine::ui::Image> previousSkinImage;
+    float emotionFadeSeconds = 0.25f;
 
     std::vector<Stat> Stats;
     engine::flow::TextOperand CharacterName;
@@ -68,9 +72,12 @@ protected:
 
 private:
     void ShowSkinPicture(const std::string& picture);
+    void CrossFadeSkin(const std::string& before);
+    void EndCrossFade();
 
     engine::flow::Character* _characterSettings = nullptr;
     engine::ValueTween<float> _fadeTween;
+    engine::ValueTween<float> _emotionTween;
 };
 
 }  // namespace talebound

@@ -18,15 +18,17 @@ void RegisterPresenterComponents(engine::ui::PrefabLoader& loader) {
     });
     loader.Register<CharacterSkin>(
         "CharacterSkin", [](CharacterSkin& c, FieldReader& f) { f.Ref("image", c.image); });
-    loader.Register<MainCharacterController>("MainCharacterController",
-                                             [](MainCharacterController& c, FieldReader& f) {
-                                                 f.String("emptySprite", c.emptySprite);
-                                                 f.Ref("mainMask", c.mainMask);
-                                                 f.Ref("portraitImage", c.portraitImage);
-                                                 f.Ref("backgroundImage", c.backgroundImage);
-                                                 f.RefList("itemSlots", c.itemSlots);
-                                                 f.Ref("skinController", c.skinController);
-                                             });
+    loader.Register<MainCharacterController>(
+        "MainCharacterController", [](MainCharacterController& c, FieldReader& f) {
+            f.String("emptySprite", c.emptySprite);
+            f.Ref("mainMask", c.mainMask);
+            f.Ref("portraitImage", c.portraitImage);
+            f.Ref("backgroundImage", c.backgroundImage);
+            f.RefList("itemSlots", c.itemSlots);
+            f.Ref("skinController", c.skinController);
+            f.Ref("previousSkinImage", c.previousSkinImage);
+            f.Float("emotionFadeSeconds", c.emotionFadeSeconds);
+        });
 }
 
 }  // namespace talebound

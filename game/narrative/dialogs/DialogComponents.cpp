@@ -46,6 +46,11 @@ void RegisterDialogComponents(PrefabLoader& loader) {
                                            f.Ref("thinkMode", c.thinkMode);
                                            f.Ref("downPoint", c.downPoint);
                                            f.Ref("diamondCountPosition", c.diamondCountPosition);
+                                           f.Ref("nameTab", c.nameTab);
+                                           f.Ref("nameText", c.nameText);
+                                           f.Float("nameTabPadding", c.nameTabPadding);
+                                           f.Float("nameTabMinWidth", c.nameTabMinWidth);
+                                           f.Float("nameTabMaxWidth", c.nameTabMaxWidth);
                                            f.Double("writingSpeed", c.writingSpeed);
                                            f.Double("fadeDuration", c.fadeDuration);
                                        });

@@ -12,6 +12,7 @@
 #include "engine/tween/EngineTweens.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/tween/Tweens.h"
+#include "engine/ui/UiSystem.h"
 
 namespace talebound {
 
@@ -121,10 +122,53 @@ void DropdownSayDialog::ShowOpaque(float alpha) {
     }
 }
 
+void DropdownSayDialog::Update() {
+    // A line typed under a cover would be done before the player sees it, and the tap meant for
+    // it would land on the cover.
+    if (IsWriting() && IsCovered()) {
+        return;
+    }
+    SayDialog::Update();
+}
+
+bool DropdownSayDialog::IsCovered() const {
+    engine::ui::Button* area = clickArea.Get();
+    auto* ui = GetEngine().Find<engine::ui::UiSystem>();
+    if (area == nullptr || ui == nullptr || !area->GetNode().ActiveInHierarchy()) {
+        return false;
+    }
+    engine::Rect rect = area->GetNode().WorldRect();
+    engine::Node* hit = ui->Raycast({rect.x + rect.width / 2, rect.y + rect.height / 2});
+    for (engine::Node* node = hit; node != nullptr; node = node->Parent()) {
+        if (node == &area->GetNode()) {
+            return false;
+        }
+    }
+    return hit != nullptr;
+}
+
 void DropdownSayDialog::LateUpdate() {
     if (_keepShown) {
         ShowOpaque(1.0f);
     }
+    FitNameTab();
+}
+
+void DropdownSayDialog::FitNameTab() {
+    engine::Node* tab = nameTab.Get();
+    if (tab == nullptr || (_tabFitted && _tabName == NameText())) {
+        return;
+    }
+    _tabFitted = true;
+    _tabName = NameText();
+    tab->SetActive(!_tabName.empty());
+    engine::ui::Text* name = nameText.Get();
+    if (_tabName.empty() || name == nullptr) {
+        return;
+    }
+    float width = name->PreferredWidth() + 2 * nameTabPadding;
+    engine::Vec2& size = tab->Rect().sizeDelta;
+    size.x = std::clamp(width, nameTabMinWidth, std::max(nameTabMinWidth, nameTabMaxWidth));
 }
 
 void DropdownSayDialog::SetMode(bool think) {

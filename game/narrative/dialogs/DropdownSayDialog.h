@@ -34,6 +34,13 @@ public:
     engine::Handle<engine::Node> thinkMode;
     engine::Handle<engine::Node> downPoint;
     engine::Handle<engine::Node> diamondCountPosition;
+    // The tab behind the speaker's name: as wide as the name with its padding on each side,
+    // between the two widths below; hidden while nobody speaks.
+    engine::Handle<engine::Node> nameTab;
+    engine::Handle<engine::ui::Text> nameText;
+    float nameTabPadding = 32;
+    float nameTabMinWidth = 160;
+    float nameTabMaxWidth = 904;
 
     static constexpr float _sidePerLine = 10.0f;
 
@@ -63,20 +70,28 @@ public:
     // The wait tag said before every text, "{w=0.3}" with the default delay.
     std::string WaitTag() const;
 
+    // Something that takes taps lies over the middle of the dialog's tap area (the story's loading
+    // screen, a modal, the screen transition): the text waits to be typed until it is gone.
+    bool IsCovered() const;
+
 protected:
     void Awake() override;
     void OnCompleteText() override;
     void OnDestroy() override;
     void LateUpdate() override;
+    void Update() override;
 
 private:
     void ShowOpaque(float alpha);
+    void FitNameTab();
 
     engine::ui::TextMetrics MeasureText(const std::string& text) const;
 
     engine::ValueTween<engine::Vec2> _showTweener;
     bool _isInited = false;
     bool _keepShown = false;
+    std::string _tabName;
+    bool _tabFitted = false;
 };
 
 }  // namespace talebound

@@ -6,7 +6,9 @@
 #include "engine/core/Node.h"
 #include "engine/flow/FlowInstances.h"
 #include "engine/tween/EngineTweens.h"
+#include "engine/ui/Accessibility.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/PrefabLoader.h"
 #include "engine/ui/UiSystem.h"
 #include "game/narrative/dialogs/DialogComponents.h"
@@ -112,6 +114,86 @@ TEST_F(DialogPresenters, SayDialogPausesBeforeTypingAndDropsALeadingTilde) {
     Advance(0.2);
     EXPECT_EQ(dialog.VisibleText(), "~Hello.");
     EXPECT_TRUE(done);
+}
+
+// The story's loading screen stays over the first line a moment after the chapter has started:
+// a short line typed out under it took the player's first tap on the cover, and he had to tap
+// twice. The line now waits for the cover to go and the first tap after it goes on.
+TEST_F(DialogPresenters, SayDialogTypesOnlyOnceNothingCoversItAndTheFirstTapGoesOn) {
+    auto& dialog = Build<DropdownSayDialog>("ui/story/SayDialog.json");
+    Advance(0.1);
+    engine::Node& cover = engine().CreateRoot("LoadingCover");
+    cover.Rect().Stretch();
+    cover.AddComponent<engine::ui::Image>();
+
+    bool done = false;
+    dialog.Say("Night", "Rain.", true, true, false, "", [&] { done = true; });
+    Advance(3);
+    EXPECT_TRUE(dialog.IsCovered());
+    EXPECT_EQ(dialog.VisibleText(), "") << "nothing is typed under the cover";
+    EXPECT_TRUE(dialog.IsWriting());
+
+    cover.SetActive(false);
+    EXPECT_FALSE(dialog.IsCovered());
+    Advance(1);
+    EXPECT_EQ(dialog.VisibleText(), "Rain.");
+    ASSERT_TRUE(dialog.IsWaitingForInput());
+    ASSERT_TRUE(engine::ui::Accessibility::Tap(engine::ui::UiSystem::Install(engine()),
+                                               "Canvas/SayDialog/ClickArea")
+                    .Ok());
+    EXPECT_TRUE(done) << "the first tap after the text is typed goes on";
+
+    // Something that lets taps through is no cover; neither is the dialog's own box.
+    cover.SetActive(true);
+    cover.GetComponent<engine::ui::Image>()->raycastTarget = false;
+    done = false;
+    dialog.Say("Night", "Rain again.", true, false, false, "", [&] { done = true; });
+    Advance(1);
+    EXPECT_FALSE(dialog.IsCovered());
+    EXPECT_EQ(dialog.VisibleText(), "Rain again.");
+    EXPECT_TRUE(done);
+}
+
+TEST_F(DialogPresenters, TheSpeakerTabFitsTheNameAndHidesForNarration) {
+    auto& dialog = Build<DropdownSayDialog>("ui/story/SayDialog.json");
+    dialog.writingSpeed = 0;
+    Advance(0.1);
+    engine::Node& tab = *dialog.nameTab;
+    auto widthFor = [&](const std::string& name) {
+        engine::ui::Text& text = *dialog.nameText;
+        std::string shown = text.GetText();
+        text.SetText(name);
+        float width = text.PreferredWidth() + 2 * dialog.nameTabPadding;
+        text.SetText(shown);
+        return width;
+    };
+    struct Case {
+        std::string speaker;
+        bool shown;
+        float width;
+    };
+    const std::string longName = "Professor Augustina Bellweather-Quill";
+    const std::string tooLong = longName + " of the Night Archive, Keeper of Every Lost Page";
+    const Case cases[] = {
+        {"Odile", true, dialog.nameTabMinWidth},
+        {longName, true, widthFor(longName)},
+        {"", false, 0},
+        {tooLong, true, dialog.nameTabMaxWidth},
+        {"Ilian", true, dialog.nameTabMinWidth},
+    };
+    ASSERT_GT(widthFor(longName), 360) << "the long name is wider than the tab was";
+    ASSERT_LT(widthFor(longName), dialog.nameTabMaxWidth);
+    ASSERT_GT(widthFor(tooLong), dialog.nameTabMaxWidth);
+    for (const Case& c : cases) {
+        dialog.SetCharacterName(c.speaker, engine::Color::White());
+        dialog.Say("A line.", true, false, false, false, false, "", {});
+        Advance(0.1);
+        EXPECT_EQ(tab.ActiveSelf(), c.shown) << '"' << c.speaker << '"';
+        if (c.shown) {
+            EXPECT_NEAR(tab.Rect().sizeDelta.x, c.width, 0.5) << c.speaker;
+            EXPECT_EQ(dialog.nameText->GetText(), c.speaker);
+        }
+    }
 }
 
 TEST_F(DialogPresenters, MessageWaitsForATapOrItsTimeAndCompletesOnce) {

@@ -135,8 +135,15 @@ TEST_F(PaidChoice, OneShortShowsTheCoverAndTheModalAndSpendsNothing) {
     EXPECT_TRUE(store->SelectedMenus().empty());
     EXPECT_EQ(Menu(story).DisplayedOptionsCount(), 2) << "the menu stays open";
     EXPECT_EQ(ModalTexts(), "Not enough diamonds|Go to the shop.|Ок|");
+    // The player closes the modal, then takes the other option; the line waits for the modal.
+    auto* ok = dialogs->GetComponentInChildren<engine::ui::Button>();
+    ASSERT_NE(ok, nullptr);
+    ok->Press();
+    Advance(0.5);
+    EXPECT_EQ(OpenModals(), 0);
     Tap(story, 1);
     EXPECT_TRUE(SayAndTap(story, "You leave."));
+    EXPECT_EQ(diamonds.Value(), 19);
 }
 
 TEST_F(PaidChoice, RepeatedTapsChargeOnce) {

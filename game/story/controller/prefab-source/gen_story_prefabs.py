@@ -28,11 +28,13 @@ heroine={"name":"Heroine",
   "rect":rect(anchorMin=[0.5,0],anchorMax=[0.5,0],pivot=[0.5,0],anchoredPosition=[0,0],sizeDelta=[640,1280]),
   "components":[{"type":"SoftMask","alpha":0},
     {"type":"MainCharacterController","emptySprite":"","mainMask":"","portraitImage":"PortraitAlpha",
-     "backgroundImage":"Shadow","itemSlots":["Makeup","Dress","Hair"],"skinController":"Skin"}],
+     "backgroundImage":"Shadow","itemSlots":["Makeup","Dress","Hair"],"skinController":"Skin",
+     "previousSkinImage":"SkinBefore","emotionFadeSeconds":0.25}],
   "children":[
     {"name":"PortraitAlpha","rect":rect(sizeDelta=[0,0]),"components":[img("#FFFFFF00",raycast=False)]},
     {"name":"Shadow","rect":{"stretch":True,"offsetMin":[0,-8],"offsetMax":[0,-8]},
      "components":[{"type":"Image","color":"#00000059","raycastTarget":False,"preserveAspect":True}]},
+    {"name":"SkinBefore","rect":STRETCH,"components":[{"type":"Image","color":"#FFFFFF00","raycastTarget":False,"preserveAspect":True}]},
     {"name":"Skin","rect":STRETCH,"components":[{"type":"Image","color":"#FFFFFF00","raycastTarget":False,"preserveAspect":True},{"type":"CharacterSkin","image":""}]},
   ]+[{"name":n,"rect":STRETCH,"components":[{"type":"Image","color":"#FFFFFF00","raycastTarget":False,"preserveAspect":True},{"type":"ItemSlot","image":"","itemType":n}]} for n in ["Makeup","Dress","Hair"]]}
 
@@ -278,7 +280,7 @@ root={"name":"StoryObject","rect":STRETCH,
   ]}
 
 
-REFKEYS={"nameText","storyText","canvasGroup","clickArea","baseDialog","storyInputText","sayMode","thinkMode",
+REFKEYS={"nameText","nameTab","previousSkinImage","storyText","canvasGroup","clickArea","baseDialog","storyInputText","sayMode","thinkMode",
  "downPoint","diamondCountPosition","messageText","mainMask","portraitImage","backgroundImage","skinController","image",
  "diamondsCount","startTransform","baseMenu","showPosition","hidePosition","backButton","statsButton","itemsButton",
  "continueButton","inputField","textTransform","idleTextPosition","diamondTextPosition","cristalModeGO",

@@ -93,6 +93,44 @@ TEST_F(HeroinePresenter, BecomesTheCharactersPortraitAndWearsTheGivenSet) {
     EXPECT_EQ(Layer(ItemType::Makeup), "");
 }
 
+// Both faces at part alpha let the scene behind show through the heroine: the old face stays
+// opaque under the new one until the new one is in.
+TEST_F(HeroinePresenter, AChangeOfEmotionFadesTheNewFaceInOverTheOld) {
+    heroine->SetSkin(&SkinAt(0));
+    engine::ui::Image& face = *heroine->skinController->image;
+    engine::ui::Image& before = *heroine->previousSkinImage;
+    EXPECT_FLOAT_EQ(face.color.a, 1);
+    EXPECT_FLOAT_EQ(before.color.a, 0) << "nothing under the face while it stays";
+
+    heroine->SetEmotion(EmotionType::Smile);
+    EXPECT_EQ(face.sprite, "a_smile.svg");
+    EXPECT_EQ(before.sprite, "a_normal.svg");
+    harness.Frames(3);
+    EXPECT_GT(face.color.a, 0.1f);
+    EXPECT_LT(face.color.a, 0.9f);
+    EXPECT_FLOAT_EQ(before.color.a, 1) << "the old face is opaque under the new";
+    Advance(heroine->emotionFadeSeconds);
+    EXPECT_FLOAT_EQ(face.color.a, 1);
+    EXPECT_FLOAT_EQ(before.color.a, 0);
+
+    // A change during a fade starts from the face shown now; the same emotion fades nothing.
+    heroine->SetEmotion("wink");
+    harness.Frames(2);
+    heroine->SetEmotion(EmotionType::Normal);
+    EXPECT_EQ(before.sprite, "a_wink.svg");
+    EXPECT_FLOAT_EQ(before.color.a, 1);
+    Advance(heroine->emotionFadeSeconds + 0.1);
+    heroine->SetEmotion(EmotionType::Normal);
+    EXPECT_FLOAT_EQ(face.color.a, 1);
+    EXPECT_FLOAT_EQ(before.color.a, 0);
+
+    // Without a fade time the face changes at once.
+    heroine->emotionFadeSeconds = 0;
+    heroine->SetEmotion(EmotionType::Smile);
+    EXPECT_FLOAT_EQ(face.color.a, 1);
+    EXPECT_FLOAT_EQ(before.color.a, 0);
+}
+
 TEST_F(HeroinePresenter, EmotionsAndSkinsChangeOnlyWhenTheyDiffer) {
     heroine->SetSkin(&SkinAt(0));
     auto& skin = *heroine->skinController;
