@@ -45,7 +45,7 @@ void StoryTransitionScreen::Show(const StoryLoadingLook& look) {
         localization != nullptr ? localization->Get("ui_season_word") : "Season";
     if (chapterName) {
         chapterName->SetText(
-            fmt::format("{} {} {}", look.chapterName, seasonWord, look.currentSeason + 1));
+            fmt::format("{} · {} {}", look.chapterName, seasonWord, look.currentSeason + 1));
     }
     GetNode().SetActive(true);
     _isShow = true;

@@ -115,7 +115,7 @@ TEST_F(ScreensTest, TheStoryLoadingScreenNamesTheChapterAndCountsUntilReplaced) 
     EXPECT_FALSE(screen.GetNode().ActiveSelf());
     screen.Show(Look({"art/a.svg"}));
     EXPECT_TRUE(screen.IsShown());
-    EXPECT_EQ(screen.chapterName->GetText(), "Chapter 3 Season 2");
+    EXPECT_EQ(screen.chapterName->GetText(), "Chapter 3 · Season 2");
     EXPECT_EQ(screen.storyName->sprite, "art/header.svg");
     EXPECT_EQ(screen.loadingProgress->GetText(), "0 %");
     Frames(30 * 5);
