@@ -31,14 +31,22 @@ void InputNameCommand::OnEnter() {
         return;
     }
     engine::Handle<InputNameWindow> handle(window);
+    engine::Handle<StoryUIController> story(ui);
     StartRoutine([](InputNameCommand* self, engine::Handle<InputNameWindow> shown,
+                    engine::Handle<StoryUIController> storyUi,
                     std::string placeholder) -> engine::Routine {
+        // The window waits for whatever covers the chapter to go, so the player's tap reaches it.
+        const engine::Handle<StoryUIController>* ui = &storyUi;
+        co_await engine::WaitUntil([ui] { return !*ui || !(*ui)->IsCovered(); });
+        if (!shown) {
+            co_return;
+        }
         co_await shown->Show(placeholder);
         if (shown) {
             self->_textVariable.Set(shown->InputedText);
         }
         self->Continue();
-    }(this, handle, _placeholder));
+    }(this, handle, story, _placeholder));
 }
 
 }  // namespace talebound

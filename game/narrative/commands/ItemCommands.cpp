@@ -84,6 +84,19 @@ SelectItemScreen* SceneSelectScreen() {
     return ui != nullptr ? ui->SelectItemScreen() : nullptr;
 }
 
+// Waits while something outside the chapter covers it (the story's loading screen stays a moment
+// over a chapter that has started): a screen opened under it would take no tap.
+engine::Routine WaitUntilUncovered() {
+    StoryUIController* shown = OpenStoryInterface();
+    if (shown == nullptr) {
+        co_return;
+    }
+    engine::Handle<StoryUIController> handle(shown);
+    // A plain pointer to the handle: g++ 12 destroys a co_await operand's captures twice.
+    const engine::Handle<StoryUIController>* ui = &handle;
+    co_await engine::WaitUntil([ui] { return !*ui || !(*ui)->IsCovered(); });
+}
+
 // The chapter goes on without the screen when there is nothing to choose from.
 void ReportNothingToChoose(engine::flow::Command& command, const std::vector<std::string>& ids) {
     engine::Log::Error(fmt::format(
@@ -160,8 +173,12 @@ engine::Routine InitPersonCommand::Select(SelectItemScreen& screen,
         Continue();
         co_return;
     }
-    screen.Show(skins, message, {});
     engine::Handle<SelectItemScreen> handle(&screen);
+    co_await WaitUntilUncovered();
+    if (!handle) {
+        co_return;
+    }
+    screen.Show(skins, message, {});
     // A plain pointer to the handle: g++ 12 destroys a co_await operand's captures twice.
     const engine::Handle<SelectItemScreen>* shown = &handle;
     co_await engine::WaitUntil([shown] { return !*shown || (*shown)->IsSelectComplete(); });
@@ -203,8 +220,12 @@ engine::Routine SelectItemCommand::Select(SelectItemScreen& screen,
         Continue();
         co_return;
     }
-    screen.Show(choices, message, ItemsWithIds(collection, startItemsId));
     engine::Handle<SelectItemScreen> handle(&screen);
+    co_await WaitUntilUncovered();
+    if (!handle) {
+        co_return;
+    }
+    screen.Show(choices, message, ItemsWithIds(collection, startItemsId));
     // A plain pointer to the handle: g++ 12 destroys a co_await operand's captures twice.
     const engine::Handle<SelectItemScreen>* shown = &handle;
     co_await engine::WaitUntil([shown] { return !*shown || (*shown)->IsSelectComplete(); });

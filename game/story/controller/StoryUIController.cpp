@@ -8,6 +8,7 @@
 #include "engine/flow/FlowInstances.h"
 #include "engine/flow/SayDialog.h"
 #include "engine/flow/widgets/SayDialogWidgets.h"
+#include "engine/ui/UiSystem.h"
 #include "game/character/presenter/MainCharacterController.h"
 #include "game/narrative/choices/AdaptiveMenuDialog.h"
 #include "game/story/controller/StorySession.h"
@@ -110,6 +111,21 @@ void StoryUIController::Update() {
         return;
     }
     content->Rect().SetOffsetMin({content->Rect().OffsetMin().x, height});
+}
+
+bool StoryUIController::IsCovered() const {
+    auto* ui = GetEngine().Find<engine::ui::UiSystem>();
+    if (ui == nullptr) {
+        return false;
+    }
+    engine::Rect rect = GetNode().WorldRect();
+    engine::Node* hit = ui->Raycast({rect.x + rect.width / 2, rect.y + rect.height / 2});
+    for (engine::Node* node = hit; node != nullptr; node = node->Parent()) {
+        if (node == &GetNode()) {
+            return false;
+        }
+    }
+    return hit != nullptr;
 }
 
 }  // namespace talebound

@@ -61,6 +61,10 @@ public:
     void MainMenuClick();
     void ShowStatScreen();
     void ShowChangeItemsScreen();
+    // Something outside the chapter that takes taps lies over the middle of its interface (the
+    // story's loading screen while it still covers the chapter, a modal, the screen transition).
+    // A screen that waits for the player opens once nothing covers it.
+    bool IsCovered() const;
 
 protected:
     void Update() override;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/prefs/PreferenceStore.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/ModalDialog.h"
 #include "engine/ui/SceneTransition.h"
 #include "game/character/screens/ChangeItemScreen.h"
@@ -97,6 +98,24 @@ TEST_F(ItemScreens, SettingUpTheHeroineChoosesASkinOverTheDefaultItems) {
     EXPECT_EQ(store->SelectedItemsID(),
               (std::vector<std::string>{"item_Makeup_1", "item_Dress_1", "item_Hair_1", "skin_b"}));
     EXPECT_TRUE(Showing(story, "Blue dress")) << "then the dress choice";
+}
+
+// The story's loading screen stays over a chapter that has started: an item screen opened under it
+// took none of the player's taps. It opens once the cover has gone.
+TEST_F(ItemScreens, TheItemScreenOpensOnceNothingCoversTheChapter) {
+    engine::Node& cover = engine().CreateRoot("LoadingCover");
+    cover.Rect().Stretch();
+    cover.AddComponent<engine::ui::Image>();
+    StoryController& story = Open(Fitting);
+    Advance(3);
+    EXPECT_TRUE(Ui(story).IsCovered());
+    EXPECT_FALSE(Select(story).GetNode().ActiveInHierarchy()) << "not under the cover";
+
+    cover.SetActive(false);
+    EXPECT_FALSE(Ui(story).IsCovered());
+    ASSERT_TRUE(Showing(story, "Skin a"));
+    Select(story).rightButton->Press();
+    EXPECT_EQ(Name(Select(story).ShownItem()), "Skin b");
 }
 
 TEST_F(ItemScreens, ExactlyEnoughBuysTheItemLeavingZero) {
