@@ -11,6 +11,10 @@ namespace testing_support {
 EngineHarness::EngineHarness() : EngineHarness(std::filesystem::path()) {}
 
 EngineHarness::EngineHarness(const std::filesystem::path& dataDir)
+    : EngineHarness(dataDir, SourceDir() / "assets") {}
+
+EngineHarness::EngineHarness(const std::filesystem::path& dataDir,
+                             const std::filesystem::path& contentDir)
     : _dataPath(dataDir.empty() ? _dataDir.Path() : dataDir) {
     engine::Log::SetTerminalOutput(false);
     engine::Log::StartCapture();
@@ -18,7 +22,7 @@ EngineHarness::EngineHarness(const std::filesystem::path& dataDir)
     _clock = clock.get();
     engine::Engine::Options options;
     options.dataDir = _dataPath;
-    options.contentDir = SourceDir() / "assets";
+    options.contentDir = contentDir;
     _engine = std::make_unique<engine::Engine>(std::move(clock), options);
 }
 

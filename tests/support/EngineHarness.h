@@ -21,6 +21,8 @@ public:
     // An engine on an existing data directory, as a second run of the game on the same device
     // finds it.
     explicit EngineHarness(const std::filesystem::path& dataDir);
+    // The same, playing from another content folder than the project's assets.
+    EngineHarness(const std::filesystem::path& dataDir, const std::filesystem::path& contentDir);
     ~EngineHarness();
 
     engine::Engine& Engine() { return *_engine; }

@@ -14,6 +14,8 @@
 #include "game/data/DBController.h"
 #include "game/data/FirebaseController.h"
 #include "game/data/progress/StoryDataHandler.h"
+#include "game/rewards/DailyRewardController.h"
+#include "game/rewards/DailyRewards.h"
 #include "game/story/catalogue/StoriesCollectList.h"
 #include "game/story/catalogue/StoryDataInfo.h"
 #include "game/ui/localization/UILocalizationManager.h"
@@ -32,7 +34,6 @@ constexpr double ReadingSeconds = 2.5;
 GameRun::GameRun(const std::filesystem::path& dataDir, Account account)
     : _account(account), _harness(std::make_unique<testing_support::EngineHarness>(dataDir)) {
     _harness->InstallStandardServices();
-    auto& ui = engine::ui::UiSystem::Install(Engine());
     if (_account == Account::SignedIn) {
         // The cloud keeps its store and the remembered account in the data directory, so the
         // next run on it finds both.
@@ -41,6 +42,26 @@ GameRun::GameRun(const std::filesystem::path& dataDir, Account account)
         Engine().Provide(std::make_unique<services::CloudServices>(
             services::CloudServices{_cloud->auth, _cloud->database}));
     }
+    Build();
+}
+
+GameRun::GameRun(const std::filesystem::path& dataDir, const std::string& cloudUrl,
+                 const std::filesystem::path& content)
+    : _account(Account::SignedIn),
+      _harness(content.empty()
+                   ? std::make_unique<testing_support::EngineHarness>(dataDir)
+                   : std::make_unique<testing_support::EngineHarness>(dataDir, content)) {
+    _harness->InstallStandardServices();
+    auto cloud = services::MakeCloudServices(cloudUrl, dataDir, Engine().MainQueue());
+    EXPECT_TRUE(cloud.Ok()) << cloud.Message();
+    if (cloud.Ok()) {
+        Engine().Provide(std::make_unique<services::CloudServices>(std::move(cloud.Value())));
+    }
+    Build();
+}
+
+void GameRun::Build() {
+    auto& ui = engine::ui::UiSystem::Install(Engine());
     talebound::UILocalizationManager::SystemLanguage() = [] { return std::string("en"); };
     _driver = std::make_unique<engine::UiDriverTarget>(
         Engine(), ui, [this] { Frame(); }, [](engine::Ticks) {},
@@ -87,12 +108,12 @@ void GameRun::Start() {
     Engine().LoadSceneNow(talebound::StartSceneIndex);
 }
 
-bool GameRun::StartToMenu() {
+bool GameRun::StartToMenu(const std::string& heading) {
     Start();
     if (talebound::GameManager::Inst() == nullptr) {
         return false;
     }
-    if (!WaitFor("Ongoing", 60)) {
+    if (!WaitFor(heading, 60)) {
         return false;
     }
     // The transition uncovers the menu and the lists settle.
@@ -104,6 +125,48 @@ bool GameRun::SignUp(const std::string& email) {
     std::optional<talebound::AuthMessageData> answer;
     Auth().CreateEmailUser(email, "secret-1",
                            [&](const talebound::AuthMessageData& a) { answer = a; });
+    return AwaitAccount(answer);
+}
+
+bool GameRun::SignIn(const std::string& email) {
+    std::optional<talebound::AuthMessageData> answer;
+    Auth().SignInEmailUser(email, "secret-1",
+                           [&](const talebound::AuthMessageData& a) { answer = a; });
+    return AwaitAccount(answer);
+}
+
+bool GameRun::SettleAccount() {
+    auto* rewards = Manager().GetNode().GetComponentInChildren<talebound::DailyRewardController>();
+    if (rewards == nullptr) {
+        ADD_FAILURE() << "the game has no daily rewards";
+        return false;
+    }
+    // The rewards start once the account's own data is in; then the day's reward, when due,
+    // pops up over whatever the player is doing.
+    if (!cloud_test::StepUntil([this] { Frame(); },
+                               [rewards] {
+                                   return rewards->Started() && rewards->dailyRewards &&
+                                          rewards->dailyRewards->IsInitialized();
+                               })) {
+        return false;
+    }
+    if (!cloud_test::StepUntil([this] { Frame(); },
+                               [this, rewards] {
+                                   return Visible("Daily reward") ||
+                                          rewards->dailyRewards->DailySecondsLeft() > 0;
+                               })) {
+        return false;
+    }
+    if (Visible("Daily reward")) {
+        if (!Tap("Collect")) {
+            return false;
+        }
+        Advance(1);
+    }
+    return !Visible("Daily reward");
+}
+
+bool GameRun::AwaitAccount(const std::optional<talebound::AuthMessageData>& answer) {
     // The account has settled once the controller has announced its user (the data then reloads).
     bool settled = cloud_test::StepUntil(
         [this] { Frame(); },

@@ -2,10 +2,12 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/driver/ScriptDriver.h"
+#include "game/data/AuthMessageData.h"
 #include "tests/support/EngineHarness.h"
 
 namespace engine {
@@ -32,6 +34,11 @@ enum class Account { Autonomic, SignedIn };
 class GameRun {
 public:
     GameRun(const std::filesystem::path& dataDir, Account account);
+    // A signed-in run against the talebound-cloud server at `cloudUrl`, the way `--cloud URL`
+    // runs the game: its client keeps the remembered account and the durable outbox in the data
+    // directory itself, as the program does. `content` replaces the project's assets when given.
+    GameRun(const std::filesystem::path& dataDir, const std::string& cloudUrl,
+            const std::filesystem::path& content = {});
     ~GameRun();
     GameRun(const GameRun&) = delete;
     GameRun& operator=(const GameRun&) = delete;
@@ -45,10 +52,15 @@ public:
 
     // Builds the start scene, as the program does once its services are up.
     void Start();
-    // Starts and runs until the main menu has come out from under the logo.
-    bool StartToMenu();
+    // Starts and runs until the main menu has come out from under the logo, showing `heading`.
+    bool StartToMenu(const std::string& heading = "Ongoing");
     // Signs a new account up through the account controller and waits until its data is loaded.
     bool SignUp(const std::string& email);
+    // Signs in to an account made earlier and waits until its data is loaded.
+    bool SignIn(const std::string& email);
+    // Once a signed-in account's data is in, the day's reward pops up over the menu (when one is
+    // due): the player collects it before doing anything else. Waits for the account first.
+    bool SettleAccount();
 
     // One frame of 1/30 s; real time passes too, since files load on worker threads.
     void Frame();
@@ -70,6 +82,8 @@ public:
     std::string name = "Mira";
 
 private:
+    void Build();
+    bool AwaitAccount(const std::optional<talebound::AuthMessageData>& answer);
     bool TapOnce(const std::vector<engine::DriverElement>& elements, const std::string& text);
 
     Account _account;

@@ -66,6 +66,7 @@ protected:
         }
         EXPECT_TRUE(run->Auth().IsLoggin());
         EXPECT_EQ(run->Auth().CurrentUserId(), userID);
+        ASSERT_TRUE(run->SettleAccount());
     }
 
     // From the menu: the story's page, then its chapter.
