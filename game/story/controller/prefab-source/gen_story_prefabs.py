@@ -260,7 +260,8 @@ param=copy.deepcopy(MSG); param["name"]="ParameterMessage"
 param["rect"]={"anchorMin":[0.5,1],"anchorMax":[0.5,1],"pivot":[0.5,1],"anchoredPosition":[0,-380],"sizeDelta":[720,120]}
 
 root={"name":"StoryObject","rect":STRETCH,
-  "components":[{"type":"Flowchart"},{"type":"StoryController","storyStage":"Stage","flowchart":"","uIController":"UI"}],
+  "components":[{"type":"Flowchart"},{"type":"StoryController","storyStage":"Stage","flowchart":"","uIController":"UI"},
+                {"type":"ThemeChange","palette":True}],
   "children":[
     {"name":"Background","rect":STRETCH,"components":[img("#15111F",raycast=False)]},
     {"name":"Stage","rect":STRETCH,
@@ -280,7 +281,7 @@ root={"name":"StoryObject","rect":STRETCH,
   ]}
 
 
-REFKEYS={"nameText","nameTab","previousSkinImage","storyText","canvasGroup","clickArea","baseDialog","storyInputText","sayMode","thinkMode",
+REFKEYS={"nameText","nameTab","previousSkinImage","button","storyText","canvasGroup","clickArea","baseDialog","storyInputText","sayMode","thinkMode",
  "downPoint","diamondCountPosition","messageText","mainMask","portraitImage","backgroundImage","skinController","image",
  "diamondsCount","startTransform","baseMenu","showPosition","hidePosition","backButton","statsButton","itemsButton",
  "continueButton","inputField","textTransform","idleTextPosition","diamondTextPosition","cristalModeGO",
@@ -312,6 +313,21 @@ for fname,piece in [("InputNameWindow",input_window),("StatsScreen",stats),("End
                     ("SelectItemScreen",select_screen),("ChangeItemScreen",wardrobe)]:
     with open(os.path.join(ASSETS,fname+".json"),"w") as f:
         f.write(json.dumps(fixed_piece(piece), ensure_ascii=False, indent=1)+"\n")
+# Inside the story object only: the in-story menu's theme button (the menu widens for it), and the
+# stats button and the wardrobe follow the theme's palette.
+story_menu["rect"]["sizeDelta"]=[776,144]
+for part in story_menu["children"]:
+    if part["name"] in ("HidePosition","BaseMenu"):
+        part["rect"]["anchoredPosition"]=[-560,0]
+    if part["name"]=="BaseMenu":
+        part["rect"]["sizeDelta"]=[704,120]
+        buttons=part["children"]
+        buttons[1]["components"].append({"type":"ThemeChange","palette":True})
+        buttons.insert(3,{"name":"Theme","rect":rect(anchorMin=[0,0.5],anchorMax=[0,0.5],pivot=[0,0.5],anchoredPosition=[424,0],sizeDelta=[120,96]),
+          "components":[img("#2F2747","ui/story/pill.svg"),{"type":"Button"},{"type":"TapPunch"},
+                        {"type":"ThemeButton","image":"Icon","button":"","icon":["ui/themes/theme-icon-light.svg","ui/themes/theme-icon-dark.svg"]}],
+          "children":[{"name":"Icon","rect":rect(sizeDelta=[64,64]),"components":[{"type":"Image","sprite":"ui/themes/theme-icon-dark.svg","raycastTarget":False}]}]})
+wardrobe["components"].append({"type":"ThemeChange","palette":True})
 # every component's refs are local to its own node
 for ch in root["children"]:
     fix(ch, ch["name"], "")
