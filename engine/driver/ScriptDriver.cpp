@@ -123,7 +123,7 @@ Result<std::vector<ScriptCommand>> ParseScript(const std::string& text) {
         size_t space = line.find_first_of(" \t");
         std::string verb = line.substr(0, space);
         std::string rest = space == std::string::npos ? "" : Trim(line.substr(space + 1));
-        ScriptCommand c{Kind::Quit, lineNumber, {}, 0, 0, line};
+        ScriptCommand c{Kind::Quit, lineNumber, {}, 0, 0, line, {}};
         auto needText = [&](Kind kind) -> bool {
             c.kind = kind;
             c.text = Unquote(rest);
@@ -169,6 +169,18 @@ Result<std::vector<ScriptCommand>> ParseScript(const std::string& text) {
                     "screenshot '{}' must be a file name inside the screenshot folder (relative, "
                     "without '..')",
                     c.text);
+            }
+        } else if (verb == "expect-at") {
+            // "expect-at PATH = TEXT": the element at PATH (or whose path ends with it) shows
+            // exactly TEXT, when the same text may also be elsewhere on screen.
+            c.kind = Kind::ExpectAt;
+            size_t equals = rest.find(" = ");
+            problem = "expect-at takes a path, ' = ' and a text";
+            ok = equals != std::string::npos;
+            if (ok) {
+                c.path = Trim(rest.substr(0, equals));
+                c.text = Unquote(Trim(rest.substr(equals + 3)));
+                ok = !c.path.empty() && !c.text.empty();
             }
         } else if (verb == "type") {
             c.kind = Kind::Type;
@@ -280,6 +292,24 @@ bool ScriptDriver::Execute(const ScriptCommand& c) {
                 return Fail(c, fmt::format("'{}' is not on screen", c.text));
             }
             return true;
+        case Kind::ExpectAt: {
+            auto elements = _target.Elements();
+            const DriverElement* found = nullptr;
+            for (const auto& e : elements) {
+                if (e.path == c.path ||
+                    (e.path.size() > c.path.size() && e.path.ends_with("/" + c.path))) {
+                    if (e.label == c.text) {
+                        return true;
+                    }
+                    found = found != nullptr ? found : &e;
+                }
+            }
+            if (found == nullptr) {
+                return Fail(c, fmt::format("nothing is on screen at '{}'", c.path));
+            }
+            return Fail(
+                c, fmt::format("'{}' shows '{}', not '{}'", found->path, found->label, c.text));
+        }
         case Kind::ExpectNot: {
             auto elements = _target.Elements();
             if (const auto* e = FindElement(elements, c.text)) {

@@ -47,6 +47,7 @@ struct ScriptCommand {
         Key,
         Expect,
         ExpectNot,
+        ExpectAt,
         Screenshot,
         Dump,
         Clock,
@@ -58,6 +59,7 @@ struct ScriptCommand {
     double seconds = 0;
     Ticks ticks = 0;
     std::string source;
+    std::string path;  // expect-at: the element whose text is checked
 };
 
 // The longest a script line may advance or wait, in seconds of game time.

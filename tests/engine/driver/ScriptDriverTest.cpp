@@ -127,6 +127,31 @@ TEST(ScriptDriver, WaitsFrameByFrameAndTapsTheExactLabelFirst) {
     EXPECT_EQ(screen.utcMoved, 3LL * 86400 * engine::TicksPerSecond);
 }
 
+// A text that shows in more than one place is checked where it is meant to be.
+TEST(ScriptDriver, ExpectAtChecksTheTextOfOneElement) {
+    auto parsed = engine::ParseScript(
+        "expect-at Menu/PlayButton = Play\n"
+        "expect-at PlayAgain = \"Play again\"\n");
+    ASSERT_TRUE(parsed.Ok()) << parsed.Message();
+    EXPECT_EQ(parsed.Value()[1].path, "PlayAgain");
+    EXPECT_EQ(parsed.Value()[1].text, "Play again");
+    for (const char* bad : {"expect-at Menu/Play", "expect-at = Play", "expect-at Menu = "}) {
+        auto r = engine::ParseScript(bad);
+        EXPECT_FALSE(r.Ok()) << bad;
+        if (!r.Ok()) {
+            EXPECT_NE(r.Message().find("expect-at takes a path"), std::string::npos) << bad;
+        }
+    }
+    CountingScreen screen;
+    std::string out;
+    EXPECT_EQ(RunScript(screen,
+                        "expect-at Menu/PlayButton = Play\nexpect-at PlayAgain = Play again\n"
+                        "advance 2\nexpect-at Status = Ready\n",
+                        out),
+              0)
+        << out;
+}
+
 TEST(ScriptDriver, StopsAtTheFirstFailureAndReportsItsLine) {
     struct Case {
         std::string script;
@@ -141,6 +166,13 @@ TEST(ScriptDriver, StopsAtTheFirstFailureAndReportsItsLine) {
          "test.script:1: tap Settings: nothing labelled 'Settings' is on screen"},
         {"\nscreenshot a.png\n", "test.script:2: screenshot a.png: no renderer for a.png"},
         {"expect Ready\n", "test.script:1: expect Ready: 'Ready' is not on screen"},
+        {"expect-at PlayAgain = Play\n",
+         "test.script:1: expect-at PlayAgain = Play: 'Menu/PlayAgain' shows 'Play again', not "
+         "'Play'"},
+        {"expect-at Menu/Status = Ready\n",
+         "test.script:1: expect-at Menu/Status = Ready: nothing is on screen at 'Menu/Status'"},
+        {"expect-at Again = Play again\n",
+         "test.script:1: expect-at Again = Play again: nothing is on screen at 'Again'"},
     };
     for (auto& c : cases) {
         CountingScreen screen;
