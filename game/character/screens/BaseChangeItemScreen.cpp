@@ -65,6 +65,13 @@ void BaseChangeItemScreen::Init() {
     bind(rightButton.Get(), [this] { SetItemInfo(GetNextItem()); });
     bind(showButton.Get(), [this] { ShowItemSelect(true); });
     bind(hideButton.Get(), [this] { ShowItemSelect(false); });
+    if (auto* strip = cardStrip.Get()) {
+        _cardPick = strip->OnPick.Subscribe([this](const ISelectableInfo* entry) {
+            if (entry != nullptr) {
+                OnPickEntry(entry);
+            }
+        });
+    }
 
     if (engine::Node* panel = baseItemScreen.Get()) {
         _showTweener = engine::Tweens::MoveAnchored(tweens, *panel, _startPosition, 0.3)
@@ -174,6 +181,9 @@ void BaseChangeItemScreen::Show(const std::vector<ItemInfo>& startItems) {
         TakeOutfitFrom(*current);
     }
     OnSelectItem(startItem);
+    if (auto* strip = cardStrip.Get()) {
+        strip->Select(startItem);
+    }
 }
 
 void BaseChangeItemScreen::SetItemInfo(const ISelectableInfo* item) {
@@ -188,6 +198,9 @@ void BaseChangeItemScreen::SetItemInfo(const ISelectableInfo* item) {
         SwitchSkin(*skin);
     }
     OnSelectItem(item);
+    if (auto* strip = cardStrip.Get()) {
+        strip->Select(item);
+    }
 }
 
 void BaseChangeItemScreen::SwitchItem(const ItemInfo& item) {
@@ -279,6 +292,9 @@ void BaseChangeItemScreen::CompleteSelect() {
 }
 
 void BaseChangeItemScreen::Hide() {
+    if (auto* strip = cardStrip.Get()) {
+        strip->Clear();
+    }
     GetNode().SetActive(false);
 }
 

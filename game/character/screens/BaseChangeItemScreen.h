@@ -14,6 +14,7 @@
 #include "game/character/model/CharacterSkinSetting.h"
 #include "game/character/model/ItemInfo.h"
 #include "game/character/presenter/MainCharacterController.h"
+#include "game/character/screens/ItemCardStrip.h"
 
 namespace talebound {
 
@@ -42,6 +43,8 @@ public:
     float downToHide = -510;
     engine::Handle<engine::ui::Button> showButton;
     engine::Handle<engine::ui::Button> hideButton;
+    // The cards of the entries browsed, under the heroine; optional.
+    engine::Handle<ItemCardStrip> cardStrip;
 
     // The outfit being composed (the skin last), and its parts. Point into the current dummy.
     std::vector<const ISelectableInfo*> SelectedItems;
@@ -74,6 +77,8 @@ protected:
     virtual const ISelectableInfo* GetPrevItem() = 0;
     virtual const ISelectableInfo* GetNextItem() = 0;
     virtual void OnSelectItem(const ISelectableInfo* item) = 0;
+    // A card of the strip was tapped: the screen moves to that entry and shows it.
+    virtual void OnPickEntry(const ISelectableInfo* entry) = 0;
 
     bool _isInited = false;
 
@@ -91,6 +96,7 @@ private:
     std::string _currentItemName;
     int _currentDummyIndex = 0;
     std::vector<engine::Subscription> _buttons;
+    engine::Subscription _cardPick;
 };
 
 // The heroine presenter the story's item screens dress: the stage's heroine of the open chapter.

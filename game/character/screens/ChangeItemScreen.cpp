@@ -83,6 +83,9 @@ void ChangeItemScreen::Show() {
     if (auto* visual = baseVisual.Get()) {
         visual->SetActive(false);
     }
+    if (ItemGroup* selected = _selectedGroup.Get()) {
+        ShowCards(*selected);
+    }
     BaseChangeItemScreen::Show({});
     engine::Handle<ChangeItemScreen> self(this);
     RunBehindTransition(GetEngine(), 0.1, [self] {
@@ -102,6 +105,7 @@ void ChangeItemScreen::ChangeTab(ItemGroup& group) {
         }
     }
     group.SetStartItem(worn);
+    ShowCards(group);
     SetItemInfo(group.GetCurrentItem());
     for (auto& other : _itemGroups) {
         if (other && other.Get() != &group) {
@@ -161,6 +165,21 @@ const ISelectableInfo* ChangeItemScreen::GetPrevItem() {
 const ISelectableInfo* ChangeItemScreen::GetNextItem() {
     ItemGroup* selected = _selectedGroup.Get();
     return selected != nullptr ? selected->GetNextItem() : nullptr;
+}
+
+void ChangeItemScreen::ShowCards(const ItemGroup& group) {
+    if (auto* strip = cardStrip.Get()) {
+        strip->Show(group.Items, [](const ISelectableInfo&) { return true; });
+    }
+}
+
+void ChangeItemScreen::OnPickEntry(const ISelectableInfo* entry) {
+    ItemGroup* selected = _selectedGroup.Get();
+    if (selected == nullptr || entry == selected->GetCurrentItem()) {
+        return;
+    }
+    selected->SetStartItem(entry);
+    SetItemInfo(selected->GetCurrentItem());
 }
 
 }  // namespace talebound

@@ -43,8 +43,12 @@ protected:
     const ISelectableInfo* GetPrevItem() override;
     const ISelectableInfo* GetNextItem() override;
     void OnSelectItem(const ISelectableInfo*) override {}
+    void OnPickEntry(const ISelectableInfo* entry) override;
 
 private:
+    // The strip shows the cards of the selected tab: the player has all of them.
+    void ShowCards(const ItemGroup& group);
+
     std::vector<engine::Handle<ItemGroup>> _itemGroups;
     std::vector<engine::Subscription> _tabSubscriptions;
     engine::Handle<ItemGroup> _selectedGroup;

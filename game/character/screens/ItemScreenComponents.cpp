@@ -2,6 +2,7 @@
 
 #include "engine/ui/PrefabLoader.h"
 #include "game/character/screens/ChangeItemScreen.h"
+#include "game/character/screens/ItemCardStrip.h"
 #include "game/character/screens/ItemGroup.h"
 #include "game/character/screens/SelectItemScreen.h"
 
@@ -30,6 +31,7 @@ void ReadBaseFields(BaseChangeItemScreen& c, FieldReader& f) {
     f.Float("downToHide", c.downToHide);
     f.Ref("showButton", c.showButton);
     f.Ref("hideButton", c.hideButton);
+    f.Ref("cardStrip", c.cardStrip);
 }
 
 }  // namespace
@@ -59,6 +61,21 @@ void RegisterItemScreenComponents(engine::ui::PrefabLoader& loader) {
         for (size_t i = 0; i < icons.size() && i < 4; ++i) {
             c.itemTypeIcons.push_back({static_cast<SelectableItemType>(i), icons[i]});
         }
+    });
+    loader.Register<ItemCardStrip>("ItemCardStrip", [](ItemCardStrip& c, FieldReader& f) {
+        f.String("cardPrefab", c.cardPrefab);
+        f.Ref("content", c.content);
+    });
+    loader.Register<ItemCard>("ItemCard", [](ItemCard& c, FieldReader& f) {
+        f.Ref("button", c.button);
+        f.Ref("frame", c.frame);
+        f.Ref("picture", c.picture);
+        f.Ref("nameText", c.nameText);
+        f.Ref("pricePill", c.pricePill);
+        f.Ref("priceText", c.priceText);
+        f.Ref("ownedMark", c.ownedMark);
+        f.ColorValue("selectedColor", c.selectedColor);
+        f.ColorValue("idleColor", c.idleColor);
     });
     loader.Register<ItemGroup>("ItemGroup", [](ItemGroup& c, FieldReader& f) {
         f.Ref("tabIcon", c.tabIcon);

@@ -56,11 +56,32 @@ void SelectItemScreen::Show(const std::vector<const ISelectableInfo*>& itemsToSe
     _items = itemsToSelect;
     _selectedIndex = 0;
     GetNode().SetActive(true);
+    if (auto* strip = cardStrip.Get()) {
+        ChapterBookkeeping* story = ChapterPort::Of(GetEngine()).story;
+        strip->Show(_items, [story](const ISelectableInfo& entry) {
+            const auto* item = dynamic_cast<const ItemInfo*>(&entry);
+            return item == nullptr || item->Price() <= 0 ||
+                   (story != nullptr && story->HasAwailableItem(entry));
+        });
+    }
     if (engine::Node* anchor = diamondCountPosition.Get();
         anchor != nullptr && diamondCountShowPosition) {
         anchor->Rect().anchoredPosition = diamondCountShowPosition->Rect().anchoredPosition;
     }
     BaseChangeItemScreen::Show(startItems);
+}
+
+void SelectItemScreen::OnPickEntry(const ISelectableInfo* entry) {
+    if (_closing) {
+        return;
+    }
+    for (size_t i = 0; i < _items.size(); ++i) {
+        if (_items[i] == entry && static_cast<int>(i) != _selectedIndex) {
+            _selectedIndex = static_cast<int>(i);
+            SetItemInfo(entry);
+            return;
+        }
+    }
 }
 
 const ISelectableInfo* SelectItemScreen::ShownItem() const {

@@ -50,6 +50,7 @@ protected:
     const ISelectableInfo* GetPrevItem() override;
     const ISelectableInfo* GetNextItem() override;
     void OnSelectItem(const ISelectableInfo* item) override;
+    void OnPickEntry(const ISelectableInfo* entry) override;
     void OnDestroy() override;
 
 private:

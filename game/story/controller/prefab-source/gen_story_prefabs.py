@@ -177,8 +177,34 @@ def glyph_button(name, r, glyph, color="#2F2747", size=56):
             "children":[{"name":"Label","rect":STRETCH,"components":[text(size,font="DejaVu Sans",bold=True,wrap=False,t=glyph)]}]}
 def point(name, x, y, anchor=(0.5,0)):
     return {"name":name,"rect":rect(anchorMin=list(anchor),anchorMax=list(anchor),pivot=[0.5,0],anchoredPosition=[x,y],sizeDelta=[0,0])}
+# The strip of entry cards above the confirm button, and one card of it.
+def card_strip():
+    return {"name":"Cards","rect":{"anchorMin":[0,0],"anchorMax":[1,0],"pivot":[0.5,0],"anchoredPosition":[0,216],"sizeDelta":[-96,220]},
+            "components":[{"type":"ItemCardStrip","cardPrefab":"ui/story/ItemCard.json","content":""},
+                          {"type":"HorizontalLayoutGroup","spacing":16,"childAlignment":"MiddleCenter",
+                           "childControlWidth":False,"childControlHeight":False,"childForceExpandWidth":False,"childForceExpandHeight":False}]}
+item_card={"name":"ItemCard","rect":rect(sizeDelta=[176,220]),
+  "components":[sliced("#2F2747","ui/story/panel.svg",kind=PANEL),{"type":"Button"},{"type":"TapPunch"},
+                {"type":"ItemCard","button":"","frame":"","picture":"Picture","nameText":"Name","pricePill":"Price",
+                 "priceText":"Price/Count","ownedMark":"Owned","selectedColor":"#8B5CF6","idleColor":"#2F2747"}],
+  "children":[
+    {"name":"Name","rect":{"anchorMin":[0,0],"anchorMax":[1,0],"pivot":[0.5,0],"anchoredPosition":[0,10],"sizeDelta":[-16,36]},
+     "components":[text(22,"#F3EFFF",bold=True,wrap=False)]},
+    {"name":"Plate","rect":{"stretch":True,"offsetMin":[8,52],"offsetMax":[-8,-8]},"components":[sliced("#15111F","ui/story/panel.svg",False,PANEL)]},
+    {"name":"Picture","rect":{"stretch":True,"offsetMin":[8,56],"offsetMax":[-8,-12]},
+     "components":[{"type":"Image","color":"#FFFFFF","raycastTarget":False,"preserveAspect":True}]},
+    {"name":"Price","rect":rect(anchorMin=[1,1],anchorMax=[1,1],pivot=[1,1],anchoredPosition=[-8,-8],sizeDelta=[104,44]),
+     "components":[sliced("#15111F",raycast=False)],
+     "children":[
+       {"name":"Icon","rect":rect(anchorMin=[0,0.5],anchorMax=[0,0.5],pivot=[0,0.5],anchoredPosition=[8,0],sizeDelta=[32,32]),
+        "components":[img("#FFFFFF","ui/story/diamond.svg",False)]},
+       {"name":"Count","rect":{"stretch":True,"offsetMin":[44,0],"offsetMax":[-10,0]},"components":[text(26,"#4CCFFF","MiddleRight",True,wrap=False,t="0")]}]},
+    {"name":"Owned","rect":rect(anchorMin=[1,1],anchorMax=[1,1],pivot=[1,1],anchoredPosition=[-8,-8],sizeDelta=[44,44]),
+     "components":[sliced("#3CCB7F",raycast=False)],
+     "children":[{"name":"Mark","rect":rect(sizeDelta=[32,32]),"components":[img("#15111F","ui/story/icons/check.svg",False)]}]}]}
+
 def item_screen(name, comp, panel_children, extra_children=(), panel_h=560):
-    base={"type":comp,"dummyPrefab":"ui/story/Heroine.json","baseDummy":"Dummies","dummyCount":3,
+    base={"type":comp,"dummyPrefab":"ui/story/Heroine.json","baseDummy":"Dummies","dummyCount":3,"cardStrip":"Panel/Cards",
           "showPosition":"Dummies/ShowPosition","centerPosition":"Dummies/CenterPosition","hidePosition":"Dummies/HidePosition",
           "itemNameText":"Panel/Name","leftButton":"Left","rightButton":"Right","baseItemScreen":"Panel",
           "downToHide":-(panel_h-150),"showButton":"Panel/ShowHandle","hideButton":"Panel/HideHandle"}
@@ -188,7 +214,8 @@ def item_screen(name, comp, panel_children, extra_children=(), panel_h=560):
             {"type":"Gradient","color1":"#2F2747","color2":"#15111F","direction":"Vertical"}]},
         {"name":"Glow","rect":rect(anchorMin=[0.5,0],anchorMax=[0.5,0],pivot=[0.5,0.5],anchoredPosition=[0,1240],sizeDelta=[980,980]),
          "components":[img("#8B5CF62E","art/engine/circle.svg",False)]},
-        {"name":"Dummies","rect":{"stretch":True,"offsetMin":[0,panel_h-60],"offsetMax":[0,0]},
+        # the heroine's previews stand on the panel; a tall panel covers her feet rather than her head
+        {"name":"Dummies","rect":{"stretch":True,"offsetMin":[0,min(panel_h-60,640)],"offsetMax":[0,0]},
          "children":[point("ShowPosition",900,0),point("CenterPosition",0,0),point("HidePosition",-900,0)]},
         glyph_button("Left",rect(anchorMin=[0,0.5],anchorMax=[0,0.5],pivot=[0,0.5],anchoredPosition=[32,220],sizeDelta=[112,112]),"‹","#221C33",72),
         glyph_button("Right",rect(anchorMin=[1,0.5],anchorMax=[1,0.5],pivot=[1,0.5],anchoredPosition=[-32,220],sizeDelta=[112,112]),"›","#221C33",72),
@@ -200,6 +227,7 @@ def item_screen(name, comp, panel_children, extra_children=(), panel_h=560):
            dict(glyph_button("ShowHandle",rect(anchorMin=[0.5,1],anchorMax=[0.5,1],pivot=[0.5,0.5],anchoredPosition=[0,0],sizeDelta=[160,64]),"▴","#8B5CF6",40),active=False),
            {"name":"Name","rect":{"anchorMin":[0,1],"anchorMax":[1,1],"pivot":[0.5,1],"anchoredPosition":[0,-56],"sizeDelta":[-96,64]},
             "components":[text(44,"#F3EFFF",bold=True,wrap=False)]},
+           card_strip(),
            *panel_children]}]}
 
 select_screen=item_screen("SelectItem","SelectItemScreen",[
@@ -221,7 +249,8 @@ select_screen=item_screen("SelectItem","SelectItemScreen",[
   ],
   extra_children=[{"name":"CounterPoint","rect":rect(anchorMin=[1,1],anchorMax=[1,1],pivot=[1,1],anchoredPosition=[-48,-48],sizeDelta=[260,96])},
                   {"name":"CounterShown","rect":rect(anchorMin=[1,1],anchorMax=[1,1],pivot=[1,1],anchoredPosition=[-48,-48],sizeDelta=[0,0])},
-                  {"name":"CounterHidden","rect":rect(anchorMin=[1,1],anchorMax=[1,1],pivot=[1,1],anchoredPosition=[-48,200],sizeDelta=[0,0])}])
+                  {"name":"CounterHidden","rect":rect(anchorMin=[1,1],anchorMax=[1,1],pivot=[1,1],anchoredPosition=[-48,200],sizeDelta=[0,0])}],
+  panel_h=640)
 select_screen["components"][0].update({"diamondCountPosition":"CounterPoint","diamondCountShowPosition":"CounterShown",
   "diamondCountHidePosition":"CounterHidden","messageText":"Panel/Message","buyButton":"Panel/Buy","costText":"Panel/Buy/Cost",
   "blockBuy":"Panel/Buy/Block","selectButton":"Panel/Select"})
@@ -231,13 +260,13 @@ wardrobe=item_screen("Wardrobe","ChangeItemScreen",[
     "components":[{"type":"HorizontalLayoutGroup","spacing":24,"childAlignment":"MiddleCenter",
                    "childControlWidth":False,"childControlHeight":False,"childForceExpandWidth":False,"childForceExpandHeight":False}]},
    glyph_button("Complete",rect(anchorMin=[0.5,0],anchorMax=[0.5,0],pivot=[0.5,0],anchoredPosition=[0,64],sizeDelta=[600,120]),"✓","#8B5CF6",56),
-  ])
+  ], panel_h=720)
 wardrobe["components"][0].update({"baseVisual":"Visual","completeButton":"Visual/Panel/Complete","itemGroupPrefab":"ui/story/ItemTab.json",
    "baseItemGroup":"Visual/Panel/Tabs","itemTypeIcons":["ui/story/icons/makeup.svg","ui/story/icons/dress.svg","ui/story/icons/hair.svg","ui/story/icons/skin.svg"]})
 # the wardrobe's visible part is revealed behind the transition
 wardrobe_children=wardrobe["children"]
 wardrobe["children"]=[{"name":"Visual","rect":STRETCH,"children":wardrobe_children}]
-for k in ["baseDummy","showPosition","centerPosition","hidePosition","itemNameText","leftButton","rightButton","baseItemScreen","showButton","hideButton"]:
+for k in ["baseDummy","showPosition","centerPosition","hidePosition","itemNameText","leftButton","rightButton","baseItemScreen","showButton","hideButton","cardStrip"]:
     wardrobe["components"][0][k]="Visual/"+wardrobe["components"][0][k]
 
 item_tab={"name":"ItemTab","rect":rect(sizeDelta=[176,136]),
@@ -281,7 +310,7 @@ root={"name":"StoryObject","rect":STRETCH,
   ]}
 
 
-REFKEYS={"nameText","nameTab","previousSkinImage","button","storyText","canvasGroup","clickArea","baseDialog","storyInputText","sayMode","thinkMode",
+REFKEYS={"nameText","nameTab","previousSkinImage","button","cardStrip","content","frame","picture","pricePill","priceText","ownedMark","storyText","canvasGroup","clickArea","baseDialog","storyInputText","sayMode","thinkMode",
  "downPoint","diamondCountPosition","messageText","mainMask","portraitImage","backgroundImage","skinController","image",
  "diamondsCount","startTransform","baseMenu","showPosition","hidePosition","backButton","statsButton","itemsButton",
  "continueButton","inputField","textTransform","idleTextPosition","diamondTextPosition","cristalModeGO",
@@ -310,7 +339,7 @@ def fixed_piece(piece):
     p=copy.deepcopy(piece); fix(p,"",""); return p
 for fname,piece in [("InputNameWindow",input_window),("StatsScreen",stats),("EndScreen",end),
                     ("StoryMenu",story_menu),("Heroine",heroine),("ItemTab",item_tab),
-                    ("SelectItemScreen",select_screen),("ChangeItemScreen",wardrobe)]:
+                    ("SelectItemScreen",select_screen),("ChangeItemScreen",wardrobe),("ItemCard",item_card)]:
     with open(os.path.join(ASSETS,fname+".json"),"w") as f:
         f.write(json.dumps(fixed_piece(piece), ensure_ascii=False, indent=1)+"\n")
 # Inside the story object only: the in-story menu's theme button (the menu widens for it), and the

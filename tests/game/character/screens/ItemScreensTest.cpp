@@ -8,6 +8,7 @@
 #include "engine/ui/ModalDialog.h"
 #include "engine/ui/SceneTransition.h"
 #include "game/character/screens/ChangeItemScreen.h"
+#include "game/character/screens/ItemCardStrip.h"
 #include "game/character/screens/SelectItemScreen.h"
 #include "game/narrative/commands/ItemCommands.h"
 #include "tests/game/story/controller/StorySceneFixture.h"
@@ -66,6 +67,27 @@ protected:
         Advance(0.5);
         return story;
     }
+    // The cards of a strip: name, then the price when it has to be bought or a check mark, and a
+    // star on the one shown.
+    static std::string Cards(const ItemCardStrip& strip) {
+        std::string cards;
+        for (const auto& card : strip.Cards()) {
+            if (!cards.empty()) {
+                cards += " | ";
+            }
+            cards += card->nameText->GetText();
+            if (card->pricePill->ActiveSelf()) {
+                cards += " " + card->priceText->GetText();
+            }
+            if (card->ownedMark->ActiveSelf()) {
+                cards += " ✓";
+            }
+            if (card->IsSelected()) {
+                cards += " *";
+            }
+        }
+        return cards;
+    }
     std::string Worn(StoryController& story) {
         std::string ids;
         for (const ISelectableInfo* entry : Heroine(story).GetAllSelectedItems()) {
@@ -116,6 +138,65 @@ TEST_F(ItemScreens, TheItemScreenOpensOnceNothingCoversTheChapter) {
     ASSERT_TRUE(Showing(story, "Skin a"));
     Select(story).rightButton->Press();
     EXPECT_EQ(Name(Select(story).ShownItem()), "Skin b");
+}
+
+// The strip under the heroine has a card per entry in order: the price of what must be bought,
+// a check mark on the rest, a star on the entry shown that follows the arrows. A tapped card is
+// shown, and buying then buys that entry.
+TEST_F(ItemScreens, TheCardStripFollowsTheEntriesAndATappedCardIsTheOneBought) {
+    diamonds.SetValue(5);
+    StoryController& story = Open(Fitting);
+    ASSERT_TRUE(Showing(story, "Skin a"));
+    ItemCardStrip& strip = *Select(story).cardStrip;
+    EXPECT_EQ(Cards(strip), "Skin a ✓ * | Skin b ✓");
+    Select(story).selectButton->Press();
+    ASSERT_TRUE(Showing(story, "Blue dress"));
+    EXPECT_EQ(Cards(strip), "Blue dress ✓ * | Red dress 5") << "the skins' cards are gone";
+    Select(story).rightButton->Press();
+    EXPECT_EQ(Cards(strip), "Blue dress ✓ | Red dress 5 *");
+    Select(story).rightButton->Press();
+    EXPECT_EQ(Cards(strip), "Blue dress ✓ * | Red dress 5");
+
+    strip.Cards()[1]->button->Press();
+    EXPECT_EQ(Name(Select(story).ShownItem()), "Red dress");
+    EXPECT_EQ(Cards(strip), "Blue dress ✓ | Red dress 5 *");
+    strip.Cards()[1]->button->Press();
+    Advance(0.5);
+    EXPECT_EQ(Select(story).itemNameText->GetText(), "Red dress");
+    Select(story).leftButton->Press();
+    EXPECT_EQ(Name(Select(story).ShownItem()), "Blue dress") << "a tapped card did not skip one";
+    strip.Cards()[1]->button->Press();
+    ASSERT_TRUE(Shown(Select(story).buyButton));
+    Select(story).buyButton->Press();
+    EXPECT_EQ(diamonds.Value(), 0);
+    EXPECT_EQ(Worn(story), "item_Makeup_1 item_Dress_2 item_Hair_1 skin_a ");
+    Advance(1);
+    EXPECT_TRUE(strip.Cards().empty()) << "the cards go with the screen";
+}
+
+// In the wardrobe the strip shows the selected tab's entries, every one of them owned.
+TEST_F(ItemScreens, TheWardrobesCardsAreTheSelectedTabsAndATappedCardIsWorn) {
+    store->SetAwailableItems({"item_Dress_2"});
+    StoryController& story = Open(Fitting);
+    ASSERT_TRUE(Showing(story, "Skin a"));
+    Select(story).selectButton->Press();
+    ASSERT_TRUE(Showing(story, "Blue dress"));
+    Select(story).selectButton->Press();
+    ASSERT_TRUE(SayAndTap(story, "Done."));
+
+    Ui(story).ShowChangeItemsScreen();
+    ChangeItemScreen& wardrobe = Wardrobe(story);
+    ItemCardStrip& strip = *wardrobe.cardStrip;
+    EXPECT_EQ(Cards(strip), "Skin a ✓ * | Skin b ✓");
+    wardrobe.ItemGroups()[2]->tabButton->Press();
+    EXPECT_EQ(Cards(strip), "Blue dress ✓ * | Red dress ✓") << "the worn dress is marked";
+    strip.Cards()[1]->button->Press();
+    EXPECT_EQ(Name(wardrobe.SelectedGroup()->GetCurrentItem()), "Red dress");
+    EXPECT_EQ(Cards(strip), "Blue dress ✓ | Red dress ✓ *");
+    wardrobe.completeButton->Press();
+    EXPECT_EQ(Worn(story), "item_Makeup_1 item_Dress_2 item_Hair_1 skin_a ");
+    Advance(1);
+    EXPECT_TRUE(strip.Cards().empty());
 }
 
 TEST_F(ItemScreens, ExactlyEnoughBuysTheItemLeavingZero) {
