@@ -192,9 +192,9 @@ const aims = [
   ['transcripts byte-identical (headless player, storyctl, inkjs)', transcriptsMatch],
 ];
 console.log('');
-console.log('wall   CPU');
+console.log('wall    CPU');
 for (const [name, met] of aims) {
   const cpu = cpuMet.has(name) ? (cpuMet.get(name) ? 'met    ' : 'NOT MET') : '       ';
-  console.log(`${met ? 'met    ' : 'NOT MET'}${cpu}  ${name}`);
+  console.log(`${met ? "met    " : "NOT MET"} ${cpu}  ${name}`);
 }
 process.exitCode = transcriptsMatch ? 0 : 1;

@@ -30,8 +30,13 @@ ScriptedPlayer::ScriptedPlayer(Node& root, double writingSpeed) {
     FlowInstances::For(engine).SetActiveMenuDialog(_menu);
     _saved = SaveManager::For(engine).OnSavePointAdded.Subscribe(
         [this](const std::string& key, const std::string& description) {
-            Write(description.empty() ? fmt::format("[saved: {}]", key)
-                                      : fmt::format("[saved: {} — {}]", key, description));
+            std::string line = "[saved: ";
+            line.append(key);
+            if (!description.empty()) {
+                line.append(" — ").append(description);
+            }
+            line.push_back(']');
+            Write(std::move(line));
         });
 }
 

@@ -322,6 +322,10 @@ std::string TagsToRichText(std::string_view text) {
 }
 
 std::string TagsToPlainText(std::string_view text) {
+    // Option texts and most lines have no tags at all.
+    if (text.find('{') == std::string_view::npos) {
+        return std::string(text);
+    }
     return ParseText(text).PlainText();
 }
 
