@@ -325,6 +325,41 @@ TEST_F(ItemScreens, TheWardrobeChangesTheOutfitByTabsAndItStays) {
     EXPECT_EQ(Worn(again), "item_Makeup_1 item_Dress_2 item_Hair_1 skin_a ");
 }
 
+// The outfit is the story's, not the chapter's: the next chapter, without an item screen of its
+// own, opens on the heroine as the wardrobe left her, also after a restart.
+TEST_F(ItemScreens, TheOutfitConfirmedInTheWardrobeIsWornInTheNextChapter) {
+    store->SetAwailableItems({"item_Dress_2"});
+    StoryController& story = Open(Fitting);
+    ASSERT_TRUE(Showing(story, "Skin a"));
+    Select(story).rightButton->Press();
+    Select(story).selectButton->Press();
+    ASSERT_TRUE(Showing(story, "Blue dress"));
+    Select(story).selectButton->Press();
+    ASSERT_TRUE(SayAndTap(story, "Done."));
+    Ui(story).ShowChangeItemsScreen();
+    ChangeItemScreen& wardrobe = Wardrobe(story);
+    wardrobe.ItemGroups()[2]->tabButton->Press();
+    wardrobe.rightButton->Press();
+    wardrobe.completeButton->Press();
+    Close(story);
+
+    const std::string next = R"({"format": 1, "name": "next", "startBlock": "Start",
+      "characters": [{"id": "heroine", "name": "Mira"}],
+      "blocks": [{"name": "Start", "commands": [
+        {"type": "WaitForLoadedCommand"}, {"type": "StoryLoadedCommand"},
+        {"type": "Say", "text": "The next evening."}]}]})";
+    store->SetSeries(1);
+    StoryController& following = Open(next);
+    EXPECT_EQ(Worn(following), "item_Makeup_1 item_Dress_2 item_Hair_1 skin_b ");
+    Close(following);
+
+    store = MakeStore();
+    store->LoadAll();
+    ASSERT_EQ(store->Series(), 1);
+    StoryController& restarted = Open(next);
+    EXPECT_EQ(Worn(restarted), "item_Makeup_1 item_Dress_2 item_Hair_1 skin_b ");
+}
+
 TEST_F(ItemScreens, AWardrobeOfSkinsAloneHasNoTabsAndCyclesTheSkins) {
     items = std::make_shared<const ItemCollection>(
         std::vector<CharacterSkinSetting>{TestSkin("a"), TestSkin("b"), TestSkin("c")},
