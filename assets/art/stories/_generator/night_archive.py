@@ -276,10 +276,176 @@ def header(svg):
     svg.circle(540, 643, 12, "#E8C36A")
 
 
+def bindery(svg):
+    """The Archive's workshop: a long table under hanging lamps, presses and spools of thread."""
+    svg.rect(0, 0, W, H, svg.linear([(0, "#1A1426"), (100, "#2B2038")]))
+    shelf(svg, -30, 200, 420, 900, 31, wood="#3A2A30", rows=5, light=0.8)
+    shelf(svg, 690, 200, 420, 900, 32, wood="#3A2A30", rows=5, light=0.8)
+    # A round window between the shelves, the moon behind it.
+    svg.circle(540, 470, 170, "#3B3266")
+    svg.circle(540, 470, 148, svg.linear([(0, "#6C5FB0"), (100, "#2F2A5A")]))
+    moon(svg, 585, 430, 38)
+    svg.rect(532, 322, 16, 296, "#3B3266")
+    svg.rect(392, 462, 296, 16, "#3B3266")
+    # Hanging lamps.
+    for x in (300, 540, 780):
+        svg.stroke(f"M{x},0 L{x},900", "#120E1C", 5)
+        glow(svg, x, 960, 230, "#F4B63E", 0.45)
+        svg.path(f"M{x - 60},960 Q{x},880 {x + 60},960 Z", "#2A2236")
+        svg.ellipse(x, 962, 40, 12, "#FFD98A")
+    # The table with pages laid out to dry, a press and a spool.
+    svg.rect(0, 1180, W, 740, svg.linear([(0, "#3A2A36"), (100, "#1E141C")]))
+    svg.path("M60,1240 L1020,1240 L1080,1420 L0,1420 Z", "#6A4632")
+    svg.path("M0,1420 L1080,1420 L1080,1460 L0,1460 Z", "#4A3026")
+    rnd = random.Random(17)
+    for i in range(9):
+        page(svg, 150 + i * 95 + rnd.randint(-10, 10), 1330 + rnd.randint(-30, 30), 80, 56, rnd.randint(-12, 12))
+    svg.rect(820, 1120, 160, 150, "#3A3346", rx=10)
+    svg.rect(860, 1060, 80, 70, "#5B5368", rx=8)
+    svg.rect(892, 980, 16, 90, "#8E8499")
+    svg.rect(840, 972, 120, 16, "#8E8499", rx=8)
+    svg.circle(210, 1230, 42, "#8C3B3B")
+    svg.circle(210, 1230, 14, "#E8C36A")
+    # A wax seal on one page: the mayor's.
+    svg.circle(540, 1330, 22, "#B3282D")
+    svg.circle(540, 1330, 10, "#D8544F")
+    for x in (120, 960):
+        svg.rect(x - 20, 1460, 40, 380, "#4A3026")
+
+
+def rooftops_night(svg):
+    """Over the roofs of Vessa at night, the clocktower ahead."""
+    sky(svg, W, H, "#0E0B22", "#3E2D68", "#241B48")
+    stars(svg, W, 1000, 110, 23)
+    moon(svg, 230, 290, 80)
+    # The clocktower in the distance, its face lit.
+    svg.rect(690, 360, 190, 900, "#1E1736")
+    svg.polygon([(670, 370), (785, 200), (900, 370)], "#1E1736")
+    glow(svg, 785, 520, 170, "#F6EED6", 0.45)
+    svg.circle(785, 520, 78, "#F6EED6")
+    svg.stroke("M785,520 L785,462", "#2A2040", 8)
+    svg.stroke("M785,520 L826,540", "#2A2040", 6)
+    rooftops(svg, W, 1250, "#2B2148", 41, window_color="#F4B63E", min_h=160, max_h=380)
+    # Near roofs: slopes of tiles we run across, chimneys, a washing line.
+    svg.polygon([(0, 1300), (620, 1160), (1080, 1340), (1080, H), (0, H)], "#3A2C52")
+    for row in range(14):
+        y = 1300 + row * 46
+        svg.stroke(f"M0,{y} L{620},{1160 + row * 46} L1080,{1340 + row * 46}", "#2A2040", 5)
+    svg.rect(150, 1080, 90, 200, "#4A3A60")
+    svg.rect(140, 1064, 110, 26, "#5A4A70")
+    svg.rect(840, 1150, 80, 180, "#4A3A60")
+    svg.rect(830, 1134, 100, 26, "#5A4A70")
+    svg.stroke("M240,1110 Q540,1190 840,1170", "#B3AAC7", 3)
+    for x, c in ((340, "#F2605C"), (450, "#4CCFFF"), (560, "#F4B63E"), (680, "#9BE39B")):
+        svg.rect(x, 1150 + (x - 340) // 12, 46, 60, c, rx=4, opacity="0.85")
+    rnd = random.Random(5)
+    for _ in range(7):
+        x, y = rnd.randint(120, 960), rnd.randint(500, 1100)
+        glow(svg, x, y, 50, "#F4E3A8", 0.4)
+        page(svg, x, y, 52, 68, rnd.randint(-40, 40))
+
+
+def bridge(svg):
+    """The river at midnight, the half-built bridge lit by the builders' lanterns."""
+    sky(svg, W, H, "#120E2A", "#4A3A72", "#2A1F52")
+    stars(svg, W, 800, 80, 53)
+    moon(svg, 860, 260, 70)
+    rooftops(svg, W, 980, "#2B2148", 57, window_color="#F4B63E", min_h=120, max_h=320)
+    # The river with the moon's path on it.
+    svg.rect(0, 980, W, 940, svg.linear([(0, "#2F2A5A"), (100, "#140F28")]))
+    for i in range(16):
+        y = 1000 + i * i * 3.4
+        svg.ellipse(860 - i * 18, round(y, 1), 60 + i * 6, 5 + i * 0.5, "#FFF1C9", opacity=f"{0.5 - i * 0.025:.2f}")
+    # Stone arches from the left bank, stopping halfway; scaffolding beyond.
+    svg.path("M0,1080 L640,1080 L640,1140 L0,1140 Z", "#6B5F80")
+    for x in (0, 220, 440):
+        svg.path(f"M{x},1140 L{x + 200},1140 L{x + 200},1500 Q{x + 100},1300 {x},1500 Z", "#4E4464")
+    svg.rect(640, 1060, 24, 440, "#8C6A3B")
+    for x in (700, 780, 860):
+        svg.rect(x, 1000 + (x - 700) // 2, 14, 500, "#8C6A3B")
+    for y in (1080, 1200, 1320):
+        svg.stroke(f"M640,{y} L880,{y + 60}", "#8C6A3B", 8)
+    for x, y in ((120, 1060), (330, 1060), (560, 1060), (790, 1030)):
+        glow(svg, x, y - 20, 90, "#F4B63E", 0.6)
+        svg.rect(x - 10, y - 40, 20, 30, "#FFD98A", rx=4)
+        svg.rect(x - 3, y - 10, 6, 20, "#2A2236")
+    # The near bank.
+    svg.path("M0,1700 Q300,1640 540,1680 Q800,1720 1080,1660 L1080,1920 L0,1920 Z", "#1E1736")
+
+
+def banner(svg):
+    """1080x600: the featured banner — the archive's door under the moon, the heroine at its side."""
+    svg.rect(0, 0, 1080, 600, svg.linear([(0, "#15102C"), (100, "#3E2A66")], x2="100%", y2="100%"))
+    stars(svg, 1080, 600, 70, 83)
+    moon(svg, 880, 150, 70)
+    rooftops(svg, 1080, 520, "#251C3D", 87, window_color="#F4B63E", min_h=100, max_h=260, step=(70, 130))
+    glow(svg, 330, 360, 300, "#8B5CF6", 0.45)
+    svg.rect(0, 500, 1080, 100, svg.linear([(0, "#2A2140"), (100, "#120E20")]))
+    svg.path("M270,520 L270,330 Q330,250 390,330 L390,520 Z", "#FFD98A")
+    svg.path("M284,520 L284,336 Q330,272 376,336 L376,520 Z", "#F4B63E")
+    glow(svg, 330, 440, 160, "#F4B63E", 0.5)
+    with svg.group(transform="translate(560,40) scale(0.33)"):
+        hero.body(svg, "#F3D2BE", "#5E8C7A", "Smile")
+        hero.makeup_starlight(svg)
+        hero.dress_gown(svg)
+        hero.hair_bob(svg)
+    rnd = random.Random(19)
+    for i in range(8):
+        # Pages fly on both sides of her, never across her face.
+        x = rnd.randint(80, 500) if i % 3 else rnd.randint(860, 1020)
+        page(svg, x, rnd.randint(60, 440), 34, 44, rnd.randint(-45, 45))
+    for _ in range(16):
+        sparkle(svg, rnd.randint(20, 1060), rnd.randint(20, 560), rnd.choice((4, 6, 9)), "#F3EFFF", opacity="0.7")
+
+
+# The story's own items, on the heroine's shared view box.
+
+def makeup_inkwell(svg):
+    """Ink-blue wings of eyeliner and a dot of ink under one eye."""
+    hero.blush(svg, "#7C8CF2", 0.45)
+    svg.path("M346,382 Q326,372 316,356 Q336,366 352,372 Z", "#24306E")
+    svg.path("M504,382 Q524,372 534,356 Q514,366 498,372 Z", "#24306E")
+    svg.circle(500, 420, 5, "#24306E", opacity="0.85")
+    svg.ellipse(425, 463, 24, 7, "#5A4FA0", opacity="0.55")
+
+
+def dress_cloak(svg):
+    """A crimson velvet cloak over a dark dress, the hood down on the shoulders."""
+    cloak = svg.linear([(0, "#A8324A"), (100, "#5E1426")])
+    svg.stroke(hero.LEFT_ARM, "#2A2236", 66)
+    svg.stroke(hero.RIGHT_ARM, "#2A2236", 66)
+    svg.path("M300,640 C360,620 490,620 550,640 L572,900 C580,1100 600,1300 612,1500 L238,1500 "
+             "C250,1300 270,1100 278,900 Z", "#2A2236")
+    svg.path("M262,612 C330,578 520,578 588,612 C650,700 690,900 720,1180 C740,1360 760,1500 770,1600 "
+             "L600,1600 C590,1300 572,1000 550,720 L425,700 L300,720 C278,1000 260,1300 250,1600 L80,1600 "
+             "C90,1500 110,1360 130,1180 C160,900 200,700 262,612 Z", cloak)
+    svg.path("M300,600 C360,640 490,640 550,600 C560,650 520,690 425,700 C330,690 290,650 300,600 Z", "#7E1E34")
+    svg.circle(340, 660, 16, "#E8C36A")
+    svg.circle(510, 660, 16, "#E8C36A")
+    svg.stroke("M356,660 Q425,690 494,660", "#E8C36A", 5)
+    svg.path("M130,1180 C160,1200 190,1400 200,1600 L80,1600 C90,1500 110,1360 130,1180 Z", "#C24A62", opacity="0.4")
+
+
+def hair_braid(svg, base="#B8B2C8", light="#F0ECF8"):
+    """Silver hair in one long braid over the shoulder."""
+    fill = svg.linear([(0, light), (100, base)], x1="0%", y1="0%", x2="30%", y2="100%")
+    svg.path("M300,368 C286,230 356,180 430,180 C508,182 568,238 552,372 C544,328 516,292 470,278 "
+             "C440,300 380,306 334,292 C316,314 304,340 300,368 Z", fill)
+    svg.path("M318,300 C296,360 300,430 314,480 L340,470 C330,420 330,360 340,316 Z", fill)
+    for i in range(9):
+        y = 470 + i * 62
+        x = 540 + (i % 2) * 14 - i * 4
+        svg.ellipse(x, y, 38 - i, 40, fill)
+        svg.stroke(f"M{x - 26 + i},{y - 18} Q{x},{y + 6} {x + 26 - i},{y - 18}", hero.shade(base, 0.8), 4)
+    svg.path("M520,300 C560,340 566,400 556,450 L528,450 C534,400 530,350 510,316 Z", fill)
+    svg.ellipse(506, 1022, 26, 16, "#4CCFFF")
+    svg.stroke("M360,222 C400,202 456,202 494,218", hero.shade(light, 1.2), 7, opacity="0.8")
+
+
 def build(root):
     base = f"{root}/night-archive"
     for name, draw in (("street", street), ("hall", hall), ("stacks", stacks), ("clocktower", clocktower),
-                       ("vault", vault)):
+                       ("vault", vault), ("bindery", bindery), ("rooftops", rooftops_night), ("bridge", bridge)):
         svg = Svg(W, H)
         draw(svg)
         svg.save(f"{base}/backgrounds/{name}.svg")
@@ -293,11 +459,20 @@ def build(root):
     svg = Svg(1080, 720)
     header(svg)
     svg.save(f"{base}/header.svg")
-    skins = {"ink": ("#F3D2BE", "#5E8C7A", "#4A3426"), "ember": ("#B97A56", "#4A2E1E", "#2A1A12")}
+    svg = Svg(1080, 600)
+    banner(svg)
+    svg.save(f"{base}/banner.svg")
+    skins = {"ink": ("#F3D2BE", "#5E8C7A", "#4A3426"), "ember": ("#B97A56", "#4A2E1E", "#2A1A12"),
+             "dusk": ("#D9A87E", "#6A7BA8", "#3A2A22")}
     for skin, (tone, eye, brow) in skins.items():
-        for emotion in ("Normal", "Smile", "Sad", "Surprised", "Determined"):
+        for emotion in EMOTIONS:
             hero.skin_picture(f"{base}/heroine/{skin}/{emotion.lower()}.svg", tone, eye, emotion, brow=brow)
     for name, draw in (("makeup-rosy", hero.makeup_rosy), ("makeup-starlight", hero.makeup_starlight),
-                       ("dress-coat", hero.dress_coat), ("dress-gown", hero.dress_gown),
-                       ("hair-waves", hero.hair_waves), ("hair-bob", hero.hair_bob)):
+                       ("makeup-inkwell", makeup_inkwell),
+                       ("dress-coat", hero.dress_coat), ("dress-gown", hero.dress_gown), ("dress-cloak", dress_cloak),
+                       ("hair-waves", hero.hair_waves), ("hair-bob", hero.hair_bob), ("hair-braid", hair_braid)):
         hero.item_picture(f"{base}/items/{name}.svg", draw)
+
+
+# Every emotion the chapters show; each skin has a picture of each.
+EMOTIONS = ("Normal", "Smile", "Sad", "Surprised", "Confused", "Determined")
