@@ -91,6 +91,27 @@ class Chapter:
     def wait(self, seconds):
         return self.cmd("Wait", duration=seconds)
 
+    def call(self, target, mode="wait"):
+        return self.cmd("Call", targetBlock=target, mode=mode)
+
+    def stop(self):
+        return self.cmd("Stop")
+
+    def stop_if_restored(self):
+        return self.cmd("StopIfRestored")
+
+    def music(self, clip, fade=1.5):
+        return self.cmd("PlayMusic", clip=clip, loop=True, fadeDuration=fade)
+
+    def music_volume(self, volume, fade=1.0):
+        return self.cmd("SetMusicVolume", volume=volume, fadeDuration=fade)
+
+    def stop_music(self):
+        return self.cmd("StopMusic")
+
+    def fade_heroine(self, alpha, seconds=0.6):
+        return self.cmd("Portrait", character="heroine", display="fade", alpha=alpha, fadeDuration=seconds)
+
     # The game's commands.
     def wait_for_loaded(self):
         return self.cmd("WaitForLoadedCommand")
@@ -123,6 +144,16 @@ class Chapter:
 
     def input_name(self, placeholder, variable):
         return self.cmd("InputNameCommand", placeholder=placeholder, textVariable=var(variable))
+
+    def init_person(self, message, collection, start_items):
+        return self.cmd("InitPersonCommand", message=message, itemCollection=collection, startItemsId=start_items)
+
+    def select_item(self, message, collection, offered, start_items=()):
+        return self.cmd("SelectItemCommand", message=message, itemCollection=collection,
+                        startItemsId=list(start_items), selectedItemsId=offered)
+
+    def paid_menu(self, price, text, target, **extra):
+        return self.cmd("MenuDiamondCommand", cristallCount=price, text=text, targetBlock=target, **extra)
 
     def complete(self):
         return self.cmd("CompleteScreenCommand")

@@ -1,5 +1,6 @@
-"""The Night Archive: season 1 (The Night Shift, Loose Pages), season 2 (The Stopped Clock, The
-First Promise)."""
+"""The Night Archive: season 1 (The Night Shift, Loose Pages, Over the Rooftops), season 2 (The
+Stopped Clock, The First Promise, A Page With Your Name). The story is still being written: its
+last chapter ends on what comes next."""
 
 from chapter import Chapter, L
 
@@ -7,10 +8,18 @@ ART = "art/stories/night-archive"
 ITEMS = L("stories/night-archive/items.EN.json", "stories/night-archive/items.RU.json")
 STREET, HALL, STACKS = f"{ART}/backgrounds/street.svg", f"{ART}/backgrounds/hall.svg", f"{ART}/backgrounds/stacks.svg"
 TOWER, VAULT, DAWN = f"{ART}/backgrounds/clocktower.svg", f"{ART}/backgrounds/vault.svg", f"{ART}/end.svg"
+BINDERY, ROOFS, BRIDGE = (f"{ART}/backgrounds/bindery.svg", f"{ART}/backgrounds/rooftops.svg",
+                          f"{ART}/backgrounds/bridge.svg")
+NIGHT_THEME, CHASE_THEME, DAWN_THEME = ("audio/night-archive-stacks.ogg", "audio/night-archive-clocktower.ogg",
+                                        "audio/night-archive-dawn.ogg")
 
 COURAGE = L("Courage", "Смелость")
 INSIGHT = L("Insight", "Проницательность")
 TRUST = L("Ilian's trust", "Доверие Илиана")
+
+
+def item(kind, iid):
+    return f"item_{kind}_{iid}"
 
 
 def new_chapter(name, title):
@@ -20,6 +29,11 @@ def new_chapter(name, title):
     c.variable("insight", "integer", 0)
     c.variable("trust", "integer", 0)
     c.variable("keptKey", "integer", 0)
+    # Hidden stats that later chapters read: what she learnt of Odile's card, whether Tam is a
+    # friend, whether she found Ilian's sister's promise.
+    c.variable("knowsOdile", "integer", 0)
+    c.variable("tamFriend", "integer", 0)
+    c.variable("sister", "integer", 0)
     c.character("heroine", L("You", "Вы"), "#E0A0FF")
     c.character("ilian", L("Ilian", "Илиан"), "#7FD1C7")
     c.character("odile", L("Odile", "Одиль"), "#F4B63E")
@@ -28,16 +42,22 @@ def new_chapter(name, title):
     return c
 
 
-def prelude(c, background):
+def prelude(c, background, music, guard_restore=False):
     """The loading handshake: nothing runs before the story is loaded, and a restored chapter
     resumes at its save point instead of retelling the opening."""
     c.block("Start", "Loading and set-up")
     c.wait_for_loaded()
     c.background(background, 0)
     c.stats("heroName", [(COURAGE, "courage", True), (INSIGHT, "insight", True), (TRUST, "trust", True),
-                         (L("Brass key", "Латунный ключ"), "keptKey", False)])
+                         (L("Brass key", "Латунный ключ"), "keptKey", False),
+                         (L("Odile's card", "Карточка Одиль"), "knowsOdile", False),
+                         (L("Tam", "Тэм"), "tamFriend", False),
+                         (L("The sister's promise", "Обещание сестры"), "sister", False)])
     c.emotion("Normal")
     c.show_heroine()
+    c.music(music)
+    if guard_restore:
+        c.stop_if_restored()
     c.story_loaded()
     c.jump("Opening")
     c.block("Opening", "The chapter opens")
@@ -45,7 +65,7 @@ def prelude(c, background):
 
 def chapter1():
     c = new_chapter("night-archive-s1e1", L("The Night Shift", "Ночная смена"))
-    prelude(c, STREET)
+    prelude(c, STREET, NIGHT_THEME)
     c.middle(L("Vessa · a quarter to midnight", "Весса · без четверти полночь"),
              L("The city goes to bed early. Only the lamps on Quill Street stay awake — and the tall dark "
                "building at its end, whose windows light up when every other window goes out.",
@@ -55,13 +75,19 @@ def chapter1():
             "open it: {i}Night archivist wanted. Must fear neither the dark nor the truth. Apply at midnight.{/i}",
             "Объявление лежало сложенным в последней библиотечной книге, будто кто-то знал, что вы её откроете: "
             "{i}Требуется ночной архивариус. Не бояться ни темноты, ни правды. Приходить в полночь.{/i}"))
+    c.emotion("Confused")
     c.say(L("You have read it eleven times. You have come anyway.",
             "Вы перечитали его одиннадцать раз. И всё равно пришли."))
+    c.emotion("Normal")
     c.say(L("Beside the door, a brass plate asks for a name. Under it hang a card and a pencil on a chain.",
             "У двери латунная табличка просит назвать имя. Под ней на цепочке висят карточка и карандаш."))
     c.input_name(L("Your name", "Ваше имя"), "heroName")
     c.say(L("You write {$heroName} and push the card through the slot. Somewhere deep inside, a bell rings once.",
             "Вы пишете «{$heroName}» и просовываете карточку в щель. Где-то в глубине здания один раз звенит колокольчик."))
+    c.say(L("In the dark glass of the door a reflection looks back at you. Is that really how you look tonight?",
+            "Из тёмного стекла двери на вас смотрит отражение. Неужели сегодня вы выглядите именно так?"))
+    c.init_person(L("Who is standing at the door?", "Кто стоит у двери?"), ITEMS,
+                  [item("Makeup", "rosy"), item("Dress", "coat"), item("Hair", "waves")])
     c.jump("Door")
 
     c.block("Door", "At the archive door")
@@ -74,6 +100,26 @@ def chapter1():
             "тёплая полоска света."))
     c.menu(L("Knock again, firmly", "Постучать ещё раз, громко"), "Knock")
     c.menu(L("Slip in through the side door", "Проскользнуть в боковую дверь"), "SideDoor")
+    c.paid_menu(20, L("Read the words scratched under the plate", "Прочесть слова, нацарапанные под табличкой"),
+                "Password")
+
+    c.block("Password", "The words under the plate")
+    c.change(INSIGHT, "insight", 2)
+    c.say(L("Under the brass plate, so faint you have to tilt your head, someone has scratched: "
+            "{i}Say what you are afraid of, and the door will know you mean it.{/i}",
+            "Под латунной табличкой, так бледно, что приходится наклонить голову, кто-то нацарапал: "
+            "{i}Назови, чего боишься, и дверь поймёт, что ты всерьёз.{/i}"))
+    c.emotion("determined")
+    c.say(L("“Forgetting,” you whisper. “I'm afraid of forgetting.” The lock turns by itself.",
+            "— Забыть, — шепчете вы. — Я боюсь забыть. Замок поворачивается сам."))
+    c.say(L("That door hasn't opened for anyone in nine years. Who told you the words?",
+            "Эта дверь девять лет никому не открывалась. Кто сказал вам слова?"), "ilian")
+    c.say(L("The young man on the threshold has ink on two fingers and looks at you as if you were a riddle. "
+            "Ilian Marr, senior archivist. He lets you in without another question.",
+            "У молодого человека на пороге чернила на двух пальцах, и он смотрит на вас как на загадку. "
+            "Илиан Марр, старший архивариус. Он впускает вас без лишних вопросов."))
+    c.change(TRUST, "trust", 1)
+    c.jump("Hall")
 
     c.block("Knock", "The front door")
     c.change(COURAGE, "courage", 1)
@@ -129,8 +175,13 @@ def chapter1():
             "hand you cannot read.",
             "Она касается ваших скул чем-то прохладным и искрящимся — звёздной пылью из баночки с подписью, "
             "которую вам не прочесть."))
-    c.unlock(ITEMS, ["item_Makeup_starlight"])
+    c.unlock(ITEMS, [item("Makeup", "starlight")])
     c.upper(L("New look unlocked: Starlight makeup", "Новый образ: звёздный макияж"))
+    c.say(L("On her tray there is more: a little pot of ink-blue liner, far too fine to be free.",
+            "На подносе есть и другое: баночка чернильно-синей подводки, слишком красивой, чтобы достаться даром."))
+    c.select_item(L("Choose your makeup for the night", "Выберите макияж на эту ночь"), ITEMS,
+                  [item("Makeup", "rosy"), item("Makeup", "starlight"), item("Makeup", "inkwell")],
+                  [item("Makeup", "starlight")])
     c.say(L("She does that to everyone she likes. It took her three years with me.",
             "Она так делает со всеми, кто ей нравится. Со мной у неё ушло три года."), "ilian")
     c.jump("Stacks")
@@ -181,6 +232,22 @@ def chapter1():
             "{$heroName}? Вы что-то притихли. Вас съели стеллажи?"), "ilian")
     c.menu(L("Hide the key in your pocket", "Спрятать ключ в карман"), "KeepKey")
     c.menu(L("Show Ilian what you found", "Показать находку Илиану"), "GiveKey")
+    c.paid_menu(12, L("Turn the card over first", "Сначала перевернуть карточку"), "CardBack")
+
+    c.block("CardBack", "The back of the card")
+    c.set("knowsOdile", "=", 1)
+    c.change(INSIGHT, "insight", 1)
+    c.emotion("Surprised")
+    c.say(L("On the back, in the same faded ink, a single looped letter: {i}O.{/i} The same loop as on the "
+            "jar of star dust.",
+            "На обороте теми же выцветшими чернилами — одна буква с петелькой: {i}О.{/i} Та же петелька, "
+            "что на баночке со звёздной пылью."))
+    c.say(L("Odile wrote this. Whoever “he” is, she was afraid of him.",
+            "Это написала Одиль. Кем бы ни был «он», она его боялась."))
+    c.emotion("determined")
+    c.say(L("Ilian's lamp is almost here. Decide.", "Лампа Илиана уже совсем близко. Решайте."))
+    c.menu(L("Hide the key in your pocket", "Спрятать ключ в карман"), "KeepKey")
+    c.menu(L("Show Ilian what you found", "Показать находку Илиану"), "GiveKey")
 
     c.block("KeepKey", "The key stays hidden")
     c.set("keptKey", "=", 1)
@@ -217,6 +284,28 @@ def chapter1():
             "handbell and the shelves settle like sleeping birds.",
             "Ночь заканчивается быстрее, чем вы ожидали. Когда луна в окне бледнеет, Одиль звонит в колокольчик, "
             "и полки затихают, как уснувшие птицы."))
+    c.say(L("Ilian is already at the window, watching the roofs turn grey. There is room on the sill for two.",
+            "Илиан уже стоит у окна и смотрит, как сереют крыши. На подоконнике хватит места двоим."))
+    c.menu(L("Say goodnight and go home", "Попрощаться и пойти домой"), "Goodnight")
+    c.paid_menu(60, L("Stay and watch the sunrise with Ilian", "Остаться и встретить рассвет с Илианом"), "Sunrise")
+
+    c.block("Sunrise", "The sunrise with Ilian")
+    c.background(DAWN, 1.5)
+    c.change(TRUST, "trust", 2)
+    c.emotion("Smile")
+    c.say(L("You sit on the sill with your knees almost touching. The sun comes up over Vessa in thin gold lines, "
+            "one roof at a time.",
+            "Вы садитесь на подоконник, почти касаясь друг друга коленями. Солнце поднимается над Вессой тонкими "
+            "золотыми линиями, крыша за крышей."))
+    c.say(L("I've watched this alone for three years. It's better with someone who doesn't talk through it.",
+            "Я три года смотрю на это один. С тем, кто не болтает, гораздо лучше."), "ilian")
+    c.say(L("You don't talk. Neither does he. It is the best conversation you have had in months.",
+            "Вы молчите. Он тоже. Это лучший разговор за последние месяцы."))
+    c.jump("Goodnight")
+
+    c.block("Goodnight", "Going home")
+    c.background(HALL, 0.6)
+    c.emotion("Normal")
     c.say(L("Well done for a first night, {$heroName}. Come back tomorrow at midnight. And if a page flies, "
             "don't lose sight of it: a promise that leaves the Archive is one somebody means to break.",
             "Для первой ночи — отлично, {$heroName}. Приходите завтра в полночь. И если страница улетит, не "
@@ -237,7 +326,7 @@ def chapter1():
 
 def chapter2():
     c = new_chapter("night-archive-s1e2", L("Loose Pages", "Потерянные страницы"))
-    prelude(c, STREET)
+    prelude(c, STREET, NIGHT_THEME)
     c.middle(L("The second night", "Вторая ночь"),
              L("Rain has washed Quill Street clean. The puddles hold the lamps upside down.",
                "Дождь отмыл Перьевую улицу. В лужах фонари стоят вверх ногами."))
@@ -261,6 +350,21 @@ def chapter2():
     c.emotion("Surprised")
     c.menu(L("Grab the satchel", "Схватить сумку"), "Grab")
     c.menu(L("Ask him who buys the pages", "Спросить, кто покупает страницы"), "Ask")
+    c.paid_menu(10, L("Buy the pages from him yourself", "Выкупить у него страницы"), "Buy")
+
+    c.block("Buy", "A fair price")
+    c.set("tamFriend", "=", 1)
+    c.change(INSIGHT, "insight", 1)
+    c.emotion("Smile")
+    c.say(L("You count coins into his palm until his eyes go round. He hands over the satchel, then, after a "
+            "moment's thought, the cap as well.",
+            "Вы отсчитываете монеты ему в ладонь, пока у него не округляются глаза. Он отдаёт сумку, а потом, "
+            "подумав, ещё и кепку."))
+    c.say(L("You pay better than the grey gentleman. He takes them up the clocktower, he does. I'm Tam. "
+            "If you ever need the roofs, ask for me.",
+            "Ты платишь лучше того серого господина. Он их на часовую башню носит, вот. Я Тэм. Если понадобятся "
+            "крыши — спроси меня."), "tam")
+    c.jump("Inside")
 
     c.block("Grab", "A torn satchel")
     c.change(COURAGE, "courage", 1)
@@ -308,9 +412,164 @@ def chapter2():
     c.say(L("He doesn't look at you. You have the feeling he is keeping something, just as you are.",
             "Он не смотрит на вас. Кажется, он что-то скрывает — так же, как и вы."))
     c.end()
-    c.say(L("The clocktower… Very well. But go now, before it strikes three.",
-            "Часовая башня… Хорошо. Но идите сейчас, пока не пробило три."), "odile")
+    c.if_("knowsOdile", "==", 1)
+    c.say(L("At the top of Ilian's list, in Odile's looped hand: {i}the clocktower?{/i} The same loop as on the card.",
+            "Вверху списка Илиана рукой Одиль, с той же петелькой: {i}часовая башня?{/i} Как на карточке."))
+    c.end()
+    c.say(L("The clocktower… Not tonight: the night is nearly spent. Take those pages to the bindery first. "
+            "Pages remember who last held them.",
+            "Часовая башня… Не сегодня: ночь почти кончилась. Сначала отнесите страницы в переплётную. Страницы "
+            "помнят, кто держал их последним."), "odile")
+    c.jump("Bindery")
+
+    c.block("Bindery", "In the bindery")
+    c.save_point("bindery", L("In the bindery", "В переплётной"))
+    c.background(BINDERY, 1)
+    c.emotion("Normal")
+    c.say(L("The bindery smells of glue and warm wax. You lay the loose pages on the long table, and Ilian "
+            "holds a lamp so close that the paper turns gold.",
+            "В переплётной пахнет клеем и тёплым воском. Вы раскладываете страницы на длинном столе, а Илиан "
+            "держит лампу так близко, что бумага становится золотой."))
+    c.say(L("Every page carries the same red seal: a bridge between two towers. The seal of the Mayor of Vessa.",
+            "На каждой странице одна и та же красная печать: мост между двумя башнями. Печать мэра Вессы."))
+    c.emotion("Surprised")
+    c.say(L("These are all his promises. Why would a man steal his own promises?",
+            "Это всё его обещания. Зачем человеку красть собственные обещания?"), "ilian")
+    c.say(L("One page lies apart from the others, folded small, as if someone had hidden it in a pocket for years.",
+            "Одна страница лежит отдельно, сложенная в маленький квадрат, будто её годами прятали в кармане."))
+    c.menu(L("Mend the torn pages", "Подклеить порванные страницы"), "Mend")
+    c.menu(L("Ask Ilian what the seal means to him", "Спросить Илиана, что для него значит печать"), "Seal")
+    c.paid_menu(25, L("Unfold the hidden page", "Развернуть спрятанную страницу"), "Sister")
+
+    c.block("Mend", "Mending")
+    c.change(INSIGHT, "insight", 1)
+    c.say(L("You mend the pages one by one. As the glue dries, the words on them flicker, trying to come true "
+            "and failing. Somewhere they are still being broken.",
+            "Вы подклеиваете страницы одну за другой. Пока сохнет клей, слова на них мерцают, пытаясь сбыться, "
+            "и гаснут. Где-то их всё ещё нарушают."))
+    c.jump("NightEnds")
+
+    c.block("Seal", "The seal")
+    c.change(TRUST, "trust", 1)
+    c.emotion("Sad")
+    c.say(L("He is quiet so long you think he will not answer.", "Он молчит так долго, что вам кажется — не ответит."))
+    c.say(L("My family had a page with that seal once. Then we didn't. That's all. …Thank you for asking, "
+            "instead of guessing.",
+            "Когда-то у моей семьи была страница с этой печатью. Потом не стало. Вот и всё. …Спасибо, что спросили, "
+            "а не стали гадать."), "ilian")
+    c.jump("NightEnds")
+
+    c.block("Sister", "The hidden page")
+    c.set("sister", "=", 1)
+    c.change(TRUST, "trust", 2)
+    c.emotion("Sad")
+    c.say(L("You unfold it. {i}The Mayor of Vessa promises Lena Marr a house on Lantern Lane, to keep, for as long "
+            "as she lives.{/i} The ink is smudged where someone once cried on it.",
+            "Вы разворачиваете её. {i}Мэр Вессы обещает Лене Марр дом на Фонарном переулке — навсегда, пока она "
+            "жива.{/i} Чернила размыты там, где на них когда-то плакали."))
+    c.say(L("Lena. My sister. They took the house the winter this page disappeared. She left the city.",
+            "Лена. Моя сестра. Дом отняли той зимой, когда пропала эта страница. Она уехала из города."), "ilian")
+    c.say(L("He holds the page as carefully as he held the key. “If the promise comes back,” he says, “maybe so "
+            "does she.”",
+            "Он держит страницу так же бережно, как держал ключ. — Если обещание вернётся, — говорит он, — может, "
+            "вернётся и она."))
+    c.jump("NightEnds")
+
+    c.block("NightEnds", "The night ends")
+    c.save_point("nightends", L("The night ends", "Ночь кончается"))
+    c.background(STREET, 1)
+    c.emotion("determined")
+    c.say(L("Dawn comes grey over Quill Street. Above the roofs the clocktower shows a quarter to three, though "
+            "it is nearly six.",
+            "Над Перьевой улицей встаёт серый рассвет. Часы на башне над крышами показывают без четверти три, хотя "
+            "уже почти шесть."))
+    c.if_("tamFriend", "==", 1)
+    c.say(L("On a chimney a boy in an enormous cap waves at you, points at the tower, and holds up one finger: "
+            "tomorrow.",
+            "На трубе мальчишка в огромной кепке машет вам, показывает на башню и поднимает один палец: завтра."))
+    c.else_()
+    c.say(L("Somewhere on the roofs a boy whistles, and a flock of white pages rises towards the tower.",
+            "Где-то на крышах свистит мальчишка, и стайка белых страниц поднимается к башне."))
+    c.end()
+    c.upper(L("Next: Over the Rooftops", "Дальше: «По крышам»"), 3)
+    c.complete()
+    return c
+
+
+def chapter_roofs():
+    c = new_chapter("night-archive-s1e3", L("Over the Rooftops", "По крышам"))
+    prelude(c, ROOFS, CHASE_THEME)
+    c.middle(L("The third night", "Третья ночь"),
+             L("The clocktower's door has been bricked up since the spring. There is only one other way in: "
+               "from above.",
+               "Дверь часовой башни заложена кирпичом с весны. Есть только один другой путь — сверху."))
+    c.say(L("Odile left a parcel on your chair, tied with archive string. Inside: clothes for climbing, and a note: "
+            "{i}Wear what lets you run.{/i}",
+            "Одиль оставила на вашем стуле свёрток, перевязанный архивной бечёвкой. Внутри — одежда для лазания "
+            "и записка: {i}Надень то, в чём можно бежать.{/i}"))
+    c.select_item(L("Choose what to wear on the roofs", "Выберите, в чём идти по крышам"), ITEMS,
+                  [item("Dress", "coat"), item("Dress", "cloak")], [item("Dress", "coat")])
+    c.jump("Roofs")
+
+    c.block("Roofs", "Over the rooftops")
+    c.save_point("roofs", L("Over the rooftops", "По крышам"))
+    c.background(ROOFS, 0)
+    c.emotion("Normal")
+    c.if_("tamFriend", "==", 1)
+    c.say(L("Knew you'd come. Roofs are easy if you don't look at the ground and you don't look at the moon.",
+            "Знал, что придёшь. По крышам просто, если не смотреть ни на землю, ни на луну."), "tam")
+    c.change(COURAGE, "courage", 1)
+    c.else_()
+    c.say(L("You climb out of the Archive's attic window alone. The roofs of Vessa spread out like a grey sea, "
+            "and the clocktower stands in it like a lighthouse.",
+            "Вы в одиночку вылезаете через чердачное окно Архива. Крыши Вессы раскинулись, как серое море, "
+            "а часовая башня стоит в нём, как маяк."))
+    c.end()
+    c.say(L("Between you and the tower there is a gap between two houses, wide as a cart and deep as a well.",
+            "Между вами и башней — проём между двумя домами, широкий, как телега, и глубокий, как колодец."))
+    c.emotion("Surprised")
+    c.menu(L("Take a run and jump", "Разбежаться и прыгнуть"), "Jump")
+    c.menu(L("Cross on the washing line's pole", "Перейти по шесту бельевой верёвки"), "Pole")
+    c.paid_menu(15, L("Ask the pages to carry you", "Попросить страницы перенести вас"), "Flight")
+
+    c.block("Jump", "The jump")
+    c.change(COURAGE, "courage", 1)
+    c.say(L("You run, you jump, and for one long moment there is nothing under you but lamplight. Then tiles, "
+            "hard and wonderful, under both feet.",
+            "Вы бежите, прыгаете — и на одно долгое мгновение под вами только свет фонарей. Потом черепица, "
+            "твёрдая и чудесная, под обеими ногами."))
+    c.call("Breath")
     c.jump("Climb")
+
+    c.block("Pole", "The pole")
+    c.change(INSIGHT, "insight", 1)
+    c.say(L("The pole holding the washing line is longer than the gap. You slide it across, test it twice, "
+            "and walk over it with your arms out like a tightrope dancer.",
+            "Шест бельевой верёвки длиннее проёма. Вы перекидываете его, дважды проверяете и проходите по нему, "
+            "раскинув руки, как канатоходка."))
+    c.call("Breath")
+    c.jump("Climb")
+
+    c.block("Flight", "Carried by the pages")
+    c.change(COURAGE, "courage", 1)
+    c.change(INSIGHT, "insight", 1)
+    c.emotion("Smile")
+    c.say(L("You hold out your hands and speak to the loose pages as Odile speaks to the shelves. They come, "
+            "hundreds of them, and lift you over the gap like a flock of white birds.",
+            "Вы протягиваете руки и говорите со страницами так, как Одиль говорит с полками. Они слетаются — сотни — "
+            "и переносят вас через проём, как стая белых птиц."))
+    c.say(L("They set you down at the foot of the tower and scatter, rustling, as if laughing.",
+            "Они опускают вас у подножия башни и разлетаются, шелестя, словно смеются."))
+    c.call("Breath")
+    c.jump("Climb")
+
+    c.block("Breath", "Catching your breath")
+    c.wait(0.5)
+    c.emotion("Normal")
+    c.say(L("You stop to catch your breath. Below, Vessa sleeps with every promise it has ever made, not knowing "
+            "that some of them are being eaten.",
+            "Вы останавливаетесь перевести дух. Внизу спит Весса со всеми обещаниями, какие когда-либо давала, и не "
+            "знает, что некоторые из них сейчас пожирают."))
 
     c.block("Climb", "On the tower stairs")
     c.save_point("climb", L("On the tower stairs", "На лестнице башни"))
@@ -344,6 +603,8 @@ def chapter2():
     c.jump("Stopped")
 
     c.block("Stopped", "The clock stops")
+    c.music_volume(0.3, 2)
+    c.wait(1.5)
     c.emotion("Surprised")
     c.say(L("Then the hands meet at twelve — and stop. The ticking ends. The silence is so complete that you can "
             "hear the pages breathing.",
@@ -352,6 +613,7 @@ def chapter2():
     c.middle(L("The clock has stopped", "Часы остановились"),
              L("In Vessa it will not be morning until someone makes it go again.",
                "В Вессе не наступит утро, пока кто-нибудь не запустит их снова."))
+    c.stop_music()
     c.upper(L("Season 1 is over. Next: The Stopped Clock", "Первый сезон окончен. Дальше: «Остановившиеся часы»"), 3)
     c.complete()
     return c
@@ -359,7 +621,7 @@ def chapter2():
 
 def chapter3():
     c = new_chapter("night-archive-s2e1", L("The Stopped Clock", "Остановившиеся часы"))
-    prelude(c, TOWER)
+    prelude(c, TOWER, CHASE_THEME)
     c.middle(L("The night that does not end", "Ночь, которая не кончается"),
              L("Nobody in Vessa has noticed yet. They will, when the bakers' bread refuses to rise and the milk refuses to sour.",
                "В Вессе ещё никто не заметил. Заметят, когда у пекарей не поднимется тесто, а молоко откажется киснуть."))
@@ -381,6 +643,18 @@ def chapter3():
     c.emotion("determined")
     c.menu(L("“Start the clock again.”", "«Запустите часы снова»"), "Defy")
     c.menu(L("“What would you promise me?”", "«И что же вы мне пообещаете?»"), "Bargain")
+    c.paid_menu(25, L("“I know where the bridge money went.”", "«Я знаю, куда делись деньги на мост»"), "Expose")
+
+    c.block("Expose", "The bridge money")
+    c.change(INSIGHT, "insight", 2)
+    c.say(L("You don't know, not really. But you have read his pages, and you say it as if you did.",
+            "На самом деле вы не знаете. Но вы читали его страницы — и говорите так, будто знаете."))
+    c.emotion("determined")
+    c.say(L("…Who told you? The Curator? The boy?", "…Кто вам сказал? Хранительница? Мальчишка?"), "corvin")
+    c.say(L("For one moment the Mayor of Vessa looks less like a villain than like a man who has been "
+            "waiting years for someone to ask.",
+            "На одно мгновение мэр Вессы похож не на злодея, а на человека, который годами ждал, что кто-нибудь спросит."))
+    c.jump("Escape")
 
     c.block("Defy", "A refusal")
     c.change(COURAGE, "courage", 1)
@@ -402,6 +676,10 @@ def chapter3():
 
     c.block("Escape", "Down the tower")
     c.save_point("escape", L("Down the tower", "Вниз с башни"))
+    c.fade_heroine(0.45)
+    c.say(L("The lamp gutters. For a heartbeat you are only a shadow among the gears.",
+            "Лампа мигает. На один удар сердца вы — лишь тень среди шестерён."))
+    c.fade_heroine(1.0)
     c.if_("trust", ">=", 3)
     c.say(L("Now!", "Сейчас!"), "ilian")
     c.say(L("Ilian bursts up the stairs with Odile's handbell and rings it once. The pages in the gears stir like "
@@ -441,8 +719,14 @@ def chapter3():
     c.say(L("She brings out a gown the colour of the sky between stars, and a comb that makes your hair fall "
             "smooth and dark as ink.",
             "Она достаёт платье цвета неба между звёздами и гребень, от которого волосы ложатся гладко и темно, как чернила."))
-    c.unlock(ITEMS, ["item_Dress_gown", "item_Hair_bob"])
+    c.unlock(ITEMS, [item("Dress", "gown"), item("Hair", "bob")])
     c.upper(L("New looks unlocked: Moonlight gown, Midnight bob", "Новые образы: лунное платье, полночное каре"))
+    c.emotion("Confused")
+    c.say(L("And the comb has a second setting, for those who can pay the Archive's tailor: a long silver braid.",
+            "А у гребня есть и второе положение — для тех, кто может заплатить портному Архива: длинная серебряная коса."))
+    c.select_item(L("Choose your hair for the vault", "Выберите причёску для хранилища"), ITEMS,
+                  [item("Hair", "waves"), item("Hair", "bob"), item("Hair", "braid")], [item("Hair", "bob")])
+    c.emotion("Smile")
     c.if_("trust", ">=", 2)
     c.say(L("You look like someone out of the old portraits upstairs. The ones everybody stops in front of.",
             "Вы похожи на кого-то со старых портретов наверху. Тех, перед которыми все останавливаются."), "ilian")
@@ -457,7 +741,7 @@ def chapter3():
 def chapter4():
     c = new_chapter("night-archive-s2e2", L("The First Promise", "Первое обещание"))
     c.variable("canPersuade", "bool", False)
-    prelude(c, VAULT)
+    prelude(c, VAULT, DAWN_THEME)
     c.middle(L("The vault", "Хранилище"),
              L("No one has been down here for forty years. The dust remembers every one of them.",
                "Сюда никто не спускался сорок лет. Пыль помнит каждый из них."))
@@ -474,6 +758,10 @@ def chapter4():
             "Вы достаёте латунный ключ из-под воротника. Он входит в скважину так, будто ждал именно вашей руки."))
     c.say(L("So it found you. I hid it from Corvin years ago. The card was about him.",
             "Значит, он нашёл вас. Много лет назад я спрятала его от Корвина. Записка была о нём."), "odile")
+    c.if_("knowsOdile", "==", 1)
+    c.say(L("“I know,” you say. “You signed it.” Odile blinks, then laughs, a small surprised laugh.",
+            "— Я знаю, — говорите вы. — Вы её подписали. Одиль моргает, а потом смеётся — тихо и удивлённо."))
+    c.end()
     c.change(INSIGHT, "insight", 1)
     c.elif_("trust", ">=", 2)
     c.say(L("Ilian takes the brass key from his waistcoat and puts it in your hand.",
@@ -506,6 +794,18 @@ def chapter4():
     c.menu(L("Read the first promise aloud", "Прочитать первое обещание вслух"), "Read")
     c.menu(L("Make Corvin read it himself", "Заставить Корвина прочесть его самому"), "MakeRead",
            interactable={"variable": "canPersuade"})
+    c.paid_menu(30, L("Read it together, all three of you", "Прочитать его вместе, втроём"), "Together")
+
+    c.block("Together", "Read together")
+    c.change(COURAGE, "courage", 1)
+    c.change(TRUST, "trust", 1)
+    c.say(L("You hold out one hand to Ilian and the other to the Mayor. After a long moment, both take it. "
+            "Three voices read the first promise, and the vault hums like a struck bell.",
+            "Вы протягиваете одну руку Илиану, другую — мэру. После долгой паузы оба её берут. Три голоса читают "
+            "первое обещание, и хранилище гудит, как колокол после удара."))
+    c.say(L("…and every promise will have its day. Even mine. Even the ones I broke.",
+            "…и у каждого обещания настанет свой день. Даже у моих. Даже у нарушенных."), "corvin")
+    c.jump("Morning")
 
     c.block("Read", "Read aloud")
     c.change(COURAGE, "courage", 1)
@@ -529,6 +829,7 @@ def chapter4():
     c.save_point("morning", L("Morning comes", "Приходит утро"))
     c.background(DAWN, 1.5)
     c.emotion("Smile")
+    c.music_volume(1.0, 3)
     c.say(L("Far above, the clock takes a breath. Tick. Tock. Bells ring across Vessa, seven hours late and all at once.",
             "Высоко над вами часы делают вдох. Тик. Так. Колокола по всей Вессе звонят — с опозданием на семь часов и все разом."))
     c.say(L("Welcome to the Archive, {$heroName}. Properly, this time.",
@@ -542,15 +843,173 @@ def chapter4():
     c.say(L("Midnight tomorrow. Don't be late.", "Завтра в полночь. Не опаздывайте."), "ilian")
     c.say(L("From him, it sounds almost friendly.", "В его устах это звучит почти дружески."))
     c.end()
-    c.middle(L("To be continued", "Продолжение следует"),
+    c.if_("sister", "==", 1)
+    c.say(L("On Lantern Lane, a house that was not there at midnight stands with its windows lit. Ilian sees it "
+            "from the Archive steps and forgets, for once, to look tired.",
+            "На Фонарном переулке стоит дом, которого в полночь там не было, и в его окнах горит свет. Илиан видит "
+            "его со ступеней Архива и впервые забывает выглядеть усталым."))
+    c.end()
+    c.say(L("Before you leave, Ilian presses a little pot into your hand: ink-blue liner, the fine kind.",
+            "Перед уходом Илиан вкладывает вам в ладонь баночку: чернильно-синяя подводка, та самая, дорогая."))
+    c.unlock(ITEMS, [item("Makeup", "inkwell")])
+    c.upper(L("New look unlocked: Inkwell liner", "Новый образ: чернильные стрелки"))
+    c.middle(L("The next midnight", "Следующая полночь"),
              L("The Archive has a new archivist. And somewhere on a high shelf, a page with your name on it has just "
                "begun to write itself.",
                "У Архива новый архивариус. А где-то на верхней полке только что начала сама собой заполняться страница с вашим именем."))
+    c.upper(L("Next: A Page With Your Name", "Дальше: «Страница с вашим именем»"), 3)
     c.complete()
+    return c
+
+
+def chapter_page():
+    c = new_chapter("night-archive-s2e3", L("A Page With Your Name", "Страница с вашим именем"))
+    c.variable("lenaUnknown", "bool", True)
+    prelude(c, HALL, NIGHT_THEME, guard_restore=True)
+    c.middle(L("Midnight, again", "Снова полночь"),
+             L("The clock on the tower strikes twelve, on time, as if it had never stopped. Vessa sleeps soundly "
+               "for the first time in a month.",
+               "Часы на башне бьют двенадцать — вовремя, будто никогда не останавливались. Весса впервые за месяц "
+               "спит спокойно."))
+    c.jump("Page")
+
+    c.block("Page", "The page with your name")
+    c.save_point("page", L("The page with your name", "Страница с вашим именем"))
+    c.background(HALL, 0)
+    c.emotion("Normal")
+    c.say(L("Odile is waiting for you at the foot of the ladder with a page in both hands, the way people hold a "
+            "letter they have not decided to give.",
+            "Одиль ждёт вас у подножия лестницы со страницей в обеих руках — так держат письмо, которое ещё не "
+            "решились отдать."))
+    c.say(L("It began writing itself the moment the clock started. It's yours, dear. Someone has made you a promise.",
+            "Она начала писаться сама, как только пошли часы. Она ваша, дорогая. Кто-то дал вам обещание."), "odile")
+    c.emotion("Surprised")
+    c.say(L("At the top: {i}{$heroName} is promised…{/i} and then the ink stops, as if whoever is promising has "
+            "not found the words yet.",
+            "Вверху: {i}{$heroName} обещано…{/i} — и дальше чернила обрываются, будто тот, кто обещает, ещё не "
+            "нашёл слов."))
+    c.menu(L("Read what is there", "Прочитать то, что есть"), "ReadPage")
+    c.menu(L("Give it back unread", "Вернуть, не читая"), "ReturnPage")
+    c.paid_menu(20, L("Ask the Archive whose hand it is", "Спросить Архив, чья это рука"), "WhoseHand")
+
+    c.block("ReadPage", "Reading")
+    c.change(INSIGHT, "insight", 1)
+    c.say(L("Only one more word has appeared under your name, in small neat letters: {i}company.{/i}",
+            "Под вашим именем появилось только одно слово, мелкими аккуратными буквами: {i}компания.{/i}"))
+    c.jump("Bridge")
+
+    c.block("ReturnPage", "Not yet")
+    c.change(COURAGE, "courage", 1)
+    c.emotion("Smile")
+    c.say(L("“When it's finished,” you say, “I'd like to hear it from whoever wrote it.” Odile looks very pleased.",
+            "— Когда она допишется, — говорите вы, — я хочу услышать это от того, кто её пишет. Одиль очень довольна."))
+    c.jump("Bridge")
+
+    c.block("WhoseHand", "Whose hand")
+    c.change(TRUST, "trust", 1)
+    c.emotion("Smile")
+    c.say(L("You ask the shelves, as Odile taught you. A hundred books rustle and one answers: a ledger in "
+            "Ilian's neat, slightly slanting hand.",
+            "Вы спрашиваете полки, как учила Одиль. Сотня книг шелестит, и отвечает одна — гроссбух, исписанный "
+            "аккуратным, чуть наклонным почерком Илиана."))
+    c.say(L("Don't look at me like that. I haven't decided what I'm promising yet.",
+            "Не смотрите на меня так. Я ещё не решил, что обещаю."), "ilian")
+    c.jump("Bridge")
+
+    c.block("Bridge", "At the bridge")
+    c.save_point("bridge", L("At the bridge", "У моста"))
+    c.background(BRIDGE, 1)
+    c.music(DAWN_THEME, 2)
+    c.emotion("Normal")
+    c.say(L("Down at the river, lanterns are moving. Builders, at midnight, laying stone on the bridge that was "
+            "promised three winters running.",
+            "Внизу, у реки, движутся фонари. Строители — в полночь — кладут камень на мост, обещанный три зимы подряд."))
+    c.say(L("Mayor Corvin carries stones with them, coat off, sleeves rolled. He looks up at you and doesn't stop.",
+            "Мэр Корвин носит камни вместе с ними — без пальто, с закатанными рукавами. Он поднимает на вас глаза и "
+            "не останавливается."))
+    c.say(L("Every promise has its day. Mine are all due at once. I'd rather keep them by lamplight than not at all.",
+            "У каждого обещания свой день. Мои наступили все разом. Лучше сдержать их при фонарях, чем не сдержать вовсе."),
+          "corvin")
+    c.if_("tamFriend", "==", 1)
+    c.say(L("Tam runs along the parapet with a lantern on a pole, shouting directions nobody asked for.",
+            "Тэм бегает по парапету с фонарём на шесте и выкрикивает указания, которых никто не просил."))
+    c.end()
+    c.if_("courage", ">=", 4)
+    c.say(L("A builder hands you a trowel as if you were one of them. After the last three nights, perhaps you are.",
+            "Строитель протягивает вам мастерок, как своей. После трёх последних ночей — может, так и есть."))
+    c.elif_("insight", ">=", 4)
+    c.say(L("You notice what the builders don't: the new stones are each stamped with a promise, so they will "
+            "never be forgotten again.",
+            "Вы замечаете то, чего не видят строители: на каждом новом камне оттиснуто обещание, чтобы его больше "
+            "никогда не забыли."))
+    c.else_()
+    c.say(L("You watch from the bank, hands in your pockets, and let the city mend itself.",
+            "Вы смотрите с берега, спрятав руки в карманы, и даёте городу починиться самому."))
+    c.end()
+    c.say(L("Odile sent a parcel after you with a note: {i}The first stone deserves a proper dress.{/i}",
+            "Одиль прислала вслед свёрток с запиской: {i}Первый камень заслуживает приличного наряда.{/i}"))
+    c.select_item(L("Choose what to wear for the first stone", "Выберите наряд для первого камня"), ITEMS,
+                  [item("Dress", "coat"), item("Dress", "gown"), item("Dress", "cloak")], [item("Dress", "gown")])
+    c.emotion("determined")
+    c.say(L("Ilian comes down the bank and stands beside you. “The page,” he says. “It wants a promise from you "
+            "too. That's how it works.”",
+            "Илиан спускается к берегу и встаёт рядом. — Страница, — говорит он. — Она ждёт обещания и от вас. "
+            "Так это устроено."))
+    # Only a player who found Lena's promise knows there is a sister to find.
+    c.if_("sister", "==", 1)
+    c.set("lenaUnknown", "=", False)
+    c.end()
+    c.menu(L("Promise to stay on as the night archivist", "Пообещать остаться ночным архивариусом"), "Stay")
+    c.menu(L("Promise Ilian to find his sister", "Пообещать Илиану найти его сестру"), "FindLena",
+           hideThisOption={"variable": "lenaUnknown"})
+    c.paid_menu(35, L("Promise him the sunrise, every morning", "Пообещать ему рассвет — каждое утро"), "Sunrises")
+
+    c.block("Stay", "A promise to stay")
+    c.change(COURAGE, "courage", 1)
+    c.say(L("“I'll stay,” you say. “Every midnight.” Far away, in the Archive, a pen scratches on a page.",
+            "— Я останусь, — говорите вы. — Каждую полночь. Далеко, в Архиве, по странице скрипит перо."))
+    c.jump("Finale")
+
+    c.block("FindLena", "A promise to find Lena")
+    c.change(TRUST, "trust", 2)
+    c.emotion("Sad")
+    c.say(L("“The house came back,” you say. “She can too. I'll find her.” He doesn't answer. He doesn't need to.",
+            "— Дом вернулся, — говорите вы. — Вернётся и она. Я её найду. Он не отвечает. Ему и не нужно."))
+    c.jump("Finale")
+
+    c.block("Sunrises", "A promise of sunrises")
+    c.change(TRUST, "trust", 3)
+    c.emotion("Smile")
+    c.say(L("“Every morning,” you say, “after every night shift. The sill has room for two.” Ilian laughs — really "
+            "laughs — and the builders turn to look.",
+            "— Каждое утро, — говорите вы, — после каждой ночной смены. На подоконнике хватит места двоим. Илиан "
+            "смеётся — по-настоящему, — и строители оборачиваются."))
+    c.jump("Finale")
+
+    c.block("Finale", "To be continued")
+    c.save_point("finale", L("To be continued", "Продолжение следует"))
+    c.emotion("Smile")
+    c.say(L("Back in the Archive, your page has filled to the bottom. The last line is still wet, and it is not "
+            "in any hand you know.",
+            "В Архиве ваша страница заполнилась до конца. Последняя строка ещё не высохла, и почерк не похож ни на "
+            "один знакомый."))
+    c.middle(L("To be continued", "Продолжение следует"),
+             L("{i}…and someone who has waited forty years will knock at midnight.{/i} The next chapters of The Night "
+               "Archive are being written.",
+               "{i}…и в полночь постучит тот, кто ждал сорок лет.{/i} Следующие главы «Ночного архива» уже пишутся."))
+    # The bell's last note dies away behind the end screen; then nothing of the chapter runs on.
+    c.call("LastBell", mode="continue")
+    c.complete()
+
+    c.block("LastBell", "The last bell")
+    c.wait(1)
+    c.music_volume(0.5, 2)
+    c.stop()
     return c
 
 
 def build(root):
     folder = f"{root}/night-archive/chapters"
-    for stem, make in (("s1e1", chapter1), ("s1e2", chapter2), ("s2e1", chapter3), ("s2e2", chapter4)):
+    for stem, make in (("s1e1", chapter1), ("s1e2", chapter2), ("s1e3", chapter_roofs), ("s2e1", chapter3),
+                       ("s2e2", chapter4), ("s2e3", chapter_page)):
         make().write(folder, stem)

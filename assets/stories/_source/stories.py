@@ -57,22 +57,28 @@ NIGHT_ARCHIVE = {
         "fadeTime": 0.8,
         "endScreenBackground": "art/stories/night-archive/end.svg",
         "seasons": _seasons("night-archive", [
-            [("s1e1", L("The Night Shift", "Ночная смена")), ("s1e2", L("Loose Pages", "Потерянные страницы"))],
-            [("s2e1", L("The Stopped Clock", "Остановившиеся часы")), ("s2e2", L("The First Promise", "Первое обещание"))],
+            [("s1e1", L("The Night Shift", "Ночная смена")), ("s1e2", L("Loose Pages", "Потерянные страницы")),
+             ("s1e3", L("Over the Rooftops", "По крышам"))],
+            [("s2e1", L("The Stopped Clock", "Остановившиеся часы")), ("s2e2", L("The First Promise", "Первое обещание")),
+             ("s2e3", L("A Page With Your Name", "Страница с вашим именем"))],
         ]),
         "itemsAsset": L("stories/night-archive/items.EN.json", "stories/night-archive/items.RU.json"),
         "isNew": True,
     },
     "items": _collection(
         "art/stories/night-archive",
-        [("ink", L("Paper and ink", "Бумага и чернила")), ("ember", L("Ember", "Уголёк"))],
-        ["Normal", "Smile", "Sad", "Surprised", "determined"],
+        [("ink", L("Paper and ink", "Бумага и чернила")), ("ember", L("Ember", "Уголёк")),
+         ("dusk", L("Dusk", "Сумерки"))],
+        ["Normal", "Smile", "Sad", "Surprised", "Confused", "determined"],
         [("Makeup", "rosy", L("Rosy cheeks", "Румянец"), 0),
          ("Makeup", "starlight", L("Starlight", "Звёздная пыль"), 30),
+         ("Makeup", "inkwell", L("Inkwell liner", "Чернильные стрелки"), 15),
          ("Dress", "coat", L("Archivist's coat", "Пальто архивариуса"), 0),
          ("Dress", "gown", L("Moonlight gown", "Лунное платье"), 45),
+         ("Dress", "cloak", L("Velvet cloak", "Бархатный плащ"), 40),
          ("Hair", "waves", L("Chestnut waves", "Каштановые волны"), 0),
-         ("Hair", "bob", L("Midnight bob", "Полночное каре"), 25)]),
+         ("Hair", "bob", L("Midnight bob", "Полночное каре"), 25),
+         ("Hair", "braid", L("Silver braid", "Серебряная коса"), 20)]),
 }
 
 SUMMER_CONTRACT = {
