@@ -328,19 +328,72 @@ std::vector<engine::flow::Variable> CarriedOut(const ChapterFile& chapter, const
     return carried;
 }
 
+// For each integer variable that the chapters only ever raise (never subtract from), the value
+// above which every comparison any chapter makes on it reads the same: one more than the largest
+// constant it is compared with. Two carried states that differ only above that value play alike.
+std::map<std::string, int> SaturationPoints(const std::vector<ChapterFile>& chapters) {
+    std::map<std::string, int> points;
+    std::set<std::string> lowered;
+    for (const ChapterFile& chapter : chapters) {
+        const auto parsed = nlohmann::json::parse(chapter.text);
+        for (const auto& block : parsed["blocks"]) {
+            for (const auto& command : block["commands"]) {
+                const std::string type = command["type"];
+                if ((type == "If" || type == "ElseIf") && command["value"].is_number_integer()) {
+                    int& point = points[command["variable"]];
+                    point = std::max(point, command["value"].get<int>() + 1);
+                } else if (type == "ChangeVariablesCommand" && command.value("addValue", 0) < 0) {
+                    lowered.insert(command["variable"].value("variable", ""));
+                } else if (type == "SetVariable" && command.value("op", "=") != "=" &&
+                           command.value("op", "=") != "assign") {
+                    lowered.insert(command["variable"]);
+                }
+            }
+        }
+    }
+    for (const auto& key : lowered) {
+        points.erase(key);
+    }
+    return points;
+}
+
+// The carried variables as one text, so runs that carry the same state on are played on once.
+std::string StateKey(const std::vector<engine::flow::Variable>& carried,
+                     const std::map<std::string, int>& saturation) {
+    std::string key;
+    for (const auto& variable : carried) {
+        auto point = saturation.find(variable.key);
+        std::string value = engine::flow::FormatValue(variable.value);
+        if (point != saturation.end() && variable.type == engine::flow::VariableType::Integer &&
+            variable.AsInt() >= point->second) {
+            value = ">=" + std::to_string(point->second);
+        }
+        key += variable.key + "=" + value + ";";
+    }
+    return key;
+}
+
 // Plays a story from `index` on along every path, each chapter receiving what the previous one
-// carried out, as a player would read it series after series. Records the blocks each chapter ran
-// on any path and every run that did not reach the end screen.
+// carried out, as a player would read it series after series. Paths that carry the same variables
+// into a chapter read it alike from there on, so each chapter is played once per distinct state it
+// receives (telling apart only values some comparison can tell apart). Records the blocks each
+// chapter ran on any path, every run that did not reach the end screen, and the distinct states the
+// last chapter carries out.
 struct StoryWalk {
     testing_support::EngineHarness& harness;
     const std::vector<ChapterFile>& chapters;
     std::vector<std::set<std::string>> blocksRun;
     std::vector<std::string> failures;
-    int storyPaths = 0;
+    std::map<std::string, int> saturation;
+    std::vector<std::set<std::string>> statesPlayed;
+    std::set<std::string> endings;
 
     void From(size_t index, const std::vector<engine::flow::Variable>& carried) {
         if (index == chapters.size()) {
-            ++storyPaths;
+            endings.insert(StateKey(carried, saturation));
+            return;
+        }
+        if (!statesPlayed[index].insert(StateKey(carried, saturation)).second) {
             return;
         }
         for (const auto& [choices, run] : PlayEveryPath(harness, chapters[index].text, carried)) {
@@ -359,11 +412,13 @@ struct StoryWalk {
 TEST_F(StoryContent, EveryPathThroughEveryStoryReachesEachChaptersEndScreenAndEveryBlock) {
     for (const auto& language : kLanguages) {
         for (const LoadedStory& story : content[language].stories) {
-            StoryWalk walk{harness, story.chapters, {}, {}, 0};
+            StoryWalk walk{harness, story.chapters, {}, {}, SaturationPoints(story.chapters), {},
+                           {}};
             walk.blocksRun.resize(story.chapters.size());
+            walk.statesPlayed.resize(story.chapters.size());
             walk.From(0, {});
             EXPECT_TRUE(walk.failures.empty()) << ::testing::PrintToString(walk.failures);
-            EXPECT_GE(walk.storyPaths, 2) << story.info->storyID << " offers no real choice";
+            EXPECT_GE(walk.endings.size(), 2u) << story.info->storyID << " offers no real choice";
             for (size_t c = 0; c < story.chapters.size(); ++c) {
                 for (const auto& block : ReferencesOf(story.chapters[c].text).blocks) {
                     EXPECT_TRUE(walk.blocksRun[c].count(block))
@@ -405,7 +460,8 @@ TEST_F(StoryContent, AChoiceInTheFirstChapterChangesTheSecond) {
         ASSERT_GE(story.chapters.size(), 2u);
         std::vector<std::vector<std::string>> openings;
         for (int keyChoice : {0, 1}) {
-            ChapterRun first = PlayChapter(harness, story.chapters[0].text, {0, 0, keyChoice});
+            // The door, the page, the key, then home before sunrise.
+            ChapterRun first = PlayChapter(harness, story.chapters[0].text, {0, 0, keyChoice, 0});
             ASSERT_TRUE(first.ended) << language;
             auto carried = CarriedOut(story.chapters[0], first);
             ChapterRun second = PlayChapter(harness, story.chapters[1].text, {}, carried);

@@ -25,9 +25,11 @@ namespace {
 constexpr const char* NightArchive = "night-archive";
 constexpr const char* SummerContract = "summer-contract";
 
-// The choices a player makes through the first chapter of The Night Archive.
+// The choices a player makes through the first chapter of The Night Archive; the item screen's
+// confirm button (Panel/Select) takes the look she is given at the door and the hall's makeup.
 const std::vector<std::string> FirstNightChoices = {
-    "Knock again, firmly", "Look at the book it came from", "Show Ilian what you found"};
+    "Knock again, firmly", "Look at the book it came from", "Show Ilian what you found",
+    "Say goodnight and go home", "Panel/Select"};
 
 // The whole game, played as a player plays it, from a fresh device, with or without an account.
 // Runs follow one another on the same data directory: a test that quits starts the next run on
@@ -147,7 +149,7 @@ TEST_P(StoryLoopTest, AFinishedChapterAdvancesAndTheNextReadsWhatItCarried) {
 
     ASSERT_TRUE(run->Tap("Tile_night-archive"));
     run->Advance(1);
-    EXPECT_TRUE(run->Visible("· Chapter 2 of 2"));
+    EXPECT_TRUE(run->Visible("· Chapter 2 of 3"));
     ASSERT_TRUE(run->Tap("Play · 1 card"));
     // She showed Ilian the key in the first chapter, so the second remembers she does not have it.
     ASSERT_TRUE(run->ReadUntil("He did not look like a man who would.", {}, 60));
@@ -158,7 +160,8 @@ TEST_P(StoryLoopTest, AFinishedChapterAdvancesAndTheNextReadsWhatItCarried) {
 TEST_P(StoryLoopTest, QuittingMidChapterResumesAtTheLastSavePointOnTheNextStart) {
     StartToMenu();
     OpenChapter(NightArchive, "Play · 1 card");
-    ASSERT_TRUE(run->ReadUntil("ought to shine a little.", {"Slip in through the side door"}));
+    ASSERT_TRUE(run->ReadUntil("ought to shine a little.",
+                               {"Slip in through the side door", "Panel/Select"}));
     // The player quits: the engine goes down with the chapter open.
     run.reset();
 
@@ -171,7 +174,7 @@ TEST_P(StoryLoopTest, QuittingMidChapterResumesAtTheLastSavePointOnTheNextStart)
     // The great hall is the last save point she passed: the chapter starts again there.
     ASSERT_TRUE(run->WaitFor("The great hall rises higher", 30));
     EXPECT_FALSE(run->Visible("The city goes to bed early"));
-    ASSERT_TRUE(run->ReadUntil("Did the stacks eat you?", {"Chase the page"}));
+    ASSERT_TRUE(run->ReadUntil("Did the stacks eat you?", {"Chase the page", "Panel/Select"}));
     EXPECT_TRUE(run->Visible("Mira? You've gone very quiet.")) << "the name she wrote is kept";
 }
 
@@ -189,7 +192,7 @@ TEST_P(StoryLoopTest, ASeasonRestartTakesTheStoryBackToTheSeasonsFirstChapter) {
     ASSERT_TRUE(run->Tap("Season"));
     ASSERT_TRUE(run->WaitFor("Restart the season?", 2));
     ASSERT_TRUE(run->Tap("Yes"));
-    ASSERT_TRUE(run->WaitFor("· Chapter 1 of 2", 10));
+    ASSERT_TRUE(run->WaitFor("· Chapter 1 of 3", 10));
     EXPECT_EQ(run->Progress(NightArchive).Series(), 0);
     EXPECT_EQ(run->Db().CardHandler().Value(), cards - 1);
 
@@ -199,7 +202,7 @@ TEST_P(StoryLoopTest, ASeasonRestartTakesTheStoryBackToTheSeasonsFirstChapter) {
     EXPECT_EQ(run->Progress(NightArchive).Series(), 0);
     ASSERT_TRUE(run->Tap("Tile_night-archive"));
     run->Advance(1);
-    EXPECT_TRUE(run->Visible("· Chapter 1 of 2"));
+    EXPECT_TRUE(run->Visible("· Chapter 1 of 3"));
 }
 
 TEST_P(StoryLoopTest, AFinishedStoryShowsItsEndOnItsPage) {
