@@ -98,6 +98,7 @@ def chapter1():
             "light along its edge.",
             "Ничего не происходит. Эхо затихает. Слева приоткрыта узкая боковая дверь, и по её краю тянется "
             "тёплая полоска света."))
+    c.say(L("The door waits. So does the night.", "Дверь ждёт. Ночь тоже."))
     c.menu(L("Knock again, firmly", "Постучать ещё раз, громко"), "Knock")
     c.menu(L("Slip in through the side door", "Проскользнуть в боковую дверь"), "SideDoor")
     c.paid_menu(20, L("Read the words scratched under the plate", "Прочесть слова, нацарапанные под табличкой"),
@@ -437,6 +438,7 @@ def chapter2():
             "Это всё его обещания. Зачем человеку красть собственные обещания?"), "ilian")
     c.say(L("One page lies apart from the others, folded small, as if someone had hidden it in a pocket for years.",
             "Одна страница лежит отдельно, сложенная в маленький квадрат, будто её годами прятали в кармане."))
+    c.say(L("Ilian looks at you: your call.", "Илиан смотрит на вас: решать вам."))
     c.menu(L("Mend the torn pages", "Подклеить порванные страницы"), "Mend")
     c.menu(L("Ask Ilian what the seal means to him", "Спросить Илиана, что для него значит печать"), "Seal")
     c.paid_menu(25, L("Unfold the hidden page", "Развернуть спрятанную страницу"), "Sister")
@@ -528,6 +530,7 @@ def chapter_roofs():
     c.say(L("Between you and the tower there is a gap between two houses, wide as a cart and deep as a well.",
             "Между вами и башней — проём между двумя домами, широкий, как телега, и глубокий, как колодец."))
     c.emotion("Surprised")
+    c.say(L("There is no time to go round.", "Обходить некогда."))
     c.menu(L("Take a run and jump", "Разбежаться и прыгнуть"), "Jump")
     c.menu(L("Cross on the washing line's pole", "Перейти по шесту бельевой верёвки"), "Pole")
     c.paid_menu(15, L("Ask the pages to carry you", "Попросить страницы перенести вас"), "Flight")
@@ -641,6 +644,7 @@ def chapter3():
             "Обещания — тяжёлая вещь. Я дал их слишком много. Часы не дают им наступить. Не вмешивайтесь — и я "
             "дам обещание вам. Хорошее."), "corvin")
     c.emotion("determined")
+    c.say(L("He waits for your answer.", "Он ждёт ответа."))
     c.menu(L("“Start the clock again.”", "«Запустите часы снова»"), "Defy")
     c.menu(L("“What would you promise me?”", "«И что же вы мне пообещаете?»"), "Bargain")
     c.paid_menu(25, L("“I know where the bridge money went.”", "«Я знаю, куда делись деньги на мост»"), "Expose")
@@ -791,6 +795,7 @@ def chapter4():
     c.if_("insight", ">=", 3)
     c.set("canPersuade", "=", True)
     c.end()
+    c.say(L("The page glows, waiting to be read.", "Страница светится и ждёт, когда её прочтут."))
     c.menu(L("Read the first promise aloud", "Прочитать первое обещание вслух"), "Read")
     c.menu(L("Make Corvin read it himself", "Заставить Корвина прочесть его самому"), "MakeRead",
            interactable={"variable": "canPersuade"})
@@ -888,6 +893,7 @@ def chapter_page():
             "not found the words yet.",
             "Вверху: {i}{$heroName} обещано…{/i} — и дальше чернила обрываются, будто тот, кто обещает, ещё не "
             "нашёл слов."))
+    c.say(L("Odile holds it out to you.", "Одиль протягивает её вам."))
     c.menu(L("Read what is there", "Прочитать то, что есть"), "ReadPage")
     c.menu(L("Give it back unread", "Вернуть, не читая"), "ReturnPage")
     c.paid_menu(20, L("Ask the Archive whose hand it is", "Спросить Архив, чья это рука"), "WhoseHand")
@@ -959,6 +965,7 @@ def chapter_page():
     c.if_("sister", "==", 1)
     c.set("lenaUnknown", "=", False)
     c.end()
+    c.say(L("What will you promise?", "Что вы пообещаете?"))
     c.menu(L("Promise to stay on as the night archivist", "Пообещать остаться ночным архивариусом"), "Stay")
     c.menu(L("Promise Ilian to find his sister", "Пообещать Илиану найти его сестру"), "FindLena",
            hideThisOption={"variable": "lenaUnknown"})

@@ -2,7 +2,7 @@
 reads the same path: each said line is waited for by its last words and tapped on, each choice is
 tapped by its text, item screens are confirmed, stat messages and the end screen are waited for.
 
-    printf 'Mira\\n1\\n2\\n' | storyctl play CHAPTER | python3 play_to_script.py CHAPTER > part.script
+    printf 'Mira\\n1\\n3\\ny\\n' | storyctl play CHAPTER | python3 play_to_script.py CHAPTER > part.script
 
 The chapter file tells which bracketed lines are item screens and which are top messages.
 """
@@ -53,6 +53,8 @@ def convert(chapter_path, lines):
                             f"type {answer}", "key Return"]
             else:
                 out += [f"wait-for {answer} 10", f"tap {answer}"]
+            continue
+        if line.startswith("spend ") and line.endswith("[y/N]"):
             continue
         if line.startswith("[type a text"):
             out.append("#name")

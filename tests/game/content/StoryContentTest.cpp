@@ -328,14 +328,26 @@ std::vector<engine::flow::Variable> CarriedOut(const ChapterFile& chapter, const
     return carried;
 }
 
-// For each integer variable that the chapters only ever raise (never subtract from), the value
-// above which every comparison any chapter makes on it reads the same: one more than the largest
-// constant it is compared with. Two carried states that differ only above that value play alike.
-std::map<std::string, int> SaturationPoints(const std::vector<ChapterFile>& chapters) {
+// For each integer variable that the chapters from `first` on only ever raise (never subtract
+// from, never show in a text), the value above which every comparison those chapters make on it
+// reads the same: one more than the largest constant it is compared with, or 0 when none of them
+// compares it. Two states carried into chapter `first` that differ only above that value play
+// alike from there to the end.
+std::map<std::string, int> SaturationPoints(const std::vector<ChapterFile>& chapters,
+                                            size_t first) {
     std::map<std::string, int> points;
-    std::set<std::string> lowered;
-    for (const ChapterFile& chapter : chapters) {
-        const auto parsed = nlohmann::json::parse(chapter.text);
+    std::set<std::string> kept;
+    for (size_t c = first; c < chapters.size(); ++c) {
+        const auto parsed = nlohmann::json::parse(chapters[c].text);
+        for (const auto& variable : parsed["variables"]) {
+            if (variable["type"] == "integer") {
+                points.emplace(variable["key"], 0);
+                if (chapters[c].text.find("{$" + variable["key"].get<std::string>() + "}") !=
+                    std::string::npos) {
+                    kept.insert(variable["key"]);
+                }
+            }
+        }
         for (const auto& block : parsed["blocks"]) {
             for (const auto& command : block["commands"]) {
                 const std::string type = command["type"];
@@ -343,15 +355,15 @@ std::map<std::string, int> SaturationPoints(const std::vector<ChapterFile>& chap
                     int& point = points[command["variable"]];
                     point = std::max(point, command["value"].get<int>() + 1);
                 } else if (type == "ChangeVariablesCommand" && command.value("addValue", 0) < 0) {
-                    lowered.insert(command["variable"].value("variable", ""));
+                    kept.insert(command["variable"].value("variable", ""));
                 } else if (type == "SetVariable" && command.value("op", "=") != "=" &&
                            command.value("op", "=") != "assign") {
-                    lowered.insert(command["variable"]);
+                    kept.insert(command["variable"]);
                 }
             }
         }
     }
-    for (const auto& key : lowered) {
+    for (const auto& key : kept) {
         points.erase(key);
     }
     return points;
@@ -384,16 +396,16 @@ struct StoryWalk {
     const std::vector<ChapterFile>& chapters;
     std::vector<std::set<std::string>> blocksRun;
     std::vector<std::string> failures;
-    std::map<std::string, int> saturation;
+    std::vector<std::map<std::string, int>> saturation;  // per chapter, for the states it takes
     std::vector<std::set<std::string>> statesPlayed;
     std::set<std::string> endings;
 
     void From(size_t index, const std::vector<engine::flow::Variable>& carried) {
         if (index == chapters.size()) {
-            endings.insert(StateKey(carried, saturation));
+            endings.insert(StateKey(carried, {}));
             return;
         }
-        if (!statesPlayed[index].insert(StateKey(carried, saturation)).second) {
+        if (!statesPlayed[index].insert(StateKey(carried, saturation[index])).second) {
             return;
         }
         for (const auto& [choices, run] : PlayEveryPath(harness, chapters[index].text, carried)) {
@@ -412,9 +424,11 @@ struct StoryWalk {
 TEST_F(StoryContent, EveryPathThroughEveryStoryReachesEachChaptersEndScreenAndEveryBlock) {
     for (const auto& language : kLanguages) {
         for (const LoadedStory& story : content[language].stories) {
-            StoryWalk walk{harness, story.chapters, {}, {}, SaturationPoints(story.chapters), {},
-                           {}};
+            StoryWalk walk{harness, story.chapters, {}, {}, {}, {}, {}};
             walk.blocksRun.resize(story.chapters.size());
+            for (size_t c = 0; c < story.chapters.size(); ++c) {
+                walk.saturation.push_back(SaturationPoints(story.chapters, c));
+            }
             walk.statesPlayed.resize(story.chapters.size());
             walk.From(0, {});
             EXPECT_TRUE(walk.failures.empty()) << ::testing::PrintToString(walk.failures);
