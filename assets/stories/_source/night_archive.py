@@ -291,6 +291,7 @@ def chapter1():
     c.paid_menu(60, L("Stay and watch the sunrise with Ilian", "Остаться и встретить рассвет с Илианом"), "Sunrise")
 
     c.block("Sunrise", "The sunrise with Ilian")
+    c.save_point("sunrise", L("The sunrise with Ilian", "Рассвет с Илианом"))
     c.background(DAWN, 1.5)
     c.change(TRUST, "trust", 2)
     c.emotion("Smile")
@@ -305,6 +306,7 @@ def chapter1():
     c.jump("Goodnight")
 
     c.block("Goodnight", "Going home")
+    c.save_point("home", L("Going home", "Домой"))
     c.background(HALL, 0.6)
     c.emotion("Normal")
     c.say(L("Well done for a first night, {$heroName}. Come back tomorrow at midnight. And if a page flies, "

@@ -73,7 +73,7 @@ def convert(chapter_path, lines):
             continue
         if not line.strip():
             continue
-        out += [f"wait-for {last_words(line)} 20", "advance 2.5", "tap ClickArea"]
+        out += [f"wait-for {last_words(line)} 20", "advance 0.6", "tap ClickArea"]
     return out
 
 

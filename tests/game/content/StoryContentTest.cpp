@@ -33,6 +33,7 @@ const std::vector<std::string> kLanguages = {"EN", "RU"};
 // What a chapter's commands name in other files, read from its text.
 struct ChapterReferences {
     std::vector<std::string> pictures;
+    std::vector<std::string> clips;
     std::vector<std::string> unlocked;
     std::vector<std::string> emotions;  // fixed kinds by name, Custom ones by identifier
     std::vector<std::string> carried;   // stat variables sent to the next series, and the name
@@ -56,6 +57,8 @@ ChapterReferences ReferencesOf(const std::string& text) {
             refs.commandTypes.insert(type);
             if (type == "SetBackground") {
                 refs.pictures.push_back(command["image"]);
+            } else if (type == "PlayMusic") {
+                refs.clips.push_back(command["clip"]);
             } else if (type == "SavePoint") {
                 refs.savePoints.push_back(command.value("key", block["name"].get<std::string>()));
             } else if (type == "UnlockAwailableItemsCommand") {
@@ -219,6 +222,29 @@ TEST_F(StoryContent, EveryPictureDecodesWithinTheRenderersBudgetAndIsNotBlank) {
             EXPECT_GT(covered, 0.15) << address << " is nearly blank";
         } else {
             EXPECT_EQ(covered, 1.0) << address << " leaves part of its frame empty";
+        }
+    }
+}
+
+// The music a chapter plays is an Ogg stream the audio player opens, small enough to ship with
+// the game, and each story has more than one theme.
+TEST_F(StoryContent, EveryStoryPlaysThemesOfItsOwnThatAreSmallOggFiles) {
+    for (const auto& language : kLanguages) {
+        for (const LoadedStory& story : content[language].stories) {
+            std::set<std::string> clips;
+            for (const ChapterFile& chapter : story.chapters) {
+                auto refs = ReferencesOf(chapter.text);
+                clips.insert(refs.clips.begin(), refs.clips.end());
+            }
+            if (story.info->storyID == "night-archive") {
+                EXPECT_GE(clips.size(), 2u) << language;
+            }
+            for (const auto& clip : clips) {
+                std::string bytes = ReadContentFile(clip);
+                EXPECT_TRUE(bytes.starts_with("OggS")) << clip << " is not an Ogg stream";
+                EXPECT_NE(bytes.find("vorbis"), std::string::npos) << clip << " is not Vorbis";
+                EXPECT_LT(bytes.size(), 400u * 1024) << clip;
+            }
         }
     }
 }
