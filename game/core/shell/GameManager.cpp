@@ -25,6 +25,7 @@
 #include "game/story/catalogue/StoryDataInfo.h"
 #include "game/story/controller/StoryController.h"
 #include "game/story/controller/StorySession.h"
+#include "game/ui/localization/UILocalizationFormat.h"
 #include "game/ui/localization/UILocalizationManager.h"
 #include "services/ads/HouseAds.h"
 
@@ -206,7 +207,8 @@ engine::Routine GameManager::LoadCoroutine(engine::Handle<engine::ui::Text> tb,
             }
             setFill(0);
             for (int i = 5; i >= 0; --i) {
-                SetText(tb, fmt::format("Error connecting to server!\nReconnect in {}", i));
+                SetText(tb, UILocalizationFormat::L("ui_error_connecting") + "\n" +
+                                UILocalizationFormat::F("ui_reconnect_in", i));
                 co_await engine::WaitForSeconds(1.0);
             }
         }
@@ -254,7 +256,7 @@ engine::Routine GameManager::LoadCoroutine(engine::Handle<engine::ui::Text> tb,
     }
 
     setFill(1.0f);
-    SetText(tb, "Completion...");
+    SetText(tb, UILocalizationFormat::L("ui_completion"));
 
     if (firebase != nullptr && firebase->Auth && firebase->DataBase) {
         co_await engine::WaitUntil([firebase] { return firebase->Auth->IsLoaded(); });

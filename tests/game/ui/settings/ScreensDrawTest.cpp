@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "engine/render/Renderer.h"
@@ -15,6 +14,7 @@
 #include "game/ui/signin/SignInPrefabTypes.h"
 #include "game/ui/signin/SignInWindow.h"
 #include "tests/engine/render/RenderTestSupport.h"
+#include "tests/game/ui/TextFits.h"
 #include "tests/game/ui/settings/SettingsFixture.h"
 
 namespace settings_test {
@@ -23,39 +23,6 @@ namespace {
 struct Pixel {
     int r = 0, g = 0, b = 0;
 };
-
-std::string PathOf(const engine::Node& node) {
-    std::string path = node.Name();
-    for (const engine::Node* up = node.Parent(); up != nullptr; up = up->Parent()) {
-        path = up->Name() + "/" + path;
-    }
-    return path;
-}
-
-// Whether a looked-up text fits its box as the UI lays it out: one line within the width when it
-// does not wrap; within the height, and no word cut between lines, when it does.
-bool Fits(const engine::ui::Text& text) {
-    engine::Rect box = text.GetNode().WorldRect();
-    if (!text.style.wrap) {
-        return text.Measure(0).width <= box.width + 0.5f;
-    }
-    auto metrics = text.Measure(box.width);
-    if (metrics.height > box.height + 0.5f) {
-        return false;
-    }
-    std::istringstream words(text.GetText());
-    std::string word;
-    while (words >> word) {
-        bool whole = false;
-        for (const auto& line : metrics.lines) {
-            whole = whole || line.find(word) != std::string::npos;
-        }
-        if (!whole) {
-            return false;
-        }
-    }
-    return true;
-}
 
 // The settings screen and the sign-in window drawn by the real renderer offscreen, in both themes
 // and both languages. The pictures go to TB_SCREENSHOT_DIR when it is set (for looking at them),
@@ -98,8 +65,8 @@ protected:
             if (text == nullptr || !localized->GetNode().ActiveInHierarchy()) {
                 continue;
             }
-            std::string path = PathOf(localized->GetNode());
-            bool fits = Fits(*text);
+            std::string path = ui_test::PathOf(localized->GetNode());
+            bool fits = ui_test::Fits(*text);
             if (language == "EN") {
                 englishFits[path] = fits;
                 EXPECT_TRUE(fits) << path << " \"" << text->GetText() << "\" does not fit";

@@ -54,6 +54,12 @@ void CollectPrefabKeys(const nlohmann::json& node, const std::string& file, Uses
             uses[node.value("lightKey", "ui_theme_light")].insert(file);
             uses[node.value("darkKey", "ui_theme_dark")].insert(file);
         }
+        // The loading screen's rotating tips are keys too.
+        if (node.value("type", "") == "GameManager" && node.contains("loadingPhrases")) {
+            for (const auto& phrase : node["loadingPhrases"]) {
+                uses[phrase.get<std::string>()].insert(file);
+            }
+        }
     }
     if (node.is_structured()) {
         for (const auto& child : node) {
@@ -78,24 +84,30 @@ Uses PrefabKeys() {
 // localised dialog, and the defaults of key fields.
 Uses CodeKeys() {
     static const std::regex calls(
-        R"re((?:\bL|\bF|Btn|Show|ShowText|SetKey)\(\s*"([a-z][a-z0-9_]*)")re");
+        R"re((?:\bL|\bF|Btn|Show|ShowText|SetKey|LocalizedOr)\(\s*"([a-z][a-z0-9_]*)")re");
+    // The house adverts name their texts through the game's look-up.
+    static const std::regex advertTexts(R"re(\bText\(\s*"([a-z][a-z0-9_]*)")re");
     static const std::regex bodies(R"re(\bShow\(\s*"[^"]*",\s*"([a-z][a-z0-9_]*)")re");
     static const std::regex fields(R"re(std::string \w*[kK]ey\s*=\s*"([a-z][a-z0-9_]*)")re");
     Uses uses;
-    for (const auto& entry : fs::recursive_directory_iterator(Source / "game")) {
-        auto extension = entry.path().extension();
-        if (extension != ".cpp" && extension != ".h") {
-            continue;
-        }
-        std::string text = ReadFile(entry.path());
-        std::string file = fs::relative(entry.path(), Source).string();
-        for (const auto* pattern : {&calls, &bodies, &fields}) {
-            for (std::sregex_iterator it(text.begin(), text.end(), *pattern), end; it != end;
-                 ++it) {
-                uses[(*it)[1].str()].insert(file);
+    auto scan = [&uses](const fs::path& folder, std::initializer_list<const std::regex*> patterns) {
+        for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+            auto extension = entry.path().extension();
+            if (extension != ".cpp" && extension != ".h") {
+                continue;
+            }
+            std::string text = ReadFile(entry.path());
+            std::string file = fs::relative(entry.path(), Source).string();
+            for (const auto* pattern : patterns) {
+                for (std::sregex_iterator it(text.begin(), text.end(), *pattern), end; it != end;
+                     ++it) {
+                    uses[(*it)[1].str()].insert(file);
+                }
             }
         }
-    }
+    };
+    scan(Source / "game", {&calls, &bodies, &fields});
+    scan(Source / "services/ads", {&advertTexts});
     return uses;
 }
 
@@ -125,14 +137,17 @@ TEST(TableCoverageTest, EveryKeyAPrefabShowsHasAnEnglishAndARussianText) {
     auto uses = PrefabKeys();
     ASSERT_GT(uses.size(), 20U) << "the prefabs were not found";
     EXPECT_TRUE(uses.count("settings_title") == 1 && uses.count("auth_sign_in") == 1);
+    EXPECT_EQ(uses.count("tip_chapters"), 1U) << "the loading tips were not seen";
     ExpectInBothLanguages(uses, "prefab");
 }
 
 TEST(TableCoverageTest, EveryKeyTheCodeLooksUpHasAnEnglishAndARussianText) {
     auto uses = CodeKeys();
     ASSERT_GT(uses.size(), 20U) << "the sources were not found";
-    for (const char* key : {"auth_fill_all", "settings_uid_body", "settings_not_auth",
-                            "ui_theme_dark", "settings_delete_body"}) {
+    for (const char* key :
+         {"auth_fill_all", "settings_uid_body", "settings_not_auth", "ui_theme_dark",
+          "settings_delete_body", "ui_completion", "ui_reconnect_in", "ui_creating_environment",
+          "ad_mark", "ad_read_now"}) {
         EXPECT_EQ(uses.count(key), 1U) << key << " was not seen: the scan misses a look-up";
     }
     ExpectInBothLanguages(uses, "code");
