@@ -50,7 +50,7 @@ struct SpriteToken {
     std::string_view dark;
 };
 
-constexpr std::array<SpriteToken, 9> SpriteTable{{
+constexpr std::array<SpriteToken, 12> SpriteTable{{
     {"menu-background", "ui/themes/menu-background-light.svg", "ui/art/menu-background.svg"},
     {"dialog-panel", "ui/themes/dialog-panel-light.svg", "ui/art/dialog-panel.svg"},
     {"pill-raised", "ui/themes/pill-raised-light.svg", "ui/art/pill-raised.svg"},
@@ -60,6 +60,9 @@ constexpr std::array<SpriteToken, 9> SpriteTable{{
     {"bar-track", "ui/themes/bar-track-light.svg", "ui/art/bar-track.svg"},
     {"logo-background", "ui/themes/logo-background-light.svg", "ui/art/logo-background.svg"},
     {"icon-close", "ui/themes/icon-close-light.svg", "ui/art/icon-close.svg"},
+    {"cell-available", "ui/themes/cell-available-light.svg", "ui/rewards/cell-available.svg"},
+    {"cell-claimed", "ui/themes/cell-claimed-light.svg", "ui/rewards/cell-claimed.svg"},
+    {"cell-later", "ui/themes/cell-later-light.svg", "ui/rewards/cell-later.svg"},
 }};
 
 // The pictures of accent surfaces.
