@@ -207,6 +207,21 @@ TEST(StoryctlPaths, PlaysEachChapterFromTheEndingsOfTheOneBefore) {
                               "endings of stories/tale/chapters/one.json; at most 0 diamonds "
                               "spent on one path\n");
 
+    // A chapter before it that cannot be played is a finding of this one.
+    auto one = story.Chapter("one");
+    auto oneText = storyctl_test::ReadFile(one);
+    WriteFile(one, "{\"blocks\": [");
+    auto broken = Storyctl("paths " + Quoted(story.Chapter("two")));
+    EXPECT_EQ(broken.exitCode, 1) << broken.errors;
+    EXPECT_EQ(broken.errors, "");
+    EXPECT_NE(broken.output.find(story.Chapter("two").string() +
+                                 ": the chapter before it in stories/tale/story.EN.json cannot be "
+                                 "played, so it plays from its declared values: " +
+                                 one.string() + ":1:13: not a JSON text"),
+              std::string::npos)
+        << broken.output;
+    WriteFile(one, oneText);
+
     auto alone = story.dir / "two.json";
     WriteFile(alone, storyctl_test::ReadFile(story.Chapter("two")));
     auto single = Storyctl("paths " + Quoted(alone));

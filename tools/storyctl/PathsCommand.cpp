@@ -32,21 +32,22 @@ public:
         ChapterPaths paths;
         std::string startsFrom;  // where the starting values came from
         bool loaded = false;
+        std::string error;  // why it could not be played, when not loaded
     };
 
-    // Explores the chapter once, after the one before it in its story; nullptr (with an error)
-    // when it cannot be read or is not a chapter.
-    const Explored* Explore(const std::string& file) {
+    // Explores the chapter once, after the one before it in its story. Not loaded (with the
+    // error) when it cannot be read or is not a chapter.
+    const Explored& Explore(const std::string& file) {
         std::error_code error;
         std::string key = fs::weakly_canonical(fs::absolute(file), error).string();
         if (auto done = _explored.find(key); done != _explored.end()) {
-            return done->second.loaded ? &done->second : nullptr;
+            return done->second;
         }
         Explored& explored = _explored[key];
         auto text = ReadTextFile(file);
         if (!text) {
-            ReportError(_err, fmt::format("{}: cannot be read", file));
-            return nullptr;
+            explored.error = fmt::format("{}: cannot be read", file);
+            return explored;
         }
         // What loading finds is a finding too: an unknown command plays as nothing.
         std::vector<std::string> loadProblems;
@@ -54,8 +55,8 @@ public:
             ChapterRun check(_limits.run, nullptr, nullptr);
             auto report = check.LoadText(*text, file);
             if (!report.Loaded()) {
-                ReportError(_err, report.FatalLine(file));
-                return nullptr;
+                explored.error = report.FatalLine(file);
+                return explored;
             }
             loadProblems = report.Lines(file);
         }
@@ -64,14 +65,20 @@ public:
         fs::path root =
             _options.contentRoot.empty() ? FindContentRoot(file) : fs::path(_options.contentRoot);
         std::vector<Carried> starts;
+        std::vector<std::string> before;
         explored.startsFrom = "the chapter's declared values";
         if (auto series = SeriesOf(root, AddressUnder(root, file)); series && series->index > 0) {
-            std::string previous = (root / series->chapters[series->index - 1]).string();
-            const Explored* before = Explore(previous);
-            if (before != nullptr && !before->paths.carriedOut.empty()) {
-                starts = before->paths.carriedOut;
-                explored.startsFrom =
-                    fmt::format("the endings of {}", series->chapters[series->index - 1]);
+            const std::string& address = series->chapters[series->index - 1];
+            const Explored& previous = Explore((root / address).string());
+            if (!previous.loaded) {
+                before.push_back(
+                    fmt::format("{}: the chapter before it in {} cannot be played, "
+                                "so it plays from its declared values: {}",
+                                file, series->storyInfo, previous.error));
+                explored.startsFrom = "the chapter's declared values";
+            } else if (!previous.paths.carriedOut.empty()) {
+                starts = previous.paths.carriedOut;
+                explored.startsFrom = fmt::format("the endings of {}", address);
             } else {
                 explored.startsFrom = fmt::format(
                     "the chapter's declared values: {} gives no ending to carry on from",
@@ -89,6 +96,7 @@ public:
         explored.paths = ExplorePaths(file, *text, starts, _limits, progress);
 
         auto& findings = explored.paths.findings;
+        findings.insert(findings.begin(), before.begin(), before.end());
         findings.insert(findings.begin(), loadProblems.begin(), loadProblems.end());
         for (auto& line : _content.CheckChapter(file, *text)) {
             findings.push_back(std::move(line));
@@ -108,7 +116,7 @@ public:
                 findings.push_back(std::move(line));
             }
         }
-        return &explored;
+        return explored;
     }
 
 private:
@@ -139,8 +147,9 @@ int Paths(const std::vector<std::string>& chapters, const PathsOptions& options,
             badInput = true;
             continue;
         }
-        const auto* explored = run.Explore(file);
-        if (explored == nullptr) {
+        const auto* explored = &run.Explore(file);
+        if (!explored->loaded) {
+            ReportError(err, explored->error);
             badInput = true;
             continue;
         }
