@@ -4,6 +4,7 @@ import json
 import os
 
 from chapter import LANGUAGES, L, _pick
+import summer_contract
 
 
 def _write(path, document):
@@ -81,50 +82,15 @@ NIGHT_ARCHIVE = {
          ("Hair", "braid", L("Silver braid", "Серебряная коса"), 20)]),
 }
 
-SUMMER_CONTRACT = {
-    "id": "summer-contract",
-    "info": {
-        "format": 1,
-        "storyName": L("The Summer Contract", "Летний контракт"),
-        "storyID": "summer-contract",
-        "tags": ["romance", "comedy", "summer"],
-        "mainMenuGroups": ["Spicy", "Completed"],
-        "decription": L(
-            "Six days, one seaside wedding, two planners who cannot stand each other. Your best friend is getting "
-            "married on the cliffs of Juniper Bay, and the groom's family has hired a rival — a sunburnt, "
-            "infuriating, rather charming rival.",
-            "Шесть дней, одна свадьба у моря и два организатора, которые терпеть друг друга не могут. Ваша лучшая "
-            "подруга выходит замуж на скалах Можжевеловой бухты, а семья жениха наняла соперника — загорелого, "
-            "невыносимого и довольно обаятельного."),
-        "header": "art/stories/summer-contract/header.svg",
-        "image": "art/stories/summer-contract/cover.svg",
-        "background": "art/stories/summer-contract/backgrounds/terrace.svg",
-        "loadingBackgrounds": ["art/stories/summer-contract/loading.svg"],
-        "endScreenBackground": "art/stories/summer-contract/end.svg",
-        "seasons": _seasons("summer-contract", [
-            [("s1e1", L("Two Planners, One Wedding", "Одна свадьба, два организатора"))]]),
-        "itemsAsset": L("stories/summer-contract/items.EN.json", "stories/summer-contract/items.RU.json"),
-    },
-    "items": _collection(
-        "art/stories/summer-contract",
-        [("sun", L("Sunny", "Солнечная")), ("shore", L("Shore", "Бронзовая"))],
-        ["Normal", "Smile", "Surprised", "Confused"],
-        [("Makeup", "sunkissed", L("Sun-kissed freckles", "Солнечные веснушки"), 0),
-         ("Makeup", "coral", L("Coral glow", "Коралловое сияние"), 20),
-         ("Dress", "sundress", L("Daisy sundress", "Сарафан с ромашками"), 0),
-         ("Dress", "jumpsuit", L("Linen jumpsuit", "Льняной комбинезон"), 35),
-         ("Hair", "ponytail", L("Copper ponytail", "Медный хвост"), 0),
-         ("Hair", "curls", L("Beach curls", "Пляжные кудри"), 25)]),
-}
-
-STORIES = [NIGHT_ARCHIVE, SUMMER_CONTRACT]
+STORIES = [NIGHT_ARCHIVE, *summer_contract.STORIES]
 
 
 def build(assets):
     for lang in LANGUAGES:
         for story in STORIES:
             _write(f"{assets}/stories/{story['id']}/story.{lang}.json", _pick(story["info"], lang))
-            _write(f"{assets}/stories/{story['id']}/items.{lang}.json", _pick(story["items"], lang))
+            if "items" in story:  # a story may share another's collection
+                _write(f"{assets}/stories/{story['id']}/items.{lang}.json", _pick(story["items"], lang))
         _write(f"{assets}/catalogue/{lang}.json", {
             "format": 1, "language": lang,
             "stories": [f"stories/{s['id']}/story.{lang}.json" for s in STORIES]})
