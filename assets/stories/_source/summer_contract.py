@@ -13,7 +13,7 @@ chapters read them: lines change, and some options open only to a heroine who ea
 from chapter import Chapter, L, var
 
 ART = "art/stories/summer-contract"
-AUDIO_DAY, AUDIO_NIGHT = "audio/summer-day.ogg", "audio/summer-night.ogg"
+
 ITEMS = L("stories/summer-contract/items.EN.json", "stories/summer-contract/items.RU.json")
 TERRACE, GARDEN = f"{ART}/backgrounds/terrace.svg", f"{ART}/backgrounds/garden.svg"
 BEACH, MARKET = f"{ART}/backgrounds/beach.svg", f"{ART}/backgrounds/market.svg"
@@ -23,8 +23,8 @@ CLIFFS = f"{ART}/backgrounds/cliffs.svg"
 CHARM, NERVE = L("Charm", "Обаяние"), L("Nerve", "Выдержка")
 HEART = L("Leo's heart", "Сердце Лео")
 
-# The music of the chapters, once its files are in assets/audio/.
-MUSIC = {"day": None, "night": None}
+# Days on the coast and evenings by the sea.
+MUSIC = {"day": "audio/summer-seaside.ogg", "night": "audio/summer-evening.ogg"}
 
 
 # The game's commands this story uses beyond the shared ones.
@@ -576,10 +576,12 @@ def chapter6():
     c.emotion("Smile")
     c.say(L("An hour before the ceremony Mila sits you down in front of the mirror. Your turn.",
             "За час до церемонии Мила усаживает вас перед зеркалом. Теперь ваша очередь."), "mila")
-    select_item(c, L("Your look for the wedding", "Ваш образ для свадьбы"),
-                ["item_Dress_silk", "item_Hair_braid"],
-                ["item_Dress_silk", "item_Dress_sundress", "item_Hair_braid", "item_Hair_curls",
-                 "item_Makeup_golden", "item_Makeup_coral"])
+    select_item(c, L("Your dress for the wedding", "Ваше платье для свадьбы"),
+                ["item_Dress_silk"], ["item_Dress_sundress", "item_Dress_jumpsuit", "item_Dress_silk"])
+    c.say(L("And your hair. Something that survives a cliff-top wind.",
+            "Теперь причёска. Такая, чтобы пережила ветер на скале."), "mila")
+    select_item(c, L("Your hair for the wedding", "Ваша причёска для свадьбы"),
+                ["item_Hair_braid"], ["item_Hair_ponytail", "item_Hair_curls", "item_Hair_braid"])
     c.jump("Ceremony")
 
     c.block("Ceremony", "The ceremony")

@@ -24,6 +24,8 @@ namespace {
 
 constexpr const char* NightArchive = "night-archive";
 constexpr const char* SummerContract = "summer-contract";
+// A finished story of a single chapter.
+constexpr const char* SummerPostcard = "summer-postcard";
 
 // The choices a player makes through the first chapter of The Night Archive; the item screen's
 // confirm button (Panel/Select) takes the look she is given at the door and the hall's makeup.
@@ -207,15 +209,14 @@ TEST_P(StoryLoopTest, ASeasonRestartTakesTheStoryBackToTheSeasonsFirstChapter) {
 
 TEST_P(StoryLoopTest, AFinishedStoryShowsItsEndOnItsPage) {
     StartToMenu();
-    OpenChapter(SummerContract, "Play · 1 card");
-    ASSERT_TRUE(
-        run->ReadUntil("→", {"Give me back my pen.", "It turns coral in the evening light."}));
+    OpenChapter(SummerPostcard, "Play · 1 card");
+    ASSERT_TRUE(run->ReadUntil("→", {"Name her “Coral”"}));
     ASSERT_TRUE(run->Tap("→"));
     ASSERT_TRUE(run->WaitFor("Ongoing", 30));
     run->Advance(2);
-    EXPECT_EQ(run->Progress(SummerContract).Series(), 1);
+    EXPECT_EQ(run->Progress(SummerPostcard).Series(), 1);
 
-    ASSERT_TRUE(run->Tap("Tile_summer-contract"));
+    ASSERT_TRUE(run->Tap("Tile_summer-postcard"));
     run->Advance(1);
     EXPECT_TRUE(run->Visible("The end. You have read every chapter."));
     EXPECT_FALSE(run->Visible("Play · 1 card"));
