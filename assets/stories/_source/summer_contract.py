@@ -798,7 +798,7 @@ SUMMER_POSTCARD = {
         "storyName": L("A Postcard from Juniper Bay", "Открытка из Можжевеловой бухты"),
         "storyID": "summer-postcard",
         "tags": ["romance", "bonus"],
-        "mainMenuGroups": ["BonusChapters", "Completed"],
+        "mainMenuGroups": ["Spicy", "BonusChapters", "Completed"],
         "decription": L(
             "A bonus chapter of The Summer Contract. A year after the wedding, a postcard calls you back to Juniper "
             "Bay: Leo has finished his boat, and she still has no name.",

@@ -141,6 +141,28 @@ TEST_F(StoryContent, BothLanguagesListTheSameStoriesWithTheSameSeasonsInMoreThan
     EXPECT_GE(en.front().info->TotalSeriesCount(), 4);
 }
 
+// Every list of the main menu has a story in both languages; a story is marked new; one story is
+// finished and one is still in writing, so both endings of a preview page can be seen.
+TEST_F(StoryContent, EveryMenuGroupListsAStoryAndOneStoryIsNew) {
+    for (const auto& language : kLanguages) {
+        std::map<StoryGroup, int> listed;
+        int fresh = 0;
+        for (const LoadedStory& story : content[language].stories) {
+            for (auto group : story.info->mainMenuGroups) {
+                ++listed[group];
+            }
+            fresh += story.info->IsNew() ? 1 : 0;
+        }
+        for (auto group : {StoryGroup::Ongoing, StoryGroup::Fantasy, StoryGroup::Spicy,
+                           StoryGroup::BonusChapters, StoryGroup::Completed}) {
+            EXPECT_GE(listed[group], 1) << language << ": " << StoryGroupName(group) << " is empty";
+        }
+        EXPECT_GE(fresh, 1) << language;
+        EXPECT_LT(listed[StoryGroup::Completed], static_cast<int>(content[language].stories.size()))
+            << language << ": every story is finished";
+    }
+}
+
 TEST_F(StoryContent, EveryPictureTheStoriesAndTheirChaptersNameExists) {
     for (const auto& language : kLanguages) {
         for (const LoadedStory& story : content[language].stories) {
