@@ -166,9 +166,11 @@ class Walk:
         self.emit(f"tap Tile_{story}", "advance 1", f"tap {PLAY[self.lang]}")
 
 
-def header(comment, lang, options=None):
+def header(comment, lang, options=""):
+    # A small window: the walkthroughs check what the game says and does, and a quarter of the
+    # pixels lets them read three times as fast. Drop the size for full-size screenshots.
     lines = [f"# {line}" if line else "#" for line in comment.splitlines()] + [f"# env: LANG={LANG_ENV[lang]}"]
-    return lines + ([f"# options: {options}"] if options else [])
+    return lines + [f"# options: --size 270x480 {options}".rstrip()]
 
 
 def first_chapter(lang, name, choices):
@@ -186,41 +188,32 @@ def first_chapter(lang, name, choices):
 STEMS = ["s1e1", "s1e2", "s1e3", "s2e1", "s2e2", "s2e3"]
 
 
-def season_one(lang, name):
-    """The first season read through: what each chapter carries reaches the next."""
-    walk = Walk(lang, name)
-    # Two cards at the start; the debug grant pays for the third chapter.
-    walk.emit(f"wait-for {MENU_GROUP[lang]} 30", "advance 3", "tap 100 cards", "advance 1")
-    # By position among the options open at each menu of each chapter.
-    for number, (stem, choices) in enumerate(zip(STEMS[:3], [[1, 2], [0, 2], [1]])):
-        walk.open_story("summer-contract", first=number == 0)
-        walk.chapter(f"stories/summer-contract/chapters/{stem}.{lang}.json", choices,
-                     shot=f"summer-contract-{stem}.png")
-    walk.emit("screenshot summer-contract-season-one-end.png", "tap →", f"wait-for {MENU_GROUP[lang]} 30",
-              "advance 2", "tap Tile_summer-contract", "advance 1", "expect Season 2", "expect · Chapter 1 of 3",
-              "screenshot summer-contract-season-two-page.png", "quit")
-    return walk.lines
+# Where the story's page stands after each chapter: the season and chapter it offers next.
+NEXT = ["· Chapter 2 of 3", "· Chapter 3 of 3", "Season 2", "· Chapter 2 of 3", "· Chapter 3 of 3"]
 
 
-def finished(lang, name):
-    """The first season skipped with the debug button, the second read to the story's end."""
+def read_from(lang, name, skip, plays, ending):
+    """Skips the first `skip` chapters with the debug button (each carries its declared values
+    on), then reads the chapters of `plays` (stem, choices by position among the options open at
+    each menu), each one receiving what the last carried out, and checks the page after them."""
     walk = Walk(lang, name)
-    # A new player has two cards; the debug grant pays for the other four chapters.
-    walk.emit(f"wait-for {MENU_GROUP[lang]} 30", "advance 3", "tap 100 cards", "advance 1")
-    walk.emit("tap Tile_summer-contract", "advance 1")
+    # A new player has two cards; the debug grant pays for the rest.
+    walk.emit(f"wait-for {MENU_GROUP[lang]} 30", "advance 3", "tap 100 cards", "advance 1",
+              "tap Tile_summer-contract", "advance 1")
     # Skipping a chapter goes straight back to the story's page, on the next chapter.
-    for stem, after in zip(STEMS[:3], ["· Chapter 2 of 3", "· Chapter 3 of 3", "Season 2"]):
-        walk.emit(f"tap {PLAY[lang]}", "wait-for Пропустить серию 30", "advance 1", "tap Пропустить серию", f"wait-for {after} 30", "advance 3")
+    for stem, after in zip(STEMS[:skip], NEXT):
+        walk.emit(f"tap {PLAY[lang]}", "wait-for Пропустить серию 30", "advance 1", "tap Пропустить серию",
+                  f"wait-for {after} 30", "advance 3")
         walk.skipped(f"stories/summer-contract/chapters/{stem}.{lang}.json")
     walk.emit(f"tap {PLAY[lang]}")
-    for number, (stem, choices) in enumerate(zip(STEMS[3:], [[2, 0], [1], [2]])):
+    for number, (stem, choices) in enumerate(plays):
         if number > 0:
             walk.open_story("summer-contract")
         walk.chapter(f"stories/summer-contract/chapters/{stem}.{lang}.json", choices,
                      shot=f"summer-contract-{stem}.png")
-    walk.emit("screenshot summer-contract-end.png", "tap →", f"wait-for {MENU_GROUP[lang]} 30", "advance 2",
-              "tap Tile_summer-contract", "advance 1", f"expect {ENDED[lang]}",
-              f"expect-not {PLAY[lang]}", "screenshot summer-contract-after.png", "quit")
+    walk.emit(f"screenshot summer-contract-{plays[-1][0]}-end.png", "tap →", f"wait-for {MENU_GROUP[lang]} 30",
+              "advance 2", "tap Tile_summer-contract", "advance 1", *[f"expect {text}" for text in ending],
+              f"screenshot summer-contract-after-{plays[-1][0]}.png", "quit")
     return walk.lines
 
 
@@ -238,10 +231,18 @@ if __name__ == "__main__":
         "The first chapter of The Summer Contract on a device in Russian, read to its end screen.", "RU")
         + first_chapter("RU", "Ася", [0, 0]))
     write("summer-contract-season-one.script", header(
-        "The first season of The Summer Contract read through, the heroine's stats and choices carried\n"
-        "from one chapter into the next (a paid scarf, a paid lantern, a paid jump into the sea); the\n"
-        "story's page then opens the second season.", "EN", "--debug") + season_one("EN", "Ada"))
+        "The first season of The Summer Contract after its first chapter: the second and third read\n"
+        "through (a seating plan, a paid lantern, a kiss the heroine's nerve does not yet allow, a paid\n"
+        "jump into the sea), what the second carries deciding what the third offers; the story's page\n"
+        "then opens the second season.", "EN", "--debug")
+        + read_from("EN", "Ada", 1, [("s1e2", [0, 2]), ("s1e3", [1])], ["Season 2", "· Chapter 1 of 3"]))
+    write("summer-contract-season-two.script", header(
+        "The second season of The Summer Contract begins: the other contract read in full (a paid\n"
+        "option), an option that needs Leo's heart left locked, and the storm carried on from it.",
+        "EN", "--debug")
+        + read_from("EN", "Ada", 3, [("s2e1", [2, 0]), ("s2e2", [1])], ["· Chapter 3 of 3"]))
     write("summer-contract-finished.script", header(
-        "The Summer Contract's second season read to the end of the story, the first skipped with the\n"
-        "debug button; after the last chapter the story's page says it has ended.", "EN", "--debug")
-        + finished("EN", "Ada"))
+        "The last chapter of The Summer Contract read to the end of the story (two item screens, the\n"
+        "paid first dance); after it the story's page says the story has ended.", "EN", "--debug")
+        + read_from("EN", "Ada", 5, [("s2e3", [2])], [ENDED["EN"]]) [:-1]
+        + [f"expect-not {PLAY['EN']}", "quit"])
