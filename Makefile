@@ -28,8 +28,8 @@ bench: deps
 	bash scripts/run-benches.sh build/release
 
 # The long runs, outside `make test` (under an hour): the server's load, SIGKILL, PostgreSQL-restart
-# and abuse cases, SIGKILLs of a game writing to the cloud, and every fuzz target; one report, also
-# written to build/soak-report.txt.
+# and abuse cases, SIGKILLs of a game writing to the cloud, 1,000 runs of the real game SIGKILLed at
+# random moments of play, and every fuzz target; one report, also written to build/soak-report.txt.
 soak: deps
 	bash scripts/soak/run-soak.sh
 

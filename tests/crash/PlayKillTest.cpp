@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <mutex>
 #include <random>
@@ -121,8 +122,9 @@ std::string PlayScript(int scene, bool itemOwned) {
     return s.str();
 }
 
-// Opens the menu and leaves: the start reads every value back.
-const char* const kStartScript = "wait-for Spicy 30\nadvance 1\nquit\n";
+// Opens the menu and stays there: the harness ends the run once the start has read every value
+// back (from the cloud, when signed in, which answers on its own thread and in its own time).
+const char* const kStartScript = "wait-for Spicy 30\nwait-for (never shown) 120\n";
 
 // "ok", or what SQLite says is wrong with the file.
 std::string IntegrityOf(const fs::path& file) {
@@ -192,6 +194,9 @@ public:
             Fail("cannot sign up in the embedded cloud");
             return;
         }
+        if (_signedIn && !LetTheDailyRewardBy()) {
+            return;
+        }
         for (int attempt = 0; attempt < 60 && _failed == 0; ++attempt) {
             CheckStores();
             if (!Start() || _complete) {
@@ -236,6 +241,30 @@ private:
         auto task = made.Value().auth->CreateUserWithEmailAndPasswordAsync(cloud_test::NewEmail(),
                                                                            "secret-1");
         return cloud_test::Wait(queue, task) && !task.IsFaulted();
+    }
+
+    // A signed-in player's first start of the day shows the daily reward over the menu, once a
+    // day; it is let by in a run that is not killed, so that it covers no later run.
+    bool LetTheDailyRewardBy() {
+        ++_run;
+        const fs::path script = _data / "reward.script";
+        std::ofstream(script) << "wait-for Spicy 30\nwait-for Reward for day 1 30\nadvance 1\n"
+                                 "quit\n";
+        PlayLog log;
+        const int code = RunGame(script, -1, log);
+        std::vector<int> seen;
+        Observe(log.diamonds, seen);
+        if (code != 0 || seen.empty() || seen.front() != kStartDiamonds) {
+            Fail("a new signed-in player did not start with " + std::to_string(kStartDiamonds) +
+                 " diamonds and the daily reward (exit " + std::to_string(code) + "):\n" +
+                 Tail(_data / "out.txt", 4));
+            return false;
+        }
+        Observe(log.cards, _cardHistory);
+        _start = seen.back();
+        _diamonds = _start;
+        _diamondHistory = {_start};
+        return true;
     }
 
     std::vector<std::string> Args(const fs::path& script) const {
@@ -283,12 +312,21 @@ private:
         const fs::path script = _data / "start.script";
         std::ofstream(script) << kStartScript;
         PlayLog log;
-        int code = RunGame(script, -1, log);
+        const bool remote = _signedIn;
+        auto everythingRead = [remote](const PlayLog& live) {
+            const bool finished = live.seriesLoaded.value_or(0) >= 1;
+            return LastLoaded(live.diamonds, remote) && live.itemsLoaded &&
+                   live.itemsLoadedRemote == remote && live.seriesLoaded &&
+                   live.seriesLoadedRemote == remote &&
+                   (finished || (live.menusLoaded && live.menusLoadedRemote == remote));
+        };
+        int code = RunGame(script, -1, log, everythingRead);
         // The kills come after what every start writes.
         _startLines = log.lines;
-        if (code != 0) {
-            Fail("the game did not start to the menu (exit " + std::to_string(code) + "):\n" +
-                 Tail(_data / "out.txt", 5));
+        if (code != -1 || !_killed) {
+            Fail(std::string("the start did not read every value back from the ") +
+                 (_signedIn ? "cloud: not signed in?" : "preference store") + " (exit " +
+                 std::to_string(code) + "):\n" + Tail(_data / "out.txt", 5));
             return false;
         }
         for (const auto& line : log.damage) {
@@ -445,8 +483,10 @@ private:
     }
 
     // Runs the game on `script`; with `killAt` > 0 it is SIGKILLed after that many lines of its
-    // log. The lines it wrote are read back from its log file, where each is flushed as written.
-    int RunGame(const fs::path& script, int killAt, PlayLog& log) {
+    // log, or once the lines so far satisfy `enough`. The lines it wrote are read back from its
+    // log file, where each is flushed as written.
+    int RunGame(const fs::path& script, int killAt, PlayLog& log,
+                const std::function<bool(const PlayLog&)>& enough = {}) {
         const fs::path logFile = _data / "logs" / "talebound.log";
         std::error_code ec;
         const auto before = fs::exists(logFile, ec) ? fs::file_size(logFile, ec) : 0;
@@ -461,7 +501,16 @@ private:
             std::string line;
             bool quiet = false;
             int seen = 0;
+            PlayLog live;  // what standard error says, for `enough`
             while (game.NextLine(line, kQuietSeconds, quiet)) {
+                if (enough) {
+                    live.Read(line);
+                    if (enough(live)) {
+                        game.Kill();
+                        _killed = true;
+                        break;
+                    }
+                }
                 if (killAt > 0 && ++seen == killAt) {
                     // Half the kills land just after a line, where a write has just returned;
                     // the others anywhere in the second and a half that may follow.
@@ -497,9 +546,9 @@ private:
             const int change = _diamondHistory[i] - _diamondHistory[i - 1];
             (change < 0 ? charged : rewarded) += change < 0 ? -change : change;
         }
-        if (!_diamondHistory.empty() && _diamondHistory.front() != kStartDiamonds) {
+        if (!_diamondHistory.empty() && _diamondHistory.front() != _start) {
             Fail("a new player started with " + std::to_string(_diamondHistory.front()) +
-                 " diamonds");
+                 " diamonds, not " + std::to_string(_start));
         }
         if (charged > kAllPrices) {
             Fail("the purchases cost " + std::to_string(kAllPrices) + " diamonds, " +
@@ -519,9 +568,9 @@ private:
                      "completion pays " + std::to_string(kCompletionBonus) + " once",
                  &_totals.doubleCharges);
         }
-        if (_diamonds != kStartDiamonds - charged + rewarded) {
+        if (_diamonds != _start - charged + rewarded) {
             Fail("the balance is " + std::to_string(_diamonds) + ", not start - charges + " +
-                 "rewards = " + std::to_string(kStartDiamonds - charged + rewarded));
+                 "rewards = " + std::to_string(_start - charged + rewarded));
         }
         int cardsTaken = 0;
         for (std::size_t i = 1; i < _cardHistory.size(); ++i) {
@@ -550,6 +599,7 @@ private:
     bool _previousKilled = false;
     // What had returned when the game died, and what the player owns.
     int _scene = 0;
+    int _start = kStartDiamonds;  // the balance the accounts start from
     int _diamonds = kStartDiamonds;
     bool _itemReturned = false;
     bool _itemOwned = false;
@@ -569,6 +619,7 @@ TEST(PlayKillTest, AGameKilledAtRandomMomentsKeepsEveryWriteThatReturnedAndCharg
     const unsigned seed = static_cast<unsigned>(EnvInt("TB_CRASH_SEED", 20261224));
     std::cout << "crash harness: seed " << seed << ", " << runs << " runs over " << jobs
               << " data directories\n";
+    const auto started = std::chrono::steady_clock::now();
     Totals totals;
     std::atomic<int> nextRound{0};
     std::vector<std::thread> workers;
@@ -591,7 +642,11 @@ TEST(PlayKillTest, AGameKilledAtRandomMomentsKeepsEveryWriteThatReturnedAndCharg
               << " purchases left free by a kill before their charge, " << totals.storeChecks
               << " store checks; " << totals.lostWrites << " lost writes, " << totals.doubleCharges
               << " double charges, " << totals.corruptStores << " corrupt stores, "
-              << totals.failures.size() << " failures\n";
+              << totals.failures.size() << " failures, in "
+              << std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() -
+                                                                  started)
+                     .count()
+              << " s\n";
     for (const auto& failure : totals.failures) {
         ADD_FAILURE() << failure;
     }

@@ -33,14 +33,21 @@ void PlayLog::Read(const std::string& raw) {
         (m[1] == "SAVE" ? itemsSaved : itemsLoaded) = m[3].str();
         if (m[1] == "SAVE") {
             lastPurchaseWrite = "items";
+        } else {
+            itemsLoadedRemote = m[2] == "REMOTE";
         }
     } else if (std::regex_search(line, m, menus)) {
         (m[1] == "SAVE" ? menusSaved : menusLoaded) = m[3].str();
         if (m[1] == "SAVE") {
             lastPurchaseWrite = "menus";
+        } else {
+            menusLoadedRemote = m[2] == "REMOTE";
         }
     } else if (std::regex_search(line, m, series)) {
         (m[1] == "SAVE" ? seriesSaved : seriesLoaded) = std::stoi(m[3]);
+        if (m[1] == "LOAD") {
+            seriesLoadedRemote = m[2] == "REMOTE";
+        }
     } else if (std::regex_search(line, m, saved)) {
         if (!resumedAt) {
             savedBeforeResuming = true;

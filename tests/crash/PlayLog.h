@@ -22,6 +22,8 @@ struct PlayLog {
     std::optional<std::string> itemsSaved, itemsLoaded;
     std::optional<std::string> menusSaved, menusLoaded;
     std::optional<int> seriesSaved, seriesLoaded;
+    // Whether the last of each load above came from the cloud.
+    bool itemsLoadedRemote = false, menusLoadedRemote = false, seriesLoadedRemote = false;
     std::vector<std::string> savePointsSaved;  // in order
     std::optional<std::string> resumedAt;      // the first save point restored
     // Whether the chapter passed a save point before it restored one: it started over.
