@@ -26,11 +26,13 @@ namespace {
 
 constexpr const char* NightArchive = "night-archive";
 
-// The choices a player makes through the first two chapters of The Night Archive.
+// The choices a player makes through the first two chapters of The Night Archive; the item
+// screen's confirm button (Panel/Select) takes the looks she is offered.
 const std::vector<std::string> FirstNightChoices = {
-    "Knock again, firmly", "Look at the book it came from", "Show Ilian what you found"};
+    "Knock again, firmly", "Look at the book it came from", "Show Ilian what you found",
+    "Say goodnight and go home", "Panel/Select"};
 const std::vector<std::string> SecondNightChoices = {"Ask him who buys the pages",
-                                                     "Hide and see who comes"};
+                                                     "Mend the torn pages"};
 
 // The real game program, headless, on a data directory, against the server: its exit code and
 // what it printed.
@@ -142,8 +144,8 @@ TEST_F(RealCloudLoopTest, ProgressAndDiamondsComeBackFromTheServerAfterARestartA
                              "advance 1\n"
                              "tap Tile_night-archive\n"
                              "advance 1\n"
-                             "expect Season 2\n"
-                             "expect · Chapter 1 of 2\n"
+                             "expect Season 1\n"
+                             "expect · Chapter 3 of 3\n"
                              "quit\n";
     auto [code, output] = RunGameProcess(phone.Path(), server.Url(), script);
     EXPECT_EQ(code, 0) << output;
