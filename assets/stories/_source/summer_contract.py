@@ -142,7 +142,7 @@ def chapter1():
             "Тётя Роза, пережившая трёх мужей и двух флористов, осматривает цветочную арку, как генерал — войска."))
     c.emotion("Confused")
     c.say(L("Coral and pink look exactly the same to you. Judging by his face, Leo agrees.",
-            "Для вас коралловый и розовый ничем не отличаются. Судя по лицу Лео, для него тоже."))
+            "Для вас коралловый и розовый — одно и то же. Для Лео, судя по лицу, тоже."))
     c.menu(L("“It turns coral in the evening light.”", "«Вечером, на закате, она станет коралловой»"), "Evening")
     c.menu(L("Call the florist at once", "Немедленно позвонить флористу"), "Florist")
     paid(c, 15, L("Tie your coral silk scarf on the arch", "Повязать на арку свой коралловый шарф"), "Scarf")
