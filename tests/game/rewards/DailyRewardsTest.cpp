@@ -274,3 +274,40 @@ TEST_F(DailyRewardsTest, SwitchingTheLanguageRebuildsTheDaysInTheNewLanguage) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DailyRewardsTest, TheDailyTableIsReadByStreakDayAndAnEmptyTableRecordsButPaysNothing) {
+    auto reward = [](int amount) {
+        talebound::RewardEntry r;
+        r.amount = amount;
+        return r;
+    };
+    Controller().dailyRewardList = {{1, reward(5)}, {7, reward(20)}};
+    struct Case {
+        int day, amount;
+    };
+    for (const Case& c : {Case{0, 5}, Case{1, 5}, Case{6, 5}, Case{7, 20}, Case{30, 20}}) {
+        EXPECT_EQ(Controller().DailyRewardFor(c.day).amount, c.amount) << "day " << c.day;
+    }
+    Controller().dailyRewardList = {{3, reward(9)}};
+    EXPECT_EQ(Controller().DailyRewardFor(1).amount, 9) << "before the first row: the first row";
+
+    for (const auto& [seconds, text] :
+         std::vector<std::pair<long long, std::string>>{{86400, "24:00:00"},
+                                                        {86399, "23:59:59"},
+                                                        {3661, "01:01:01"},
+                                                        {0, "00:00:00"},
+                                                        {-5, "00:00:00"}}) {
+        EXPECT_EQ(talebound::DailyRewards::FormatTimeLeft(seconds), text);
+    }
+
+    Controller().dailyRewardList.clear();
+    SignUp();
+    Frames(5);
+    EXPECT_FALSE(Popup().IsShown());
+    EXPECT_EQ(Db().LastRewardHandler().Value(), 1) << "the claim is recorded";
+    EXPECT_EQ(Diamonds(), 100);
+}
+
+}  // namespace
