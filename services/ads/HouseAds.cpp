@@ -57,6 +57,14 @@ void HouseAds::Configure(const AdsSettings& settings) {
 void HouseAds::SetPromotions(std::vector<Promotion> promotions) {
     _promotions = std::move(promotions);
     _nextPromotion = 0;
+    if (!_promotions.empty()) {
+        auto waiting = std::move(_waitingForPromotions);
+        _waitingForPromotions.clear();
+        for (auto& [format, unit] : waiting) {
+            After(_settings.latencySeconds,
+                  [this, format = format, unit = unit] { AnswerLoad(format, unit); });
+        }
+    }
     // A game started again in another language promotes its stories under their new titles.
     RefreshBanner();
 }
@@ -103,21 +111,29 @@ void HouseAds::LoadAd(AdFormat format, const std::string& unit) {
         return;
     }
     state.loading = true;
-    After(_settings.latencySeconds, [this, format, unit] {
-        auto& answered = UnitOf(format, unit);
-        answered.loading = false;
-        ++_loadsAnswered;
-        std::uniform_real_distribution<double> roll(0.0, 1.0);
-        bool filled = !_promotions.empty() && roll(_random) < _settings.fillRate;
-        if (!filled) {
-            Events(format).OnAdLoadFailedEvent.Raise(unit, AdError{NoFillCode, "No fill"});
-            return;
-        }
-        ++_fills;
-        answered.ready = true;
-        answered.promotion = _promotions[_nextPromotion++ % _promotions.size()];
-        Events(format).OnAdLoadedEvent.Raise(unit, InfoOf(unit, answered.promotion));
-    });
+    After(_settings.latencySeconds, [this, format, unit] { AnswerLoad(format, unit); });
+}
+
+void HouseAds::AnswerLoad(AdFormat format, const std::string& unit) {
+    // Before the catalogue is known there is nothing to promote yet: that is no answer, not a
+    // missing fill, so the load waits instead of backing off.
+    if (_promotions.empty()) {
+        _waitingForPromotions.emplace_back(format, unit);
+        return;
+    }
+    auto& answered = UnitOf(format, unit);
+    answered.loading = false;
+    ++_loadsAnswered;
+    std::uniform_real_distribution<double> roll(0.0, 1.0);
+    bool filled = roll(_random) < _settings.fillRate;
+    if (!filled) {
+        Events(format).OnAdLoadFailedEvent.Raise(unit, AdError{NoFillCode, "No fill"});
+        return;
+    }
+    ++_fills;
+    answered.ready = true;
+    answered.promotion = _promotions[_nextPromotion++ % _promotions.size()];
+    Events(format).OnAdLoadedEvent.Raise(unit, InfoOf(unit, answered.promotion));
 }
 
 bool HouseAds::IsAdReady(AdFormat format, const std::string& unit) const {

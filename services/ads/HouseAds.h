@@ -137,6 +137,7 @@ private:
 
     engine::Micros Now() const;
     void After(double seconds, std::function<void()> fn);
+    void AnswerLoad(AdFormat format, const std::string& unit);
     Unit& UnitOf(AdFormat format, const std::string& unit);
     AdInfo InfoOf(const std::string& unit, const Promotion& promotion) const;
     void BuildOverlay(const Promotion& promotion, AdFormat format);
@@ -147,6 +148,8 @@ private:
     AdsSettings _settings;
     std::mt19937 _random{1};
     std::vector<Promotion> _promotions;
+    // Loads that came before there was anything to promote; answered once there is.
+    std::vector<std::pair<AdFormat, std::string>> _waitingForPromotions;
     size_t _nextPromotion = 0;
     std::string _sdkKey;
     std::vector<std::string> _testDevices;

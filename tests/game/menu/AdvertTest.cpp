@@ -85,13 +85,18 @@ TEST_F(AdvertTest, ARunOfThreeRewardsPaysEachOnCloseAndStartsACooldownThatSurviv
     EXPECT_TRUE(Menu().baseTimer->ActiveSelf());
     EXPECT_FALSE(Menu().adsText->ActiveSelf());
 
-    // Back 100 s after the cooldown began (about 1 s of it passed in this run).
+    // Back 99 s later (about 1 s of the cooldown passed in this run). The start itself takes game
+    // time, as much as the catalogue's loading needs: whatever has passed since the cooldown
+    // began is what is missing from it (100 s away shows 0:01:20).
+    auto began = talebound::ParseTicks(Prefs().GetString("lastRewardTime"));
+    ASSERT_TRUE(began.has_value());
     Restart(99);
     BootWith(Quick());
     ASSERT_TRUE(Menu().TimerRunning());
     int left = Menu().TimerRemainingSeconds();
-    EXPECT_GE(left, 78);
-    EXPECT_LE(left, 80);
+    long long away = talebound::WholeSecondsBetween(*began, Clock().UtcNow());
+    EXPECT_GE(away, 100);
+    EXPECT_NEAR(left, 180 - away, 1);
     EXPECT_EQ(Menu().timerText->GetText(), talebound::ClockText(left));
     Jump(left);
     Frames(1);
