@@ -194,6 +194,15 @@ bool GameRun::Visible(const std::string& text) {
     return engine::ScriptDriver::FindElement(elements, text) != nullptr;
 }
 
+std::string GameRun::TextAt(const std::string& path) {
+    for (const auto& element : _driver->Elements()) {
+        if (element.path == path || element.path.ends_with("/" + path)) {
+            return element.label;
+        }
+    }
+    return {};
+}
+
 bool GameRun::WaitFor(const std::string& text, double seconds) {
     for (int i = 0; i < static_cast<int>(seconds * 30); ++i) {
         if (Visible(text)) {
@@ -261,6 +270,10 @@ bool GameRun::ReadUntil(const std::string& text, const std::vector<std::string>&
             }
         }
         if (chose) {
+            continue;
+        }
+        // An item screen: she keeps the look it opens on.
+        if (TapOnce(elements, "SelectItem/Panel/Select")) {
             continue;
         }
         if (TapOnce(elements, "Your name")) {

@@ -66,6 +66,8 @@ public:
     void Frame();
     void Advance(double seconds);
     bool Visible(const std::string& text);
+    // The text of the element at `path` (or whose path ends with it); empty when none is shown.
+    std::string TextAt(const std::string& path);
     // Runs frames until `text` is on screen; false after `seconds` of game time.
     bool WaitFor(const std::string& text, double seconds = 20);
     bool Tap(const std::string& text);
@@ -74,7 +76,8 @@ public:
     std::string Screen();
 
     // Reads on as a player does until `text` shows: lets each line finish typing, taps on, picks
-    // the first of `choices` that a menu offers and writes `name` into a name field. False if
+    // the first of `choices` that a menu offers, confirms an item screen's first entry and writes
+    // `name` into a name field. False if
     // `text` has not shown after `seconds` of game time.
     bool ReadUntil(const std::string& text, const std::vector<std::string>& choices,
                    double seconds = 400);

@@ -26,11 +26,11 @@ namespace {
 
 constexpr const char* NightArchive = "night-archive";
 
-// The choices a player makes through the first two chapters of The Night Archive; the item
-// screen's confirm button (Panel/Select) takes the looks she is offered.
+// The choices a player makes through the first two chapters of The Night Archive (the harness
+// confirms the item screens' looks itself).
 const std::vector<std::string> FirstNightChoices = {
     "Knock again, firmly", "Look at the book it came from", "Show Ilian what you found",
-    "Say goodnight and go home", "Panel/Select"};
+    "Say goodnight and go home"};
 const std::vector<std::string> SecondNightChoices = {"Ask him who buys the pages",
                                                      "Mend the torn pages"};
 
@@ -128,6 +128,13 @@ TEST_F(RealCloudLoopTest, ProgressAndDiamondsComeBackFromTheServerAfterARestartA
     ASSERT_EQ(run->Progress(NightArchive).Series(), 2);
     const int afterSecond = Diamonds();
     EXPECT_GT(afterSecond, beforeSecond);
+    // Where the story's page says the player is now: the third chapter.
+    ASSERT_TRUE(run->Tap("Tile_night-archive"));
+    run->Advance(1);
+    const std::string season = run->TextAt("Progress/SeasonNum");
+    const std::string chapter = run->TextAt("Progress/SeriaNum");
+    ASSERT_FALSE(season.empty());
+    ASSERT_NE(chapter.find("Chapter 3"), std::string::npos) << chapter;
     run.reset();
 
     // The phone's game process starts again: it still has the first chapter's state on file, and
@@ -136,7 +143,7 @@ TEST_F(RealCloudLoopTest, ProgressAndDiamondsComeBackFromTheServerAfterARestartA
     const auto script = scripts.Path() / "phone.script";
     std::ofstream(script) << "wait-for Ongoing 60\n"
                              "advance 3\n"
-                             "expect "
+                             "expect-at DiamondPill/Count = "
                           << afterSecond
                           << "\n"
                              "wait-for Daily reward 20\n"
@@ -144,9 +151,8 @@ TEST_F(RealCloudLoopTest, ProgressAndDiamondsComeBackFromTheServerAfterARestartA
                              "advance 1\n"
                              "tap Tile_night-archive\n"
                              "advance 1\n"
-                             "expect Season 1\n"
-                             "expect · Chapter 3 of 3\n"
-                             "quit\n";
+                             "expect-at Progress/SeasonNum = "
+                          << season << "\nexpect-at Progress/SeriaNum = " << chapter << "\nquit\n";
     auto [code, output] = RunGameProcess(phone.Path(), server.Url(), script);
     EXPECT_EQ(code, 0) << output;
     EXPECT_NE(output.find("script passed"), std::string::npos) << output;
