@@ -5,7 +5,7 @@
 // back, and the chapter resumes at the last save point whose write returned. When the chapter is
 // over, the diamonds charged are the prices of the distinct purchases, each once.
 //
-// TB_CRASH_RUNS (8) killed or finished runs in all, over TB_CRASH_JOBS (2) data directories
+// TB_CRASH_RUNS (8) killed or finished runs in all, over TB_CRASH_JOBS (4) data directories
 // played side by side; TB_CRASH_SEED picks the kill moments (printed, so a failure can be
 // replayed). Rounds alternate between playing without an account and signed in with the
 // embedded cloud.
@@ -62,8 +62,9 @@ constexpr int kItemPrice = 35;
 constexpr int kStartDiamonds = 100;
 constexpr int kAllPrices = kItemPrice + 20 + 15 + 10;
 constexpr int kCompletionBonus = 3;
-// A run that writes nothing for this long has hung (a safety net, not a measure).
-constexpr int kQuietSeconds = 120;
+// A run that writes nothing for this long has hung (a safety net, not a measure: a loaded
+// machine draws a headless frame in a tenth of a second, and a script waits up to 600 frames).
+constexpr int kQuietSeconds = 900;
 
 int SceneOf(const std::string& savePoint) {
     for (std::size_t i = 1; i < kScenes.size(); ++i) {
@@ -615,7 +616,7 @@ private:
 TEST(PlayKillTest, AGameKilledAtRandomMomentsKeepsEveryWriteThatReturnedAndChargesOnce) {
     engine::Log::SetTerminalOutput(false);
     const int runs = EnvInt("TB_CRASH_RUNS", 8);
-    const int jobs = std::max(1, EnvInt("TB_CRASH_JOBS", 2));
+    const int jobs = std::max(1, EnvInt("TB_CRASH_JOBS", 4));
     const unsigned seed = static_cast<unsigned>(EnvInt("TB_CRASH_SEED", 20261224));
     std::cout << "crash harness: seed " << seed << ", " << runs << " runs over " << jobs
               << " data directories\n";
