@@ -75,6 +75,7 @@ TEST_F(CardIncomeTest, TimeAwayIsCreditedInWholePeriodsUpToTheMaximum) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        const engine::Ticks before = Clock().UtcNow();
         std::optional<std::string> stored = c.storedText;
         if (c.storedHoursAgo) {
             stored = HoursAgo(*c.storedHoursAgo);
@@ -86,9 +87,11 @@ TEST_F(CardIncomeTest, TimeAwayIsCreditedInWholePeriodsUpToTheMaximum) {
         if (c.expectSeconds < 0) {
             EXPECT_EQ(TimerShown(), "hidden");
         } else {
-            // Loading goes on for about a second after the counter started.
+            // The start takes game time, as many frames as loading needs (more on a busy
+            // machine): at most that much of the period has gone.
+            const long long started = talebound::WholeSecondsBetween(before, Clock().UtcNow());
             EXPECT_LE(Counter().RemainingSeconds(), c.expectSeconds);
-            EXPECT_GE(Counter().RemainingSeconds(), c.expectSeconds - 3);
+            EXPECT_GE(Counter().RemainingSeconds(), c.expectSeconds - started - 1);
             EXPECT_EQ(TimerShown(), talebound::ClockText(Counter().RemainingSeconds()));
         }
         if (!c.storedHoursAgo && !c.storedText) {
