@@ -2,6 +2,20 @@
 
 namespace engine {
 
+MainThreadQueue::~MainThreadQueue() {
+    for (;;) {
+        std::deque<std::function<void()>> dropped;
+        {
+            std::lock_guard lock(_mutex);
+            dropped.swap(_items);
+        }
+        if (dropped.empty()) {
+            return;
+        }
+        dropped.clear();
+    }
+}
+
 void MainThreadQueue::Post(std::function<void()> work) {
     std::lock_guard lock(_mutex);
     _items.push_back(std::move(work));
