@@ -15,8 +15,10 @@ void ClampRewardPopup::Init(DBController& db) {
     _db = &db;
 }
 
-void ClampRewardPopup::Show(const RewardEntry& reward, const std::string& message) {
+void ClampRewardPopup::Show(const RewardEntry& reward, const std::string& message,
+                            std::function<void()> paid) {
     _currentReward = reward;
+    _paid = std::move(paid);
     if (imageReward) {
         imageReward->sprite = reward.picture;
         imageReward->color = reward.color;
@@ -33,13 +35,20 @@ void ClampRewardPopup::Show(const RewardEntry& reward, const std::string& messag
 
 void ClampRewardPopup::Clamp() {
     // The shown reward is forgotten as it is paid: a second tap pays nothing.
+    bool paidOut = false;
     if (_currentReward && _db != nullptr) {
         auto& resource = _currentReward->currency == CurrencyType::Diamond ? _db->DiamondHandler()
                                                                            : _db->CardHandler();
         resource.SetValue(resource.Value() + _currentReward->amount);
+        paidOut = true;
     }
+    auto paid = std::move(_paid);
+    _paid = nullptr;
     _currentReward.reset();
     GetNode().SetActive(false);
+    if (paidOut && paid) {
+        paid();
+    }
 }
 
 }  // namespace talebound

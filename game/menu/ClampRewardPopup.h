@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -25,12 +26,16 @@ public:
     engine::Handle<engine::ui::Image> imageReward;
 
     void Init(DBController& db);
-    void Show(const RewardEntry& reward, const std::string& message);
+    // `paid` runs once the reward is paid, to record a claim only then: a game closed while the
+    // popup shows offers the reward again instead of losing it.
+    void Show(const RewardEntry& reward, const std::string& message,
+              std::function<void()> paid = {});
     void Clamp();
     bool IsShown() const { return GetNode().ActiveSelf(); }
 
 private:
     std::optional<RewardEntry> _currentReward;
+    std::function<void()> _paid;
     DBController* _db = nullptr;
     engine::Subscription _closeBinding;
 };

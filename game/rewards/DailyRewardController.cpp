@@ -61,8 +61,6 @@ void DailyRewardController::TryStartDailyRewards() {
     _started = true;
     _languageSubscription.Reset();
     _calendarSubscriptions.push_back(
-        dailyRewards->OnClaimDaily.Subscribe([this](int day) { ClaimDailyPrize(day); }));
-    _calendarSubscriptions.push_back(
         dailyRewards->OnClaimBonus.Subscribe([this](int day) { OnClaimBonusPrize(day); }));
     _calendarSubscriptions.push_back(dailyRewards->OnInitialize.Subscribe(
         [this](bool error, const std::string& message) { OnInitialize(error, message); }));
@@ -105,8 +103,8 @@ void DailyRewardController::TryAutoClaimDaily() {
     }
     _pendingDailyAutoClaim = false;
     dailyRewards->Evaluate();
-    if (dailyRewards->DailySecondsLeft() <= 0) {
-        dailyRewards->ClaimDaily();
+    if (dailyRewards->DailySecondsLeft() <= 0 && dailyRewards->AvailableDaily() > 0) {
+        ClaimDailyPrize(dailyRewards->AvailableDaily());
     }
 }
 
@@ -124,19 +122,24 @@ RewardEntry DailyRewardController::DailyRewardFor(int day) const {
     return chosen->reward;
 }
 
+// The day is recorded as claimed once its reward is paid, when the popup closes.
 void DailyRewardController::ClaimDailyPrize(int day) {
-    if (dailyRewardList.empty()) {
-        return;  // recorded by the calendar, but there is nothing to pay
+    if (dailyRewardList.empty() || !clampReward) {
+        dailyRewards->ClaimDaily();  // nothing to pay: only recorded
+        if (!clampReward) {
+            engine::Log::Error(
+                "DailyRewardController: there is no reward popup to show the daily reward");
+        }
+        return;
     }
     std::string message = UILocalizationManager::Instance() != nullptr
                               ? UILocalizationFormat::F("daily_reward_for_day", day)
                               : UILocalizationFormat::Format("Reward for {0} day", day);
-    if (clampReward) {
-        clampReward->Show(DailyRewardFor(day), message);
-    } else {
-        engine::Log::Error(
-            "DailyRewardController: there is no reward popup to show the daily reward");
-    }
+    clampReward->Show(DailyRewardFor(day), message, [rewards = dailyRewards] {
+        if (auto* calendar = rewards.Get()) {
+            calendar->ClaimDaily();
+        }
+    });
 }
 
 void DailyRewardController::CheckTimeDifference() {

@@ -244,13 +244,14 @@ private:
         return cloud_test::Wait(queue, task) && !task.IsFaulted();
     }
 
-    // A signed-in player's first start of the day shows the daily reward over the menu, once a
-    // day; it is let by in a run that is not killed, so that it covers no later run.
+    // A signed-in player's first start of the day shows the daily reward over the menu until it
+    // is collected; it is collected in a run that is not killed, so that it covers no later run.
+    // The screen that ends the loading still takes taps for a few seconds after it shows.
     bool LetTheDailyRewardBy() {
         ++_run;
         const fs::path script = _data / "reward.script";
-        std::ofstream(script) << "wait-for Spicy 30\nwait-for Reward for day 1 30\nadvance 1\n"
-                                 "quit\n";
+        std::ofstream(script) << "wait-for Spicy 30\nwait-for Reward for day 1 30\nadvance 4\n"
+                                 "tap Collect\nadvance 1\nexpect-not Reward for day 1\nquit\n";
         PlayLog log;
         const int code = RunGame(script, -1, log);
         std::vector<int> seen;

@@ -187,6 +187,22 @@ TEST_F(DailyRewardsTest, TheNextStartGivesTheNextStreakDayOrRestartsAtDayOne) {
     }
 }
 
+TEST_F(DailyRewardsTest, AGameClosedWhileTheDailyRewardShowsOffersItAgainAndPaysItOnce) {
+    SignUp();
+    ASSERT_TRUE(Popup().IsShown());
+    EXPECT_EQ(Db().LastRewardHandler().Value(), 0) << "nothing is recorded before it is paid";
+    RestartAfter(0.01);
+    ASSERT_TRUE(Popup().IsShown()) << "the unpaid reward is offered again";
+    EXPECT_EQ(Popup().tbRewardMessage->GetText(), "Reward for day 1");
+    EXPECT_EQ(Diamonds(), 100);
+    ClosePopup();
+    EXPECT_EQ(Diamonds(), 105);
+    EXPECT_EQ(Db().LastRewardHandler().Value(), 1);
+    RestartAfter(0.01);
+    EXPECT_FALSE(Popup().IsShown());
+    EXPECT_EQ(Diamonds(), 105);
+}
+
 TEST_F(DailyRewardsTest, TheCalendarOpensOneDayAtATimeAndEndsWithItsLastDay) {
     SignUp();
     ClosePopup();
