@@ -110,7 +110,7 @@ void MaxSDKController::Update() {
     auto* ui = engine.Find<engine::ui::UiSystem>();
     auto* service = services::ads::HouseAds::Find(engine);
     if (ui != nullptr && service != nullptr &&
-        ui->Debug().Button({engine::CanvasWidth - 330, 10, 320, 40}, "ShowDebugConsole")) {
+        ui->Debug().Button({engine::CanvasWidth - 170, 10, 160, 40}, "ShowDebugConsole")) {
         service->ShowMediationDebugger();
     }
 }

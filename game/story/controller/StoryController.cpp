@@ -360,9 +360,8 @@ void StoryController::Update() {
         return;
     }
     if (auto* ui = engine::ui::UiSystem::Find()) {
-        // Wide enough for its label at the debug font: a narrower one ran off the screen.
-        float left = engine::CanvasWidth - 330;
-        if (ui->Debug().Button({left, 60, 320, 40}, "Пропустить серию")) {
+        float left = engine::CanvasWidth - 170;
+        if (ui->Debug().Button({left, 60, 160, 40}, "Пропустить серию")) {
             CompleteStory();
         }
     }
