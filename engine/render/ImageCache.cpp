@@ -99,6 +99,10 @@ bool WellFormedAttributes(std::string_view attrs) {
         if (close == std::string_view::npos)
             return false;
         at = close + 1;
+        // Attributes stand apart: the rasteriser reads `a="1"b="2"` as two, Attribute() as one.
+        if (at < attrs.size() && !std::isspace(static_cast<unsigned char>(attrs[at])) &&
+            attrs[at] != '/')
+            return false;
     }
 }
 
@@ -121,6 +125,18 @@ bool RootIsFirstElement(const std::string& text, size_t root) {
     }
 }
 
+// The width and height of viewBox="minX minY width height" (spaces and/or commas between), or
+// nothing when it is not four numbers.
+std::optional<Vec2> ViewBoxSize(std::string_view attribute) {
+    std::string box(attribute);
+    std::replace(box.begin(), box.end(), ',', ' ');
+    std::istringstream numbers(box);
+    float minX = 0, minY = 0, bw = 0, bh = 0;
+    if (numbers >> minX >> minY >> bw >> bh)
+        return Vec2{bw, bh};
+    return std::nullopt;
+}
+
 std::optional<Vec2> SvgSize(const std::string& text) {
     size_t start = FindSvgRoot(text);
     if (start == std::string::npos)
@@ -138,13 +154,8 @@ std::optional<Vec2> SvgSize(const std::string& text) {
     auto h = Length(Attribute(tag, "height"));
     if (w && h)
         return Vec2{*w, *h};
-    // viewBox="minX minY width height", separated by spaces and/or commas.
-    std::string box(Attribute(tag, "viewBox"));
-    std::replace(box.begin(), box.end(), ',', ' ');
-    std::istringstream numbers(box);
-    float minX = 0, minY = 0, bw = 0, bh = 0;
-    if (numbers >> minX >> minY >> bw >> bh && bw > 0 && bh > 0)
-        return Vec2{bw, bh};
+    if (auto box = ViewBoxSize(Attribute(tag, "viewBox")); box && box->x > 0 && box->y > 0)
+        return box;
     return std::nullopt;
 }
 
@@ -182,7 +193,9 @@ std::string StretchedSvg(const std::string& text, int width, int height) {
     bool selfClosing = end > start && text[end - 1] == '/';
     std::string tag = text.substr(start, (selfClosing ? end - 1 : end) - start);
     std::string_view attrs = std::string_view(tag).substr(4);
-    bool hasViewBox = !Attribute(attrs, "viewBox").empty();
+    // A viewBox that is not four numbers is no viewBox: the drawing is sized by its width and
+    // height. Left in, SDL2_image's reader leaks what it parsed of a document with <defs>.
+    bool hasViewBox = ViewBoxSize(Attribute(attrs, "viewBox")).has_value();
     std::optional<Vec2> size;
     if (!hasViewBox) {
         auto w = Length(Attribute(attrs, "width"));
@@ -193,6 +206,8 @@ std::string StretchedSvg(const std::string& text, int width, int height) {
     }
     tag = WithoutAttribute(WithoutAttribute(WithoutAttribute(tag, "width"), "height"),
                            "preserveAspectRatio");
+    if (!hasViewBox)
+        tag = WithoutAttribute(tag, "viewBox");
     tag += fmt::format(" width=\"{}\" height=\"{}\" preserveAspectRatio=\"none\"", width, height);
     if (size)
         tag += fmt::format(" viewBox=\"0 0 {} {}\"", size->x, size->y);
