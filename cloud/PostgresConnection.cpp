@@ -108,6 +108,52 @@ void PrepareAll(pqxx::connection& c) {
               "(SELECT ok FROM account) RETURNING t.leaves, t.bytes) "
               "SELECT (SELECT ok FROM account), change.leaves, change.bytes, "
               "(SELECT leaves FROM sized), (SELECT bytes FROM sized) FROM change");
+    // Many writes of disjoint subtrees (see SubtreeWriteSet) in one statement, planned and run
+    // once instead of once per write. $1-$3: per write, the user and the bounds of what lies
+    // below its path; $4, $5: the path and its ancestors, each with its write's number (from 1);
+    // $6-$8: the new leaves, each with its write's number. A leaf above several writes' paths is
+    // counted as removed by the first of them, as one write after another would have found it.
+    // Every lookup is a subquery with LIMIT or OFFSET, so it stays a probe of the index per
+    // write and is never turned into a join over the whole table. Gives per write: whether the
+    // account exists, the change, and the user's tree size after all of the writes (NULL
+    // without a size record).
+    c.prepare(
+        "write_subtrees",
+        "WITH w AS (SELECT t.i::int AS i, t.uid, t.lo, t.hi FROM unnest(string_to_array($1, "
+        "E'\\n'), string_to_array($2, E'\\n'), string_to_array($3, E'\\n')) WITH ORDINALITY "
+        "AS t(uid, lo, hi, i)), "
+        "account AS (SELECT u.uid FROM (SELECT DISTINCT uid FROM w) AS u CROSS JOIN LATERAL "
+        "(SELECT 1 FROM accounts a WHERE a.uid = u.uid LIMIT 1) AS a), "
+        "fresh AS (SELECT w.i, w.uid, substr(f.p, 2) AS path, f.v AS value FROM "
+        "unnest(string_to_array($6, E'\\n'), string_to_array($7, E'\\n'), "
+        "string_to_array($8, E'\\n')) AS f(i, p, v) JOIN w ON w.i = f.i::int), "
+        "old AS (SELECT DISTINCT ON (o.uid, o.path) o.i, o.uid, o.path, o.id, o.bytes FROM ("
+        "SELECT w.i, w.uid, l.path, l.ctid AS id, octet_length(l.value) AS bytes "
+        "FROM unnest(string_to_array($4, E'\\n'), string_to_array($5, E'\\n')) AS e(i, p) "
+        "JOIN w ON w.i = e.i::int CROSS JOIN LATERAL (SELECT ctid, path, value FROM leaves "
+        "WHERE uid = w.uid AND path = substr(e.p, 2) LIMIT 1) AS l "
+        "UNION ALL SELECT w.i, w.uid, l.path, l.ctid, octet_length(l.value) FROM w "
+        "CROSS JOIN LATERAL (SELECT ctid, path, value FROM leaves WHERE uid = w.uid AND "
+        "path > w.lo AND path < w.hi OFFSET 0) AS l) AS o ORDER BY o.uid, o.path, o.i), "
+        "removed AS (DELETE FROM leaves WHERE ctid = ANY(ARRAY(SELECT o.id FROM old o "
+        "JOIN account a ON a.uid = o.uid WHERE NOT EXISTS (SELECT 1 FROM fresh f "
+        "WHERE f.uid = o.uid AND f.path = o.path)))), "
+        "written AS (INSERT INTO leaves(uid, path, value) SELECT f.uid, f.path, f.value "
+        "FROM fresh f JOIN account a ON a.uid = f.uid "
+        "ON CONFLICT (uid, path) DO UPDATE SET value = EXCLUDED.value), "
+        "fresh_by AS (SELECT i, count(*) AS n, sum(octet_length(value)) AS b FROM fresh "
+        "GROUP BY i), "
+        "old_by AS (SELECT i, count(*) AS n, sum(bytes) AS b FROM old GROUP BY i), "
+        "change AS (SELECT w.i, w.uid, coalesce(fb.n, 0) - coalesce(ob.n, 0) AS leaves, "
+        "coalesce(fb.b, 0) - coalesce(ob.b, 0) AS bytes FROM w LEFT JOIN fresh_by fb "
+        "ON fb.i = w.i LEFT JOIN old_by ob ON ob.i = w.i), "
+        "per_user AS (SELECT c.uid, sum(c.leaves) AS leaves, sum(c.bytes) AS bytes "
+        "FROM change c JOIN account a ON a.uid = c.uid GROUP BY c.uid), "
+        "sized AS (UPDATE tree_sizes t SET leaves = t.leaves + s.leaves, "
+        "bytes = t.bytes + s.bytes FROM per_user s WHERE t.uid = s.uid AND "
+        "t.uid = ANY(ARRAY(SELECT uid FROM per_user)) RETURNING t.uid, t.leaves, t.bytes) "
+        "SELECT a.uid IS NOT NULL, c.leaves, c.bytes, s.leaves, s.bytes FROM change c "
+        "LEFT JOIN account a ON a.uid = c.uid LEFT JOIN sized s ON s.uid = c.uid ORDER BY c.i");
     c.prepare("insert_account",
               "INSERT INTO accounts(uid, email, password_hash, display_name, created_at) "
               "VALUES ($1, $2, $3, $4, $5) ON CONFLICT (email) DO NOTHING RETURNING uid");
@@ -148,9 +194,10 @@ std::unique_ptr<pqxx::connection> Connect(const std::string& url) {
             "SET plan_cache_mode = force_generic_plan");
     }
     PrepareAll(*c);
-    // Statements are prepared on first use, but this one is also run by name from pipelined
+    // Statements are prepared on first use, but these are also run by name from pipelined
     // text, which only finds what the server already holds.
-    c->prepare_now("write_subtree");
+    c->prepare_now("write_subtrees");
+    c->prepare_now("lock_users");
     return c;
 }
 

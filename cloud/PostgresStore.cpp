@@ -1,6 +1,7 @@
 #include "cloud/ConnectionPool.h"
 #include "cloud/PostgresConnection.h"
 #include "cloud/Store.h"
+#include "cloud/SubtreeWriteSet.h"
 
 #include <pqxx/pqxx>
 
@@ -44,10 +45,22 @@ struct JoinedLeaves {
     int64_t bytes = 0;
 };
 
+// A connection for one writer lane. It is never remade behind the store's back: a batch runs
+// its own BEGIN and COMMIT, and a silent reconnection between them would commit the rest of the
+// batch piece by piece.
+std::unique_ptr<pqxx::connection> ConnectWriter(const std::string& url) {
+    auto c = Connect(url);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    c->inhibit_reactivation(true);
+#pragma GCC diagnostic pop
+    return c;
+}
+
 std::vector<std::unique_ptr<pqxx::connection>> MakeWriters(const std::string& url, int count) {
     std::vector<std::unique_ptr<pqxx::connection>> writers;
     for (int i = 0; i < std::max(1, count); ++i)
-        writers.push_back(Connect(url));
+        writers.push_back(ConnectWriter(url));
     return writers;
 }
 
@@ -61,7 +74,7 @@ std::optional<Account> ToAccount(const pqxx::result& r) {
 
 class PostgresWriter : public StoreWriter {
 public:
-    explicit PostgresWriter(pqxx::work& w) : _w(w) {}
+    explicit PostgresWriter(pqxx::transaction_base& w) : _w(w) {}
 
     // One round trip: on a server that is a network hop away, the four statements of the
     // general path would cost four.
@@ -146,7 +159,54 @@ private:
         }
     }
 
-    pqxx::work& _w;
+    pqxx::transaction_base& _w;
+};
+
+// The users a batch writes, sorted and joined by newlines; empty when it names none.
+std::string UsersOf(const std::vector<WriteOperation>& operations) {
+    std::vector<std::string> users;
+    for (const auto& operation : operations)
+        if (!operation.uid.empty())
+            users.push_back(operation.uid);
+    std::sort(users.begin(), users.end());
+    users.erase(std::unique(users.begin(), users.end()), users.end());
+    std::string list;
+    for (const auto& uid : users)
+        list += (list.empty() ? "" : "\n") + uid;
+    return list;
+}
+
+// A transaction begun and ended by hand on a nontransaction, so that BEGIN can travel with the
+// batch's first statements. Rolled back unless committed.
+class HandMadeTransaction {
+public:
+    explicit HandMadeTransaction(pqxx::nontransaction& n) : _n(n) {}
+    ~HandMadeTransaction() {
+        if (_ended)
+            return;
+        try {
+            _n.exec("ROLLBACK");
+        } catch (const std::exception&) {
+            // A broken connection took the transaction with it.
+        }
+    }
+    HandMadeTransaction(const HandMadeTransaction&) = delete;
+    HandMadeTransaction& operator=(const HandMadeTransaction&) = delete;
+
+    void Commit() {
+        _ended = true;
+        // Every statement's failure has ended the batch before this (a failed transaction would
+        // answer COMMIT with ROLLBACK).
+        try {
+            _n.exec("COMMIT");
+        } catch (const pqxx::broken_connection& e) {
+            throw pqxx::in_doubt_error(e.what());
+        }
+    }
+
+private:
+    pqxx::nontransaction& _n;
+    bool _ended = false;
 };
 
 class PostgresStore : public Store {
@@ -207,10 +267,10 @@ public:
         for (int attempt = 0; attempt < 2; ++attempt) {
             try {
                 if (!writer || !writer->is_open())
-                    writer = Connect(_url);
-                if (auto results = TryBatch(*writer, operations, false))
+                    writer = ConnectWriter(_url);
+                if (auto results = TryBatchAtOnce(*writer, operations))
                     return std::move(*results);
-                return std::move(*TryBatch(*writer, operations, true));
+                return TryBatchWithSavepoints(*writer, operations);
             } catch (const pqxx::in_doubt_error& e) {
                 // The commit may or may not have happened: never run it twice.
                 writer.reset();
@@ -232,42 +292,71 @@ public:
     }
 
 private:
-    // The batch's results once committed; nullopt (rolled back) when an operation failed and
-    // savepoints were not used.
-    static std::optional<std::vector<Ack>> TryBatch(pqxx::connection& connection,
-                                                    const std::vector<WriteOperation>& operations,
-                                                    bool savepoints) {
+    // The batch's results once committed; nullopt (rolled back) when an operation failed. BEGIN
+    // and the users' locks travel with the batch's first statements, so a batch of tree writes
+    // costs two round trips: its work and its commit.
+    static std::optional<std::vector<Ack>> TryBatchAtOnce(
+        pqxx::connection& connection, const std::vector<WriteOperation>& operations) {
         std::vector<Ack> results;
         results.reserve(operations.size());
-        pqxx::work w(connection);
-        std::vector<std::string> users;
-        for (const auto& operation : operations)
-            if (!operation.uid.empty())
-                users.push_back(operation.uid);
-        std::sort(users.begin(), users.end());
-        users.erase(std::unique(users.begin(), users.end()), users.end());
-        if (!users.empty()) {
-            std::string list;
-            for (const auto& uid : users)
-                list += (list.empty() ? "" : "\n") + uid;
-            w.exec_prepared("lock_users", list);
-        }
-        PostgresWriter writer(w);
+        pqxx::nontransaction n(connection);
+        std::vector<std::string> opening = {"BEGIN"};
+        std::string users = UsersOf(operations);
+        if (!users.empty())
+            opening.push_back("EXECUTE lock_users(" + n.quote(users) + ")");
+        HandMadeTransaction transaction(n);
+        PostgresWriter writer(n);
         for (std::size_t i = 0; i < operations.size(); ++i) {
-            const auto& operation = operations[i];
-            if (!savepoints && operation.subtree) {
+            if (operations[i].subtree) {
                 std::size_t end = i;
                 while (end < operations.size() && operations[end].subtree)
                     ++end;
-                if (!SendSubtreeWrites(w, operations, i, end, results)) {
-                    w.abort();
+                if (!SendSubtreeWrites(n, opening, operations, i, end, results))
                     return std::nullopt;
-                }
+                opening.clear();
                 i = end - 1;
                 continue;
             }
-            if (savepoints)
-                w.exec("SAVEPOINT op");
+            SendOpening(n, opening);
+            try {
+                Ack result = operations[i].run(writer);
+                if (!result.Ok())
+                    return std::nullopt;
+                results.push_back(std::move(result));
+            } catch (const pqxx::broken_connection&) {
+                throw;
+            } catch (const pqxx::deadlock_detected&) {
+                throw;
+            } catch (const std::exception&) {
+                return std::nullopt;
+            }
+        }
+        SendOpening(n, opening);
+        transaction.Commit();
+        return results;
+    }
+
+    static void SendOpening(pqxx::nontransaction& n, std::vector<std::string>& opening) {
+        std::string statements;
+        for (const auto& statement : opening)
+            statements += statement + "; ";
+        if (!statements.empty())
+            n.exec(statements);
+        opening.clear();
+    }
+
+    // Each operation behind a savepoint of its own, so that a failing one is rolled back alone.
+    static std::vector<Ack> TryBatchWithSavepoints(pqxx::connection& connection,
+                                                   const std::vector<WriteOperation>& operations) {
+        std::vector<Ack> results;
+        results.reserve(operations.size());
+        pqxx::work w(connection);
+        std::string users = UsersOf(operations);
+        if (!users.empty())
+            w.exec_prepared("lock_users", users);
+        PostgresWriter writer(w);
+        for (const auto& operation : operations) {
+            w.exec("SAVEPOINT op");
             bool ok = false;
             try {
                 Ack result = operation.run(writer);
@@ -281,42 +370,70 @@ private:
                 results.push_back(
                     MakeError(ErrorCode::Internal, std::string("store: ") + e.what()));
             }
-            if (!ok && !savepoints) {
-                w.abort();
-                return std::nullopt;
-            }
-            if (savepoints)
-                w.exec(ok ? "RELEASE SAVEPOINT op" : "ROLLBACK TO SAVEPOINT op");
+            w.exec(ok ? "RELEASE SAVEPOINT op" : "ROLLBACK TO SAVEPOINT op");
         }
         w.commit();
         return results;
     }
 
-    // Sends the subtree writes [begin, end) in one round trip and judges each result in order.
-    // False when one failed or found a tree without a size record (counting it needs the
-    // writes one by one): the batch is then rolled back and run again without this.
-    static bool SendSubtreeWrites(pqxx::work& w, const std::vector<WriteOperation>& operations,
-                                  std::size_t begin, std::size_t end, std::vector<Ack>& results) {
+    // Sends the opening statements and the subtree writes [begin, end) in one round trip, the
+    // writes as few set-based statements as keep them apart (see SubtreeWriteSet), and judges
+    // each result in order. False when one failed or found a tree without a size record
+    // (counting it needs the writes one by one): the batch is then rolled back and run again
+    // without this.
+    static bool SendSubtreeWrites(pqxx::transaction_base& w,
+                                  const std::vector<std::string>& opening,
+                                  const std::vector<WriteOperation>& operations, std::size_t begin,
+                                  std::size_t end, std::vector<Ack>& results) {
+        std::vector<std::size_t> starts;  // where each statement's writes begin
+        SubtreeWriteSet set;
+        for (std::size_t i = begin; i < end; ++i) {
+            const auto& operation = operations[i];
+            if (!set.Admits(operation.uid, operation.subtree->path)) {
+                starts.push_back(i);
+                set = SubtreeWriteSet();
+            } else if (set.Empty()) {
+                starts.push_back(i);
+            }
+            set.Add(operation.uid, operation.subtree->path);
+        }
+        starts.push_back(end);
         std::vector<SubtreeWrite> written;
         try {
             pqxx::pipeline pipeline(w);
-            pipeline.retain(static_cast<int>(end - begin));
+            pipeline.retain(static_cast<int>(opening.size() + starts.size()));
+            std::vector<pqxx::pipeline::query_id> openers;
+            openers.reserve(opening.size());
+            for (const auto& statement : opening)
+                openers.push_back(pipeline.insert(statement));
             std::vector<pqxx::pipeline::query_id> queries;
-            for (std::size_t i = begin; i < end; ++i)
-                queries.push_back(pipeline.insert(WriteSubtreeCall(w, operations[i])));
+            queries.reserve(starts.size());
+            for (std::size_t k = 0; k + 1 < starts.size(); ++k)
+                queries.push_back(
+                    pipeline.insert(WriteSubtreesCall(w, operations, starts[k], starts[k + 1])));
             pipeline.complete();
-            for (auto query : queries) {
-                auto r = pipeline.retrieve(query);
-                const auto& row = r[0];
-                if (!row[0].as<bool>()) {
-                    written.push_back({});
-                    continue;
+            for (auto query : openers)
+                pipeline.retrieve(query);
+            for (std::size_t k = 0; k < queries.size(); ++k) {
+                auto r = pipeline.retrieve(queries[k]);
+                std::vector<std::string> uids;
+                std::vector<SubtreeWriteRow> rows;
+                for (std::size_t i = starts[k]; i < starts[k + 1]; ++i)
+                    uids.push_back(operations[i].uid);
+                for (const auto& row : r) {
+                    SubtreeWriteRow one;
+                    one.accountExists = row[0].as<bool>();
+                    one.change = {row[1].as<int64_t>(), row[2].as<int64_t>()};
+                    if (one.accountExists && row[3].is_null())
+                        return false;
+                    if (one.accountExists)
+                        one.sizeAfterAll = {row[3].as<int64_t>(), row[4].as<int64_t>()};
+                    rows.push_back(one);
                 }
-                if (row[3].is_null())
+                if (rows.size() != uids.size())
                     return false;
-                written.push_back({true,
-                                   {row[1].as<int64_t>(), row[2].as<int64_t>()},
-                                   {row[3].as<int64_t>(), row[4].as<int64_t>()}});
+                for (auto& one : OneByOne(uids, rows))
+                    written.push_back(one);
             }
         } catch (const pqxx::broken_connection&) {
             throw;
@@ -334,15 +451,21 @@ private:
         return true;
     }
 
-    // The write as a statement of its own: pipelined statements travel as text, each value
-    // quoted by the connection.
-    static std::string WriteSubtreeCall(pqxx::work& w, const WriteOperation& operation) {
-        const auto& subtree = *operation.subtree;
-        JoinedLeaves joined(subtree.leaves);
-        return "EXECUTE write_subtree(" + w.quote(operation.uid) + ", " +
-               w.quote(ExactList(subtree.path)) + ", " + w.quote(subtree.path + "/") + ", " +
-               w.quote(subtree.path + "0") + ", " + w.quote(joined.paths) + ", " +
-               w.quote(joined.values) + ")";
+    // The writes [begin, end) as a statement of their own: pipelined statements travel as text,
+    // each value quoted by the connection.
+    static std::string WriteSubtreesCall(pqxx::transaction_base& w,
+                                         const std::vector<WriteOperation>& operations,
+                                         std::size_t begin, std::size_t end) {
+        SubtreeWriteLists lists(operations, begin, end);
+        std::string call = "EXECUTE write_subtrees(";
+        for (const std::string* list :
+             {&lists.uids, &lists.lows, &lists.highs, &lists.exactWrites, &lists.exactPaths,
+              &lists.freshWrites, &lists.freshPaths, &lists.values}) {
+            if (list != &lists.uids)
+                call += ", ";
+            call += w.quote(*list);
+        }
+        return call + ")";
     }
 
     // A connection the server dropped (a restart, a failover) is remade and the read repeated.

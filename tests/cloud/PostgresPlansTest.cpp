@@ -60,6 +60,14 @@ void ExpectFittingPlans(pqxx::connection& c) {
          "leaves_pkey"},
         {R"(write_subtree('u7', E'\n/data', '/data/', '/data0', E'p/data/a\np/data/b', E'1\n2'))",
          "tree_sizes_pkey"},
+        // Three writes of two users: the first replaces a subtree of the large tree, the second
+        // writes below a leaf, the third removes.
+        {R"(write_subtrees(E'u0\nu7\nu0', E'/w/k5/\n/data/x/\n/v/', E'/w/k50\n/data/x0\n/v0', )"
+         R"(E'1\n1\n1\n2\n2\n2\n3\n3', E'p\np/w\np/w/k5\np\np/data\np/data/x\np\np/v', )"
+         R"(E'1\n1\n2', E'p/w/k5/a\np/w/k5/b\np/data/x', E'1\n2\n3'))",
+         "leaves_pkey"},
+        {R"(write_subtrees('u7', '/data/', '/data0', E'1\n1', E'p\np/data', '', '', ''))",
+         "tree_sizes_pkey"},
     };
     for (const auto& k : cases)
         c.prepare_now(k.execute.substr(0, k.execute.find('(')));
