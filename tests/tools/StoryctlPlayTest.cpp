@@ -166,6 +166,39 @@ TEST(StoryctlPlay, AsksBeforeSpendingDiamondsAndKeepsTheBalance) {
               "> Go home\n[end of chapter]\n[end]\n");
 }
 
+// A program that plays by answering what it reads gets every question before storyctl waits for
+// the answer: the menu before a choice, the price before a yes, the prompt before a text.
+TEST(StoryctlPlay, SaysEverythingBeforeItWaitsForAnAnswer) {
+    testing_support::TempDir dir;
+    auto fair = WriteFair(dir);
+    storyctl_test::Conversation play({"play", "--diamonds", "40", fair.string()});
+    EXPECT_EQ(play.ReadUntil("  2. Go home\n"),
+              "A fair.\n  1. Ride the wheel [30 diamonds]\n  2. Go home\n");
+    play.WriteLine("1");
+    EXPECT_EQ(play.ReadUntil("[y/N]\n"), "spend 30 diamonds of your 40? [y/N]\n");
+    play.WriteLine("y");
+    EXPECT_EQ(play.ReadUntil("  2. Go home\n"),
+              "[spent 30 diamonds: 10 left]\n> Ride the wheel\nRound and round.\n"
+              "A fair.\n  1. Ride the wheel [bought]\n  2. Go home\n");
+    play.WriteLine("2");
+    auto end = play.Finish();
+    EXPECT_EQ(end.exitCode, 0);
+    EXPECT_EQ(end.output, "> Go home\n[end of chapter]\n[end]\n");
+
+    auto chapter = dir / "name.json";
+    WriteFile(chapter, R"({"name": "name",
+        "variables": [{"key": "hero", "type": "text", "value": "June"}],
+        "blocks": [{"name": "Start", "commands": [
+            {"type": "InputNameCommand", "placeholder": "Your name", "textVariable": {"variable": "hero"}},
+            {"type": "Say", "text": "Hello, {$hero}."}]}]})");
+    storyctl_test::Conversation named({"play", chapter.string()});
+    EXPECT_EQ(named.ReadUntil("\n"), "[type a text; an empty line gives \"Your name\"]\n");
+    named.WriteLine("Ada");
+    auto greeted = named.Finish();
+    EXPECT_EQ(greeted.exitCode, 0);
+    EXPECT_EQ(greeted.output, "> Ada\nHello, Ada.\n[end]\n");
+}
+
 // Short of the price, the option is refused as the game's modal refuses it: nothing is spent,
 // the player chooses again.
 TEST(StoryctlPlay, RefusesAPaidOptionWhenTheDiamondsAreShort) {

@@ -22,6 +22,16 @@ int ParseChoice(const std::string& line) {
     }
 }
 
+// Reads the next line of the player's input. What was said goes out first when the line is not
+// there yet, so that whoever types (or a program that answers what it reads) sees the options;
+// input that is already waiting, from a file or a pipe, is read without a write per choice.
+bool ReadLine(std::istream& in, std::ostream& out, std::string& line) {
+    if (in.rdbuf()->in_avail() <= 0) {
+        out.flush();
+    }
+    return static_cast<bool>(std::getline(in, line));
+}
+
 bool IsYes(const std::string& line) {
     return line == "y" || line == "Y" || line == "yes" || line == "Yes";
 }
@@ -64,6 +74,27 @@ std::optional<PaidChoice> PaidChoiceOf(const engine::flow::MenuOption& option) {
                       talebound::MenuIdentifier(block, paid->price, paid->text)};
 }
 
+// Owns the run for the length of a play; without teardown it lets go of it instead of taking it
+// apart, for the process's exit to take back.
+class RunHolder {
+public:
+    RunHolder(std::unique_ptr<ChapterRun> run, bool teardown)
+        : _run(std::move(run)), _teardown(teardown) {}
+    ~RunHolder() {
+        if (!_teardown) {
+            static_cast<void>(_run.release());
+        }
+    }
+    RunHolder(const RunHolder&) = delete;
+    RunHolder& operator=(const RunHolder&) = delete;
+
+    ChapterRun& Run() const { return *_run; }
+
+private:
+    std::unique_ptr<ChapterRun> _run;
+    bool _teardown;
+};
+
 }  // namespace
 
 int Play(const std::string& path, std::istream& in, std::ostream& out, std::ostream& err,
@@ -72,7 +103,7 @@ int Play(const std::string& path, std::istream& in, std::ostream& out, std::ostr
     ChapterRun* shown = nullptr;
     // A paid option's line says its price, as the game's price pill and cover do.
     static const std::regex OptionLine(R"(^  (\d+)\. )");
-    // Buffered: reading a choice from a terminal flushes what was said before it (cin is tied).
+    // Buffered: what was said goes out before a line of input is waited for (ReadLine).
     auto write = [&](const std::string& line) {
         std::smatch number;
         if (shown != nullptr && line.find(talebound::PaidOptionMarker) != std::string::npos &&
@@ -99,10 +130,10 @@ int Play(const std::string& path, std::istream& in, std::ostream& out, std::ostr
         }
         out << line << '\n';
     };
-    auto readText = [&in, &write](const std::string& placeholder) {
+    auto readText = [&in, &out, &write](const std::string& placeholder) {
         write(fmt::format("[type a text; an empty line gives \"{}\"]", placeholder));
         std::string line;
-        if (!std::getline(in, line)) {
+        if (!ReadLine(in, out, line)) {
             line.clear();
         }
         if (!line.empty()) {
@@ -111,7 +142,8 @@ int Play(const std::string& path, std::istream& in, std::ostream& out, std::ostr
         return line;
     };
     RunLimits limits{options.writingSpeed, options.commandsPerFrameLimit, options.silentFrameLimit};
-    ChapterRun run(limits, write, readText);
+    RunHolder holder(std::make_unique<ChapterRun>(limits, write, readText), options.teardown);
+    ChapterRun& run = holder.Run();
     shown = &run;
     auto report = run.LoadFile(path);
     if (!report.Loaded()) {
@@ -157,7 +189,7 @@ int Play(const std::string& path, std::istream& in, std::ostream& out, std::ostr
         }
         while (true) {
             std::string line;
-            if (!std::getline(in, line)) {
+            if (!ReadLine(in, out, line)) {
                 out << "[no more choices on standard input]\n";
                 return exit_code::InputEnded;
             }
@@ -178,7 +210,7 @@ int Play(const std::string& path, std::istream& in, std::ostream& out, std::ostr
                 out << fmt::format("spend {} diamonds of your {}? [y/N]\n", paid->price,
                                    wallet.Balance());
                 std::string answer;
-                if (!std::getline(in, answer)) {
+                if (!ReadLine(in, out, answer)) {
                     out << "[no more choices on standard input]\n";
                     return exit_code::InputEnded;
                 }

@@ -32,6 +32,9 @@ struct PlayOptions {
     int silentFrameLimit = 100'000;
     // The player's diamonds when the chapter starts; paid options are bought from them.
     int diamonds = 100;
+    // False: the chapter's run is left in memory for the process's exit to take back, which
+    // frees it at once instead of command by command. Only for a process that ends right after.
+    bool teardown = true;
 };
 // Plays the chapter, reading each choice as a number on a line of `in` (and text input as a
 // line). A paid option asks before it spends (a "y" line) and is refused when the diamonds are

@@ -1,3 +1,4 @@
+#include <malloc.h>
 #include <unistd.h>
 
 #include <iostream>
@@ -10,6 +11,15 @@
 
 namespace {
 
+// A long chapter's commands taken apart one by one cost a tenth of its play; the process's exit
+// takes the memory back at once. Builds with the address sanitizer take everything apart, so that
+// its leak check still sees what the tool would leak.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool TeardownAtExit = true;
+#else
+constexpr bool TeardownAtExit = false;
+#endif
+
 constexpr const char* ExitCodes =
     "Exit codes:\n"
     "  0   done: lint and paths found nothing, play reached the chapter's end\n"
@@ -21,7 +31,20 @@ constexpr const char* ExitCodes =
     "  70  runtime: the tool itself failed\n"
     "Answers go to standard output; errors to standard error as \"storyctl: error: message\".";
 
+// A chapter is read whole, parsed, and its text let go of before its commands are made. Kept in
+// the heap rather than handed back to the system (as blocks of more than 128 KiB are by default),
+// that memory takes the commands without a first-touch page fault for each of its pages.
+void KeepLargeBlocksInTheHeap() {
+    // The largest threshold the allocator takes (32 MiB on 64-bit systems); larger blocks are
+    // still mapped on their own.
+    constexpr int LargestMmapThreshold = 32 << 20;
+    mallopt(M_MMAP_THRESHOLD, LargestMmapThreshold);
+    // What is freed at the heap's top stays for the next allocations.
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+}
+
 int Run(int argc, char** argv) {
+    KeepLargeBlocksInTheHeap();
     // The tool writes much and reads little; C streams are not used beside these.
     std::ios::sync_with_stdio(false);
     CLI::App app{"storyctl: check, print and play Talebound chapters"};
@@ -126,6 +149,10 @@ int Run(int argc, char** argv) {
     if (*graph) {
         return storyctl::Graph(chapter, std::cout, std::cerr);
     }
+    playOptions.teardown = TeardownAtExit;
+    // Play flushes what was said before it waits for a choice; a flush before every read, which
+    // a tied cin does, would make one write per choice out of input that is already there.
+    std::cin.tie(nullptr);
     return storyctl::Play(chapter, std::cin, std::cout, std::cerr, playOptions);
 }
 
