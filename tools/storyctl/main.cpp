@@ -31,14 +31,12 @@ constexpr const char* ExitCodes =
     "  70  runtime: the tool itself failed\n"
     "Answers go to standard output; errors to standard error as \"storyctl: error: message\".";
 
-// A chapter is read whole, parsed, and its text let go of before its commands are made. Kept in
-// the heap rather than handed back to the system (as blocks of more than 128 KiB are by default),
-// that memory takes the commands without a first-touch page fault for each of its pages.
+// A chapter is read whole and parsed, and its text and the parser's index of it are let go of
+// before its commands are made. Kept in the heap rather than handed back to the system (as blocks
+// of more than 128 KiB are by default), that memory takes the commands without a first-touch page
+// fault for each of its pages. The tool ends soon after; what the heap keeps goes with it.
 void KeepLargeBlocksInTheHeap() {
-    // The largest threshold the allocator takes (32 MiB on 64-bit systems); larger blocks are
-    // still mapped on their own.
-    constexpr int LargestMmapThreshold = 32 << 20;
-    mallopt(M_MMAP_THRESHOLD, LargestMmapThreshold);
+    mallopt(M_MMAP_MAX, 0);
     // What is freed at the heap's top stays for the next allocations.
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
 }
