@@ -34,7 +34,7 @@ constexpr const char* ExitCodes =
 // A chapter is read whole and parsed, and its text and the parser's index of it are let go of
 // before its commands are made. Kept in the heap rather than handed back to the system (as blocks
 // of more than 128 KiB are by default), that memory takes the commands without a first-touch page
-// fault for each of its pages. The tool ends soon after; what the heap keeps goes with it.
+// fault for each of its pages. The play ends with the process; what the heap keeps goes with it.
 void KeepLargeBlocksInTheHeap() {
     mallopt(M_MMAP_MAX, 0);
     // What is freed at the heap's top stays for the next allocations.
@@ -42,7 +42,6 @@ void KeepLargeBlocksInTheHeap() {
 }
 
 int Run(int argc, char** argv) {
-    KeepLargeBlocksInTheHeap();
     // The tool writes much and reads little; C streams are not used beside these.
     std::ios::sync_with_stdio(false);
     CLI::App app{"storyctl: check, print and play Talebound chapters"};
@@ -147,6 +146,7 @@ int Run(int argc, char** argv) {
     if (*graph) {
         return storyctl::Graph(chapter, std::cout, std::cerr);
     }
+    KeepLargeBlocksInTheHeap();
     playOptions.teardown = TeardownAtExit;
     // Play flushes what was said before it waits for a choice; a flush before every read, which
     // a tied cin does, would make one write per choice out of input that is already there.
