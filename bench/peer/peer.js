@@ -140,13 +140,13 @@ for (const r of rows) {
   );
 }
 console.log('');
-console.log('| N | ours: load ms | restore ms | play ms | save ms | player ms | storyctl ms | inkjs: load ms | restore ms | play ms | save ms | process ms |');
-console.log('|---|---|---|---|---|---|---|---|---|---|---|---|');
+console.log('| N | ours: load ms | first load ms | restore ms | play ms | save ms | player ms | storyctl ms | inkjs: load ms | restore ms | play ms | save ms | process ms |');
+console.log('|---|---|---|---|---|---|---|---|---|---|---|---|---|');
 for (const r of rows) {
   const o = r.ours;
   const i = r.ink;
   console.log(
-    `| ${r.n} | ${f(o.load_ms)} | ${f(o.restore_ms, 3)} | ${f(o.play_ms)} | ${f(o.save_ms, 3)} | ${f(o.player_ms)} | ${f(r.storyctlMs, 1)} | ` +
+    `| ${r.n} | ${f(o.load_ms)} | ${f(o.first_load_ms)} | ${f(o.restore_ms, 3)} | ${f(o.play_ms)} | ${f(o.save_ms, 3)} | ${f(o.player_ms)} | ${f(r.storyctlMs, 1)} | ` +
       `${f(i.load_ms)} | ${f(i.restore_ms, 3)} | ${f(i.play_ms)} | ${f(i.save_ms, 3)} | ${f(r.inkProcessMs, 1)} |`,
   );
 }
