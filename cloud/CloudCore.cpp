@@ -258,6 +258,24 @@ public:
         return AssembleJson(sub.Value(), leaves.Value());
     }
 
+    void GetAsync(std::string_view idToken, std::string_view path, ValueCallback done) override {
+        auto uid = Verify(idToken);
+        if (!uid)
+            return done(uid.Error());
+        auto sub = OwnedSubpath(path, uid.Value());
+        if (!sub)
+            return done(sub.Error());
+        _store->ReadSubtreeAsync(
+            uid.Value(), sub.Value(), _options.maxReadBytes,
+            [this, at = sub.Value(), done = std::move(done)](Outcome<std::vector<Leaf>> leaves) {
+                if (!leaves)
+                    return done(StoreFailure(leaves.Error()));
+                done(AssembleJson(at, leaves.Value()));
+            });
+    }
+
+    bool ReadsInBackground() const override { return _store->ReadsInBackground(); }
+
     Ack Set(std::string_view idToken, std::string_view path, std::string_view jsonText) override {
         return Wait([&](AckCallback done) { SetAsync(idToken, path, jsonText, std::move(done)); });
     }

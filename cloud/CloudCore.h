@@ -155,6 +155,12 @@ public:
     virtual void SetAsync(std::string_view idToken, std::string_view path,
                           std::string_view jsonText, AckCallback done) = 0;
     virtual void RemoveAsync(std::string_view idToken, std::string_view path, AckCallback done) = 0;
+    // Get that calls `done` with the answer, on the caller's thread or on one of the store's.
+    using ValueCallback = std::function<void(Outcome<std::string>)>;
+    virtual void GetAsync(std::string_view idToken, std::string_view path, ValueCallback done) = 0;
+    // True when GetAsync answers from the store's threads: a caller that must not wait for the
+    // store (an I/O thread) should then use it instead of Get.
+    virtual bool ReadsInBackground() const = 0;
 };
 
 }  // namespace cloud

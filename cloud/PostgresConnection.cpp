@@ -198,6 +198,7 @@ std::unique_ptr<pqxx::connection> Connect(const std::string& url) {
     // text, which only finds what the server already holds.
     c->prepare_now("write_subtrees");
     c->prepare_now("lock_users");
+    c->prepare_now("read_subtree");
     return c;
 }
 

@@ -3,6 +3,7 @@
 #include "cloud/Store.h"
 #include "cloud/SubtreeWriteSet.h"
 
+#include <engine/core/WorkerQueue.h>
 #include <pqxx/pqxx>
 
 #include <algorithm>
@@ -70,6 +71,26 @@ std::optional<Account> ToAccount(const pqxx::result& r) {
     const auto& row = r[0];
     return Account{row[0].as<std::string>(), row[1].as<std::string>(), row[2].as<std::string>(),
                    row[3].as<std::string>(), row[4].as<int64_t>()};
+}
+
+// The answer to a read of path from the rows of read_subtree.
+Outcome<std::vector<Leaf>> LeavesOf(const pqxx::result& r, const std::string& path,
+                                    std::size_t maxBytes) {
+    std::vector<Leaf> exact, below;
+    std::size_t bytes = 0;
+    for (const auto& row : r) {
+        Leaf leaf{row[0].as<std::string>(), row[1].as<std::string>()};
+        bool under = leaf.path.size() > path.size() &&
+                     leaf.path.compare(0, path.size(), path) == 0 && leaf.path[path.size()] == '/';
+        if (under)
+            bytes += leaf.json.size();
+        (under ? below : exact).push_back(std::move(leaf));
+    }
+    if (!exact.empty())
+        return exact;
+    if (bytes > maxBytes)
+        return ReadTooLarge(maxBytes);
+    return below;
 }
 
 class PostgresWriter : public StoreWriter {
@@ -215,7 +236,10 @@ public:
         : _url(CreateSchema(url)),
           _writers(MakeWriters(_url, writeConnections)),
           _readers(static_cast<std::size_t>(std::max(1, readConnections)),
-                   [this] { return Connect(_url); }) {}
+                   [this] { return Connect(_url); }),
+          _readQueue(std::make_unique<ReadQueue>(
+              [this](std::vector<PendingRead>& batch) { ReadBatch(batch); },
+              ReadQueue::Options{std::max(1, readConnections / 4), engine::OnClose::Drain, 256})) {}
 
     Outcome<std::optional<Account>> FindAccountByEmail(const std::string& email) override {
         return Read<std::optional<Account>>([&](pqxx::connection& c) {
@@ -234,26 +258,23 @@ public:
         return Read<std::vector<Leaf>>([&](pqxx::connection& c) -> Outcome<std::vector<Leaf>> {
             pqxx::nontransaction n(c);
             // One statement, one snapshot: the leaf at or above path and the rows below agree.
-            auto r = n.exec_prepared("read_subtree", uid, ExactList(path), path + "/", path + "0",
-                                     static_cast<int64_t>(maxBytes));
-            std::vector<Leaf> exact, below;
-            std::size_t bytes = 0;
-            for (const auto& row : r) {
-                Leaf leaf{row[0].as<std::string>(), row[1].as<std::string>()};
-                bool under = leaf.path.size() > path.size() &&
-                             leaf.path.compare(0, path.size(), path) == 0 &&
-                             leaf.path[path.size()] == '/';
-                if (under)
-                    bytes += leaf.json.size();
-                (under ? below : exact).push_back(std::move(leaf));
-            }
-            if (!exact.empty())
-                return exact;
-            if (bytes > maxBytes)
-                return ReadTooLarge(maxBytes);
-            return below;
+            return LeavesOf(n.exec_prepared("read_subtree", uid, ExactList(path), path + "/",
+                                            path + "0", static_cast<int64_t>(maxBytes)),
+                            path, maxBytes);
         });
     }
+
+    void ReadSubtreeAsync(const std::string& uid, const std::string& path, std::size_t maxBytes,
+                          ReadCallback done) override {
+        // Post drops the item when it refuses it, so the callback is kept back for that case.
+        auto callback = std::make_shared<ReadCallback>(std::move(done));
+        bool posted = _readQueue->Post(
+            {uid, path, maxBytes, [callback](auto leaves) { (*callback)(std::move(leaves)); }});
+        if (!posted)
+            (*callback)(MakeError(ErrorCode::Internal, "the store is shutting down"));
+    }
+
+    bool ReadsInBackground() const override { return true; }
 
     int WriterLanes() const override { return static_cast<int>(_writers.size()); }
 
@@ -476,9 +497,45 @@ private:
         });
     }
 
+    struct PendingRead {
+        std::string uid, path;
+        std::size_t maxBytes;
+        ReadCallback done;
+    };
+    using ReadQueue = engine::WorkerQueue<PendingRead>;
+
+    // Runs the reads of a batch as one pipeline on one connection: one round trip, each read
+    // still a statement (and a snapshot) of its own. A statement that fails fails the batch.
+    void ReadBatch(std::vector<PendingRead>& batch) {
+        std::vector<Outcome<std::vector<Leaf>>> answers;
+        auto sent = Read<bool>([&](pqxx::connection& c) {
+            answers.clear();
+            pqxx::nontransaction n(c);
+            pqxx::pipeline pipeline(n);
+            pipeline.retain(static_cast<int>(batch.size()));
+            std::vector<pqxx::pipeline::query_id> queries;
+            queries.reserve(batch.size());
+            for (const auto& read : batch)
+                queries.push_back(pipeline.insert(
+                    "EXECUTE read_subtree(" + n.quote(read.uid) + ", " +
+                    n.quote(ExactList(read.path)) + ", " + n.quote(read.path + "/") + ", " +
+                    n.quote(read.path + "0") + ", " + std::to_string(read.maxBytes) + ")"));
+            pipeline.complete();
+            for (std::size_t i = 0; i < batch.size(); ++i)
+                answers.push_back(
+                    LeavesOf(pipeline.retrieve(queries[i]), batch[i].path, batch[i].maxBytes));
+            return true;
+        });
+        for (std::size_t i = 0; i < batch.size(); ++i)
+            batch[i].done(sent ? std::move(answers[i]) : Outcome<std::vector<Leaf>>(sent.Error()));
+        // What the callbacks hold (a caller's connection, say) goes now.
+        batch.clear();
+    }
+
     std::string _url;
     std::vector<std::unique_ptr<pqxx::connection>> _writers;  // one per lane
     ConnectionPool<pqxx::connection> _readers;
+    std::unique_ptr<ReadQueue> _readQueue;  // last: its threads use the members above
 };
 
 }  // namespace

@@ -109,6 +109,15 @@ public:
     // TooLarge, without holding more than about maxBytes of values, when they hold more.
     virtual Outcome<std::vector<Leaf>> ReadSubtree(const std::string& uid, const std::string& path,
                                                    std::size_t maxBytes) = 0;
+    // ReadSubtree that calls `done` with the answer, here or on a thread of the store's. A store
+    // whose reads wait on a server sends reads that arrive together in one round trip.
+    using ReadCallback = std::function<void(Outcome<std::vector<Leaf>>)>;
+    virtual void ReadSubtreeAsync(const std::string& uid, const std::string& path,
+                                  std::size_t maxBytes, ReadCallback done) {
+        done(ReadSubtree(uid, path, maxBytes));
+    }
+    // True when ReadSubtreeAsync answers on a thread of the store's instead of waiting.
+    virtual bool ReadsInBackground() const { return false; }
 
     // Runs every operation in one transaction and commits once; results[i] is the outcome of
     // operations[i]. When the commit itself fails, every result is that failure.

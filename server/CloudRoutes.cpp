@@ -107,6 +107,24 @@ bool StartTreeWrite(cloud::CloudCore& core, const HttpRequest& request,
     return true;
 }
 
+bool ReadsTreeInBackground(const cloud::CloudCore& core, const HttpRequest& request) {
+    constexpr std::string_view db = "/v1/db/";
+    return request.method == "GET" && request.path.compare(0, db.size(), db) == 0 &&
+           core.ReadsInBackground();
+}
+
+bool StartTreeRead(cloud::CloudCore& core, const HttpRequest& request,
+                   std::function<void(HttpReply)> done) {
+    if (!ReadsTreeInBackground(core, request))
+        return false;
+    constexpr std::string_view db = "/v1/db/";
+    core.GetAsync(BearerToken(request), request.path.substr(db.size()),
+                  [done = std::move(done)](const cloud::Outcome<std::string>& value) {
+                      done(value ? HttpReply{200, value.Value(), 0} : FromError(value.Error()));
+                  });
+    return true;
+}
+
 HttpReply Route(cloud::CloudCore& core, const HttpRequest& request) {
     const std::string& method = request.method;
     const std::string& path = request.path;

@@ -17,4 +17,11 @@ HttpReply Route(cloud::CloudCore& core, const HttpRequest& request);
 bool StartTreeWrite(cloud::CloudCore& core, const HttpRequest& request,
                     std::function<void(HttpReply)> done);
 
+// True for a read of the tree (GET below /v1/db/) that the core answers from the store's
+// threads; StartTreeRead starts it, and `done` gets the reply from there (or at once when it is
+// refused). False, and nothing is done, for any other request.
+bool ReadsTreeInBackground(const cloud::CloudCore& core, const HttpRequest& request);
+bool StartTreeRead(cloud::CloudCore& core, const HttpRequest& request,
+                   std::function<void(HttpReply)> done);
+
 }  // namespace server

@@ -58,11 +58,13 @@ struct CloudServer::Impl : RequestRunner {
             queued.fetch_sub(1);
             return false;
         }
-        // Tree writes wait in the store's writer lanes, not on a request thread.
-        if (StartTreeWrite(core, request, [this, done](HttpReply reply) {
-                queued.fetch_sub(1);
-                done(std::move(reply));
-            }))
+        // Tree writes wait in the store's writer lanes, and reads of a store on a server in its
+        // reader threads, not on a request thread.
+        auto answer = [this, done](HttpReply reply) {
+            queued.fetch_sub(1);
+            done(std::move(reply));
+        };
+        if (StartTreeWrite(core, request, answer) || StartTreeRead(core, request, answer))
             return true;
         asio::post(requestThreads, [this, request = std::move(request),
                                     done = std::move(done)]() mutable {
@@ -80,7 +82,7 @@ struct CloudServer::Impl : RequestRunner {
     }
 
     std::optional<HttpReply> RunQuick(const HttpRequest& request) override {
-        if (request.method != "GET")
+        if (request.method != "GET" || ReadsTreeInBackground(core, request))
             return std::nullopt;
         try {
             return Route(core, request);

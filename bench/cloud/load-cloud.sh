@@ -4,7 +4,8 @@
 # checks that every acknowledged PUT can be read back. Only 127.0.0.1 is used.
 #   bench/cloud/load-cloud.sh [BUILD_DIR]    (default build/release)
 # TB_LOAD_SECONDS (default 30) sets the length of the GET and PUT runs; TB_SERVER_CPUS (default 0,1)
-# the cores the server may use; TB_SERVER_ARGS extra server arguments (the soak lifts the tree quota
+# the cores the server may use, TB_CLIENT_CPUS (default the others) those of wrk and PostgreSQL, so
+# that neither takes the server's cores; TB_SERVER_ARGS extra server arguments (the soak lifts the tree quota
 # with them, since the PUT run writes a key per request into one user's tree).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -13,6 +14,7 @@ build=${1:-$root/build/release}
 bin=$build/app/talebound-cloud/talebound-cloud
 seconds=${TB_LOAD_SECONDS:-30}
 cpus=${TB_SERVER_CPUS:-0,1}
+client_cpus=${TB_CLIENT_CPUS:-2-$(($(nproc) - 1))}
 [ -x "$bin" ] || { echo "no $bin: build the release tree first" >&2; exit 1; }
 command -v wrk >/dev/null || { echo "wrk is missing (apt-get install wrk)" >&2; exit 1; }
 work=$(mktemp -d /tmp/load-cloud.XXXXXX)
@@ -77,14 +79,14 @@ run_store() {  # $1: label, rest: server arguments
 
   echo "-- $label"
   TB_TOKEN=$token TB_PATH=/v1/db/users/$uid/data/diamonds \
-    timeout $((seconds + 30)) wrk -t 4 -c 64 -d "${seconds}s" --latency -s "$here/get.lua" "$url" >"$work/get.txt"
+    timeout $((seconds + 30)) taskset -c "$client_cpus" wrk -t 4 -c 64 -d "${seconds}s" --latency -s "$here/get.lua" "$url" >"$work/get.txt"
   printf "GET leaf      "; summarise "$work/get.txt"
 
   TB_TOKEN=$token TB_PATH=/v1/db/users/$uid/bench TB_ACKS=$work/acks.txt \
-    timeout $((seconds + 30)) wrk -t 64 -c 64 -d "${seconds}s" --latency -s "$here/put.lua" "$url" >"$work/put.txt"
+    timeout $((seconds + 30)) taskset -c "$client_cpus" wrk -t 64 -c 64 -d "${seconds}s" --latency -s "$here/put.lua" "$url" >"$work/put.txt"
   printf "PUT leaf      "; summarise "$work/put.txt"
 
-  TB_USERS=8 timeout 60 wrk -t 4 -c 16 -d 10s --timeout 10s --latency -s "$here/signin.lua" "$url" \
+  TB_USERS=8 timeout 60 taskset -c "$client_cpus" wrk -t 4 -c 16 -d 10s --timeout 10s --latency -s "$here/signin.lua" "$url" \
     >"$work/signin.txt"
   printf "sign-in       "; summarise "$work/signin.txt"
 
@@ -114,8 +116,8 @@ PY
   stop_server
 }
 
-echo "talebound-cloud load test: ${seconds}s runs, server on cores $cpus, $(nproc) cores in all"
+echo "talebound-cloud load test: ${seconds}s runs, server on cores $cpus, wrk and PostgreSQL on $client_cpus, $(nproc) cores in all"
 run_store sqlite
 pg_dir=$work/pg
-pg_url=$(bash "$root/scripts/pg-test-server.sh" start "$pg_dir")
+pg_url=$(taskset -c "$client_cpus" bash "$root/scripts/pg-test-server.sh" start "$pg_dir")
 run_store postgresql --store "$pg_url" --read-connections 16

@@ -8,7 +8,9 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 using namespace cloud;
@@ -398,6 +400,61 @@ TEST_P(StoreContract, ATreeStaysWithinItsQuotaAndLargeReadsAreRefused) {
     for (int i = 0; i < 10; ++i)
         EXPECT_TRUE(
             _core->Set(again.idToken, "users/" + again.uid + "/k" + std::to_string(i), "1").Ok());
+}
+
+// Reads in flight together (a store may send them in one round trip) each get their own answer:
+// values, absent paths, paths above a leaf, a read over the limit and a read refused before it
+// reaches the store, from two users.
+TEST_P(StoreContract, ReadsInFlightTogetherEachGetTheirOwnAnswer) {
+    _tweak = [](CloudOptions& o) { o.maxReadBytes = 100; };
+    Reopen();
+    Session users[2] = {NewAccount("r1@x.org"), NewAccount("r2@x.org")};
+    constexpr int kKeys = 40;
+    for (int u = 0; u < 2; ++u) {
+        std::string root = "users/" + users[u].uid;
+        json tree;
+        for (int k = 0; k < kKeys; ++k)
+            tree["k" + std::to_string(k)] = u * 1000 + k;
+        ASSERT_TRUE(_core->Set(users[u].idToken, root + "/keys", tree.dump()).Ok());
+        ASSERT_TRUE(
+            _core->Set(users[u].idToken, root + "/big", "\"" + std::string(150, 'x') + "\"").Ok());
+    }
+    struct Read {
+        int user;
+        std::string path;  // below the user's root, or a whole path when it starts with "users/"
+        std::string expected;  // the value, or the error code's name
+    };
+    std::vector<Read> reads;
+    for (int round = 0; round < 3; ++round) {
+        for (int u = 0; u < 2; ++u) {
+            for (int k = 0; k < kKeys; ++k)
+                reads.push_back({u, "/keys/k" + std::to_string(k), std::to_string(u * 1000 + k)});
+            reads.push_back({u, "/keys/absent", "null"});
+            reads.push_back({u, "/keys/k1/below", "null"});
+            reads.push_back({u, "", "TOO_LARGE"});
+            reads.push_back({u, "users/" + users[1 - u].uid + "/keys/k1", "FORBIDDEN"});
+        }
+    }
+    std::vector<std::string> answers(reads.size());
+    std::atomic<std::size_t> answered{0};
+    std::mutex mutex;
+    std::condition_variable allAnswered;
+    for (std::size_t i = 0; i < reads.size(); ++i) {
+        const Read& read = reads[i];
+        std::string path = read.path.rfind("users/", 0) == 0
+                               ? read.path
+                               : "users/" + users[read.user].uid + read.path;
+        _core->GetAsync(users[read.user].idToken, path, [&, i](const Outcome<std::string>& value) {
+            answers[i] = value ? value.Value() : ErrorCodeName(value.Error().code);
+            std::lock_guard lock(mutex);
+            if (++answered == reads.size())
+                allAnswered.notify_one();
+        });
+    }
+    std::unique_lock lock(mutex);
+    allAnswered.wait(lock, [&] { return answered == reads.size(); });
+    for (std::size_t i = 0; i < reads.size(); ++i)
+        EXPECT_EQ(answers[i], reads[i].expected) << reads[i].user << " " << reads[i].path;
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, StoreContract, testing::Values(Backend::Sqlite, Backend::Postgres),
