@@ -267,7 +267,7 @@ public:
             return done(sub.Error());
         _store->ReadSubtreeAsync(
             uid.Value(), sub.Value(), _options.maxReadBytes,
-            [this, at = sub.Value(), done = std::move(done)](Outcome<std::vector<Leaf>> leaves) {
+            [at = sub.Value(), done = std::move(done)](Outcome<std::vector<Leaf>> leaves) {
                 if (!leaves)
                     return done(StoreFailure(leaves.Error()));
                 done(AssembleJson(at, leaves.Value()));

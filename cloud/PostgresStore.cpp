@@ -265,9 +265,9 @@ public:
     }
 
     void ReadSubtreeAsync(const std::string& uid, const std::string& path, std::size_t maxBytes,
-                          ReadCallback done) override {
+                          const ReadCallback& done) override {
         // Post drops the item when it refuses it, so the callback is kept back for that case.
-        auto callback = std::make_shared<ReadCallback>(std::move(done));
+        auto callback = std::make_shared<ReadCallback>(done);
         bool posted = _readQueue->Post(
             {uid, path, maxBytes, [callback](auto leaves) { (*callback)(std::move(leaves)); }});
         if (!posted)

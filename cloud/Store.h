@@ -113,7 +113,7 @@ public:
     // whose reads wait on a server sends reads that arrive together in one round trip.
     using ReadCallback = std::function<void(Outcome<std::vector<Leaf>>)>;
     virtual void ReadSubtreeAsync(const std::string& uid, const std::string& path,
-                                  std::size_t maxBytes, ReadCallback done) {
+                                  std::size_t maxBytes, const ReadCallback& done) {
         done(ReadSubtree(uid, path, maxBytes));
     }
     // True when ReadSubtreeAsync answers on a thread of the store's instead of waiting.

@@ -82,7 +82,9 @@ struct CloudServer::Impl : RequestRunner {
     }
 
     std::optional<HttpReply> RunQuick(const HttpRequest& request) override {
-        if (request.method != "GET" || ReadsTreeInBackground(core, request))
+        // With a store on a database server, an I/O thread never waits for it: tree reads go
+        // to the store's reader threads and other reads to the request threads.
+        if (request.method != "GET" || core.ReadsInBackground())
             return std::nullopt;
         try {
             return Route(core, request);

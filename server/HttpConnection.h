@@ -18,8 +18,9 @@ public:
     // Runs the request on a request thread and calls `done` there with the reply; false (and
     // `done` is never called) when too many requests are waiting already.
     virtual bool Submit(HttpRequest request, std::function<void(HttpReply)> done) = 0;
-    // Reads are quick (an index lookup): they run on the I/O thread itself, which saves two
-    // thread hand-overs per request. Nullopt for requests that must go through Submit.
+    // Reads of a store in the process are quick (an index lookup): they run on the I/O thread
+    // itself, which saves two thread hand-overs per request. Nullopt for requests that must go
+    // through Submit.
     virtual std::optional<HttpReply> RunQuick(const HttpRequest& request) = 0;
     // A reply that Submit accepted was written (or the connection died first).
     virtual void Answered() = 0;

@@ -71,7 +71,7 @@ static int Run(int argc, char** argv) {
                    "request threads (they wait for the store and for password hashes)")
         ->check(CLI::Range(1, 4096));
     app.add_option("--io-threads", serverOptions.ioThreads,
-                   "threads that read and write sockets and answer reads (16 with PostgreSQL)")
+                   "threads that read and write sockets and answer reads (2 with PostgreSQL)")
         ->check(CLI::Range(1, 256));
     app.add_option("--max-connections", serverOptions.maxConnections, "open connections at most")
         ->check(CLI::Range(1, 1000000));
@@ -120,10 +120,10 @@ static int Run(int argc, char** argv) {
     CLI11_PARSE(app, argc, argv);
     options.maxValueBytes = serverOptions.maxBodyBytes;
     bool isPostgres = !options.store.empty() && options.store.rfind("sqlite:", 0) != 0;
-    // Reads run on the I/O threads; a PostgreSQL read waits for a round trip, so more of them
-    // keep the cores busy.
+    // A PostgreSQL store answers tree reads from its own reader threads, so the I/O threads never
+    // wait for the database: more of them would only take turns on the same cores.
     if (isPostgres && app.count("--io-threads") == 0)
-        serverOptions.ioThreads = 16;
+        serverOptions.ioThreads = 2;
 
     std::string host;
     int port = 0;
