@@ -210,8 +210,8 @@ int Run(int argc, char** argv) {
     RuntimeLoop loop;
     // Each load goes into a new flowchart, as a chapter is loaded when its scene starts; taking
     // the last one apart happens outside the timing. The first load is also reported on its own:
-    // it runs on memory the process has not touched yet, as a tool's single load does, where the
-    // later ones reuse what the one before freed.
+    // it has little freed memory to reuse and touches new pages, as a tool's single load does,
+    // where the later ones reuse what the one before freed.
     Times loads;
     for (int i = 0; i < repeats; ++i) {
         Node& root = loop.engine->CreateRoot("load");
@@ -265,11 +265,11 @@ int Run(int argc, char** argv) {
     std::cout
         << fmt::format(
                R"({{"runtime":"talebound","scenes":{},"load_ms":{},"first_load_ms":{},"play_ms":{},"player_ms":{},"lines":{},"save_ms":{},"save_bytes":{},"restore_ms":{},)"
-               R"("load_cpu_ms":{},"play_cpu_ms":{},"player_cpu_ms":{},"save_cpu_ms":{},"restore_cpu_ms":{}}})",
+               R"("load_cpu_ms":{},"first_load_cpu_ms":{},"play_cpu_ms":{},"player_cpu_ms":{},"save_cpu_ms":{},"restore_cpu_ms":{}}})",
                scenes, Median(loads.wall), loads.wall.front(), Median(plays.wall),
                Median(players.wall), played.lines, Median(saves.wall), saved.size(),
-               Median(restores.wall), Median(loads.cpu), Median(plays.cpu), Median(players.cpu),
-               Median(saves.cpu), Median(restores.cpu))
+               Median(restores.wall), Median(loads.cpu), loads.cpu.front(), Median(plays.cpu),
+               Median(players.cpu), Median(saves.cpu), Median(restores.cpu))
         << std::endl;
     return 0;
 }

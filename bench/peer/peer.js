@@ -119,7 +119,10 @@ for (const n of sizes) {
 }
 fs.rmSync(work, { recursive: true, force: true });
 
-// storyctl's load and play: the whole process less its start-up.
+// storyctl's load and play: the whole process less its start-up. Its one load runs on memory the
+// process has not touched before; the runtime's load figure is the median of loads that reuse
+// what the one before freed, so peer_flow's first load (which has little to reuse) is set beside
+// it too. The aim stays on the median.
 const storyctlPlayMs = (r) => Math.max(r.storyctlMs - storyctlStartupMs, 0);
 const x = (a, b) => `${(a / b).toFixed(1)}×`;
 const f = (v, d = 2) => v.toFixed(d);
@@ -127,15 +130,16 @@ console.log(`inkjs 2.4 (node ${process.version}) vs our runtime; inkjs ÷ ours, 
 console.log('');
 console.log(`storyctl start-up (the whole process on a one-scene chapter): ${storyctlStartupMs.toFixed(1)} ms, taken off its play below`);
 console.log('');
-console.log('| N | load | restore | play | save | save bytes (ours / inkjs) | peak RSS MiB (ours / inkjs) | headless player ÷ loop | storyctl play ÷ (load + loop) | storyctl play vs inkjs process | transcripts |');
-console.log('|---|---|---|---|---|---|---|---|---|---|---|');
+console.log('| N | load | restore | play | save | save bytes (ours / inkjs) | peak RSS MiB (ours / inkjs) | headless player ÷ loop | storyctl play ÷ (load + loop) | ÷ (first load + loop) | storyctl play vs inkjs process | transcripts |');
+console.log('|---|---|---|---|---|---|---|---|---|---|---|---|');
 for (const r of rows) {
   const o = r.ours;
   const i = r.ink;
   console.log(
     `| ${r.n} | ${x(i.load_ms, o.load_ms)} | ${x(i.restore_ms, o.restore_ms)} | ${x(i.play_ms, o.play_ms)} | ` +
       `${x(i.save_ms, o.save_ms)} | ${o.save_bytes} / ${i.save_bytes} | ${f(o.peak_rss_mib, 0)} / ${f(i.peak_rss_mib, 0)} | ` +
-      `${f(o.player_ms / o.play_ms, 2)} | ${f(storyctlPlayMs(r) / (o.load_ms + o.play_ms), 2)} | ${x(r.inkProcessMs, r.storyctlMs)} faster | ` +
+      `${f(o.player_ms / o.play_ms, 2)} | ${f(storyctlPlayMs(r) / (o.load_ms + o.play_ms), 2)} | ` +
+      `${f(storyctlPlayMs(r) / (o.first_load_ms + o.play_ms), 2)} | ${x(r.inkProcessMs, r.storyctlMs)} faster | ` +
       `${r.same && r.storyctlSame ? 'identical' : 'DIFFER'} (${r.bytes} B) |`,
   );
 }
@@ -156,8 +160,8 @@ const storyctlPlayCpuMs = (r) => Math.max(r.storyctlCpuMs - storyctlStartupCpuMs
 console.log('');
 console.log(`CPU time (storyctl start-up ${storyctlStartupCpuMs.toFixed(1)} ms, taken off its play below)`);
 console.log('');
-console.log('| N | load | restore | play | save | headless player ÷ loop | storyctl play ÷ (load + loop) | storyctl play vs inkjs process |');
-console.log('|---|---|---|---|---|---|---|---|');
+console.log('| N | load | restore | play | save | headless player ÷ loop | storyctl play ÷ (load + loop) | ÷ (first load + loop) | storyctl play vs inkjs process |');
+console.log('|---|---|---|---|---|---|---|---|---|');
 for (const r of rows) {
   const o = r.ours;
   const i = r.ink;
@@ -165,6 +169,7 @@ for (const r of rows) {
     `| ${r.n} | ${x(i.load_cpu_ms, o.load_cpu_ms)} | ${x(i.restore_cpu_ms, o.restore_cpu_ms)} | ` +
       `${x(i.play_cpu_ms, o.play_cpu_ms)} | ${x(i.save_cpu_ms, o.save_cpu_ms)} | ` +
       `${f(o.player_cpu_ms / o.play_cpu_ms, 2)} | ${f(storyctlPlayCpuMs(r) / (o.load_cpu_ms + o.play_cpu_ms), 2)} | ` +
+      `${f(storyctlPlayCpuMs(r) / (o.first_load_cpu_ms + o.play_cpu_ms), 2)} | ` +
       `${x(r.inkProcessCpuMs, r.storyctlCpuMs)} less |`,
   );
 }

@@ -1,7 +1,5 @@
 #include "engine/flow/ScriptedPlayer.h"
 
-#include <fmt/format.h>
-
 #include "engine/core/Engine.h"
 #include "engine/core/Node.h"
 #include "engine/flow/FlowInstances.h"
@@ -108,8 +106,14 @@ ScriptedPlayer::State ScriptedPlayer::Run(const std::function<void()>& step, int
                 int number = 1;
                 for (const auto& option : _menu->Options()) {
                     if (option.active) {
-                        Write(fmt::format("  {}. {}{}", number++, TagsToPlainText(option.text),
-                                          option.interactable ? "" : " (locked)"));
+                        // Put together by hand: a chapter shows thousands of these.
+                        std::string line = "  ";
+                        line.append(std::to_string(number++)).append(". ");
+                        line.append(TagsToPlainText(option.text));
+                        if (!option.interactable) {
+                            line.append(" (locked)");
+                        }
+                        Write(std::move(line));
                     }
                 }
             }
