@@ -48,12 +48,15 @@ function mediansOf(runs) {
 
 // storyctl's start-up on its own: the whole process on a one-scene chapter, which loads and plays
 // in microseconds. Taken off storyctl's figures below, so its play is set against the runtime's
-// load and loop, and the start-up is reported beside them.
+// load and loop, and the start-up is reported beside them. It is timed again in every round, next
+// to the play it is taken off: on a machine whose load drifts, a start-up timed minutes before
+// would be taken off under other conditions.
 execFileSync('node', [path.join(here, 'generate.js'), '1', work]);
+const oneScene = path.join(work, 'chapter-1.json');
 const startupMs = [];
 const startupCpuMs = [];
 for (let r = 0; r < Math.max(rounds, 5); ++r) {
-  const [ms, cpuMs] = processTimes(storyctl, ['play', path.join(work, 'chapter-1.json')]);
+  const [ms, cpuMs] = processTimes(storyctl, ['play', oneScene]);
   startupMs.push(ms);
   startupCpuMs.push(cpuMs);
 }
@@ -72,6 +75,8 @@ for (const n of sizes) {
   const ink = [];
   const storyctlMs = [];
   const storyctlCpuMs = [];
+  const roundStartupMs = [];
+  const roundStartupCpuMs = [];
   const inkProcessMs = [];
   const inkProcessCpuMs = [];
   const oursRss = [];
@@ -84,6 +89,9 @@ for (const n of sizes) {
       runJson('node', [path.join(here, 'ink-run.js'), story, String(n), repeats,
         path.join(work, `ink-${n}.txt`)]),
     );
+    const [upMs, upCpuMs] = processTimes(storyctl, ['play', oneScene]);
+    roundStartupMs.push(upMs);
+    roundStartupCpuMs.push(upCpuMs);
     const [ctlMs, ctlCpuMs, ctlOut] = processTimes(storyctl, ['play', chapter], choices);
     storyctlMs.push(ctlMs);
     storyctlCpuMs.push(ctlCpuMs);
@@ -110,6 +118,8 @@ for (const n of sizes) {
     ink: { ...mediansOf(ink), peak_rss_mib: median(inkRss) },
     storyctlMs: median(storyctlMs),
     storyctlCpuMs: median(storyctlCpuMs),
+    startupMs: median(roundStartupMs),
+    startupCpuMs: median(roundStartupCpuMs),
     inkProcessMs: median(inkProcessMs),
     inkProcessCpuMs: median(inkProcessCpuMs),
     same,
@@ -123,12 +133,12 @@ fs.rmSync(work, { recursive: true, force: true });
 // process has not touched before; the runtime's load figure is the median of loads that reuse
 // what the one before freed, so peer_flow's first load (which has little to reuse) is set beside
 // it too. The aim stays on the median.
-const storyctlPlayMs = (r) => Math.max(r.storyctlMs - storyctlStartupMs, 0);
+const storyctlPlayMs = (r) => Math.max(r.storyctlMs - r.startupMs, 0);
 const x = (a, b) => `${(a / b).toFixed(1)}×`;
 const f = (v, d = 2) => v.toFixed(d);
 console.log(`inkjs 2.4 (node ${process.version}) vs our runtime; inkjs ÷ ours, medians of ${rounds} interleaved rounds`);
 console.log('');
-console.log(`storyctl start-up (the whole process on a one-scene chapter): ${storyctlStartupMs.toFixed(1)} ms, taken off its play below`);
+console.log(`storyctl start-up (the whole process on a one-scene chapter): ${storyctlStartupMs.toFixed(1)} ms before the rows; each row takes off the start-up timed in its own rounds (start-up ms)`);
 console.log('');
 console.log('| N | load | restore | play | save | save bytes (ours / inkjs) | peak RSS MiB (ours / inkjs) | headless player ÷ loop | storyctl play ÷ (load + loop) | ÷ (first load + loop) | storyctl play vs inkjs process | transcripts |');
 console.log('|---|---|---|---|---|---|---|---|---|---|---|---|');
@@ -144,21 +154,21 @@ for (const r of rows) {
   );
 }
 console.log('');
-console.log('| N | ours: load ms | first load ms | restore ms | play ms | save ms | player ms | storyctl ms | inkjs: load ms | restore ms | play ms | save ms | process ms |');
-console.log('|---|---|---|---|---|---|---|---|---|---|---|---|---|');
+console.log('| N | ours: load ms | first load ms | restore ms | play ms | save ms | player ms | storyctl ms | start-up ms | inkjs: load ms | restore ms | play ms | save ms | process ms |');
+console.log('|---|---|---|---|---|---|---|---|---|---|---|---|---|---|');
 for (const r of rows) {
   const o = r.ours;
   const i = r.ink;
   console.log(
-    `| ${r.n} | ${f(o.load_ms)} | ${f(o.first_load_ms)} | ${f(o.restore_ms, 3)} | ${f(o.play_ms)} | ${f(o.save_ms, 3)} | ${f(o.player_ms)} | ${f(r.storyctlMs, 1)} | ` +
+    `| ${r.n} | ${f(o.load_ms)} | ${f(o.first_load_ms)} | ${f(o.restore_ms, 3)} | ${f(o.play_ms)} | ${f(o.save_ms, 3)} | ${f(o.player_ms)} | ${f(r.storyctlMs, 1)} | ${f(r.startupMs, 1)} | ` +
       `${f(i.load_ms)} | ${f(i.restore_ms, 3)} | ${f(i.play_ms)} | ${f(i.save_ms, 3)} | ${f(r.inkProcessMs, 1)} |`,
   );
 }
 
 // The same on CPU time, which the machine's other work disturbs less.
-const storyctlPlayCpuMs = (r) => Math.max(r.storyctlCpuMs - storyctlStartupCpuMs, 0);
+const storyctlPlayCpuMs = (r) => Math.max(r.storyctlCpuMs - r.startupCpuMs, 0);
 console.log('');
-console.log(`CPU time (storyctl start-up ${storyctlStartupCpuMs.toFixed(1)} ms, taken off its play below)`);
+console.log(`CPU time (storyctl start-up ${storyctlStartupCpuMs.toFixed(1)} ms before the rows; ${rows.map((r) => `${r.startupCpuMs.toFixed(1)} ms`).join(', ')} in the rounds of each N, taken off its play below)`);
 console.log('');
 console.log('| N | load | restore | play | save | headless player ÷ loop | storyctl play ÷ (load + loop) | ÷ (first load + loop) | storyctl play vs inkjs process |');
 console.log('|---|---|---|---|---|---|---|---|---|');
