@@ -46,8 +46,20 @@ cmake -S "$root" -B "$root/build/asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTB_SA
 cmake --build "$root/build/asan" -j "$jobs" --target services_kill_tests talebound-cloud \
     crash_play_tests talebound > /dev/null
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0}
-step "cloud writes under SIGKILL ($rounds kills per setting)" \
-    env TB_KILL_ROUNDS="$rounds" "$root/build/asan/tests/services/services_kill_tests"
+# The four settings side by side, each with its own server and folders.
+kill_settings() {
+    local code=0 setting
+    for setting in Embedded ServerUp ServerDown ServerFrozen; do
+        TB_KILL_ROUNDS="$rounds" "$root/build/asan/tests/services/services_kill_tests" \
+            --gtest_filter="*/$setting" > "$root/build/soak-kills-$setting.log" 2>&1 &
+    done
+    for setting in Embedded ServerUp ServerDown ServerFrozen; do
+        wait -n || code=1
+    done
+    cat "$root"/build/soak-kills-*.log
+    return $code
+}
+step "cloud writes under SIGKILL ($rounds kills per setting)" kill_settings
 
 step "the game SIGKILLed at random moments of play ($play_runs runs, seed $seed)" \
     env TB_CRASH_RUNS="$play_runs" TB_CRASH_JOBS="$play_jobs" TB_CRASH_SEED="$seed" \

@@ -174,6 +174,18 @@ struct Totals {
     std::mutex mutex;
     std::vector<std::string> failures;
     int lostWrites = 0, doubleCharges = 0, corruptStores = 0;
+    int planned = 0;
+
+    // A line every 50 runs, so that a long run shows it is moving and how it fares.
+    void CountRun() {
+        const int done = ++runs;
+        if (done % 50 != 0) {
+            return;
+        }
+        std::lock_guard lock(mutex);
+        std::cout << "played " << done << " of " << planned << " runs (" << kills.load()
+                  << " killed, " << failures.size() << " failures)" << std::endl;
+    }
 
     void Fail(const std::string& what, int* counter = nullptr) {
         std::lock_guard lock(mutex);
@@ -404,10 +416,11 @@ private:
                       _startLines + 1, std::max(_startLines + 2, _fullRunLines + 4))(_random);
         PlayLog log;
         int code = RunGame(script, killAt, log);
-        ++_totals.runs;
         if (_killed) {
             ++_totals.kills;
-        } else {
+        }
+        _totals.CountRun();
+        if (!_killed) {
             _fullRunLines = std::max(log.lines, 10);
         }
 
@@ -623,6 +636,7 @@ TEST(PlayKillTest, AGameKilledAtRandomMomentsKeepsEveryWriteThatReturnedAndCharg
               << " data directories\n";
     const auto started = std::chrono::steady_clock::now();
     Totals totals;
+    totals.planned = runs;
     std::atomic<int> nextRound{0};
     std::vector<std::thread> workers;
     workers.reserve(static_cast<std::size_t>(jobs));
