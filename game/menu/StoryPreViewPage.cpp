@@ -155,8 +155,10 @@ void StoryPreViewPage::BuySeria() {
         ShowNotEnoughCards();
         return;
     }
-    _cardHandler->SetValue(_cardHandler->Value() - 1);
+    // Opened first, then charged: a game killed between the two writes has the chapter open for
+    // free, never takes a second card for it.
     _currentStoryData->SetUnlocked(true);
+    _cardHandler->SetValue(_cardHandler->Value() - 1);
     SetUnlockedMode(true);
     StartSeries();
 }

@@ -464,6 +464,11 @@ private:
         if (_killed && !itemBefore && _itemReturned && log.lastPurchaseWrite == "items") {
             _mayGoUncharged += kItemPrice;
         }
+        // The chapter is stored as open before its card is taken: a kill between the two opens
+        // it free.
+        if (_killed && log.lastOpeningWrite == "unlocked") {
+            _mayOpenFree = true;
+        }
         if (log.menusSaved) {
             for (const auto& id : Split(*log.menusSaved, '\t')) {
                 if (_menusReturned.insert(id).second && _killed &&
@@ -591,7 +596,9 @@ private:
         for (std::size_t i = 1; i < _cardHistory.size(); ++i) {
             cardsTaken += std::max(0, _cardHistory[i - 1] - _cardHistory[i]);
         }
-        if (cardsTaken != 1) {
+        if (cardsTaken == 0 && _mayOpenFree) {
+            ++_totals.uncharged;
+        } else if (cardsTaken != 1) {
             Fail("opening the chapter took " + std::to_string(cardsTaken) + " cards",
                  &_totals.doubleCharges);
         }
@@ -621,6 +628,7 @@ private:
     std::set<std::string> _menusReturned;
     int _seriesReturned = 0;
     int _mayGoUncharged = 0;
+    bool _mayOpenFree = false;
     int _mayBePaidTwice = 0;
     bool _complete = false;
     std::vector<int> _diamondHistory;

@@ -20,6 +20,7 @@ void PlayLog::Read(const std::string& raw) {
         R"(\[DataHandler\]: (SAVE|LOAD) (LOCAL|REMOTE) gala/0 SelectedMenu (.*)$)");
     static const std::regex series(
         R"(\[DataHandler\]: (SAVE|LOAD) (LOCAL|REMOTE) SeriesNum (\d+)$)");
+    static const std::regex unlocked(R"(\[DataHandler\]: SAVE (LOCAL|REMOTE) awailable True$)");
     static const std::regex saved(R"(^\[StoryController\] save point (\S+) saved in )");
     static const std::regex resumed(R"(^\[StoryController\] resumed at save point (\S+)$)");
     std::smatch m;
@@ -27,6 +28,9 @@ void PlayLog::Read(const std::string& raw) {
         Balance b{m[1] == "Save", m[2] == "remote", std::stoi(m[4])};
         if (b.save && m[3] == "diamonds") {
             lastPurchaseWrite = "diamonds";
+        }
+        if (b.save && m[3] == "cards") {
+            lastOpeningWrite = "cards";
         }
         (m[3] == "diamonds" ? diamonds : cards).push_back(b);
     } else if (std::regex_search(line, m, items)) {
@@ -48,6 +52,8 @@ void PlayLog::Read(const std::string& raw) {
         if (m[1] == "LOAD") {
             seriesLoadedRemote = m[2] == "REMOTE";
         }
+    } else if (std::regex_search(line, m, unlocked)) {
+        lastOpeningWrite = "unlocked";
     } else if (std::regex_search(line, m, saved)) {
         if (!resumedAt) {
             savedBeforeResuming = true;

@@ -30,6 +30,8 @@ struct PlayLog {
     bool savedBeforeResuming = false;
     // The last of the writes of a purchase that returned: "diamonds", "items" or "menus".
     std::string lastPurchaseWrite;
+    // The last of the writes that open a chapter for a card that returned: "unlocked" or "cards".
+    std::string lastOpeningWrite;
     std::vector<std::string> damage;  // lines that say a store was damaged or moved aside
     std::vector<std::string> errors;  // every error line
     int lines = 0;

@@ -58,8 +58,14 @@ TEST_F(PreviewTest, BuyingAChapterSpendsOneCardAndStartsTheStoryOnce) {
     OpenAt("lighthouse", 0);
     EXPECT_TRUE(Shown(Page().cardPlayButton));
     EXPECT_FALSE(Shown(Page().freePlayButton));
+    // The chapter is stored as open before its card is taken, so that a game killed between the
+    // two writes never charges a second card for it.
+    std::vector<bool> openWhenCharged;
+    auto charged = Cards().OnChangeValue.Subscribe(
+        [&](int) { openWhenCharged.push_back(Story("lighthouse")->Unlocked()); });
 
     Page().cardPlayButton->Press();
+    EXPECT_EQ(openWhenCharged, std::vector<bool>{true});
     EXPECT_EQ(Cards().Value(), 0);
     EXPECT_TRUE(Story("lighthouse")->Unlocked());
     EXPECT_EQ(Selections(), 1);
