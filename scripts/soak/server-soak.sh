@@ -60,6 +60,9 @@ PY
 kill_rounds() {  # $1: label, rest: server arguments
   local label=$1; shift
   local dir=$work/kill-$label
+  # Every round writes into one user's tree: the tree quota would refuse the later rounds.
+  # shellcheck disable=SC2086
+  set -- "$@" $quota_lifted
   start_server "$dir" "$@"
   local session token uid
   session=$(curl -sf -XPOST "$url/v1/accounts/signup" -d '{"email":"soak@bench.test","password":"soak-password"}')
@@ -77,6 +80,8 @@ kill_rounds() {  # $1: label, rest: server arguments
     curl -sf "$url/v1/db/users/$uid/r$round" -H "Authorization: Bearer $token" >"$dir/tree$round" || echo null >"$dir/tree$round"
     local summary
     summary=$(readback "$dir/acks$round" "$dir/tree$round") || failed=1
+    # A round in which no write was acknowledged proves nothing about the ones that were.
+    case "$summary" in 0\ acknowledged*) failed=1; summary="$summary: FAIL, nothing was written" ;; esac
     say "SIGKILL under load ($label) round $round: $summary"
   done
   kill -TERM "$server_pid"; wait "$server_pid" 2>/dev/null; server_pid=""
@@ -84,7 +89,8 @@ kill_rounds() {  # $1: label, rest: server arguments
 
 pg_restart_under_load() {
   local dir=$work/pg-restart
-  start_server "$dir" --store "$pg_url"
+  # shellcheck disable=SC2086
+  start_server "$dir" --store "$pg_url" $quota_lifted
   local session token uid
   session=$(curl -sf -XPOST "$url/v1/accounts/signup" -d '{"email":"restart@bench.test","password":"soak-password"}')
   token=$(echo "$session" | python3 -c 'import json,sys; print(json.load(sys.stdin)["idToken"])')
@@ -114,8 +120,9 @@ pg_restart_under_load() {
 
 say "talebound-cloud soak on $(nproc) cores, server pinned to cores 0,1 ($(date -u +%FT%TZ))"
 say "== load"
-# The PUT run writes a key per request into one user's tree: lift the tree quota for it.
-TB_SERVER_ARGS="--quota-leaves 1000000000 --quota-bytes 1000000000000" \
+# The PUT runs write a key per request into one user's tree: the tree quota is lifted for them.
+quota_lifted="--quota-leaves 1000000000 --quota-bytes 1000000000000"
+TB_SERVER_ARGS="$quota_lifted" \
   TB_LOAD_SECONDS=${TB_LOAD_SECONDS:-30} bash "$root/bench/cloud/load-cloud.sh" "$build" 2>&1 |
   grep -v '^thread ' | tee -a "$report"
 [ "${PIPESTATUS[0]}" = 0 ] || failed=1
