@@ -122,6 +122,11 @@ std::vector<std::string> StoryDataHandler::GetCurrentAwailableItems() const {
 }
 
 void StoryDataHandler::SetSelectedItems(const std::vector<std::string>& ids) {
+    // What is worn is owned, and recorded as owned before it is worn: the two are separate
+    // writes, and a game killed between them used to keep a selection whose items were never
+    // recorded as bought, so every later purchase of them was charged and still not recorded.
+    // An unchanged selection records them too, which mends a store left that way.
+    SetAwailableItems(ids);
     bool same = ids.size() == _selectedItemsID.size() &&
                 std::all_of(ids.begin(), ids.end(), [this](const std::string& id) {
                     return Contains(_selectedItemsID, id);
@@ -143,7 +148,6 @@ void StoryDataHandler::SetSelectedItems(const std::vector<std::string>& ids) {
                          Cyan);
     _selectedItemsID = ids;
     SaveSelectedItems();
-    SetAwailableItems(_selectedItemsID);
 }
 
 void StoryDataHandler::SetAwailableItems(const std::vector<std::string>& ids) {

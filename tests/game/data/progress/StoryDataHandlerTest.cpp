@@ -97,6 +97,18 @@ TEST_F(LocalProgressTest, SelectedItemsAreStoredOnlyWhenTheSetChangesAndCountAsU
     EXPECT_EQ(preferences->GetString("s1_awailable_items"), "0:skin_a,item_Dress_1\t1:item_Hair_2");
 }
 
+TEST_F(LocalProgressTest, AWornItemNeverRecordedAsOwnedIsRecordedWhenTheSameOutfitIsChosen) {
+    // What a game killed between saving the outfit and recording its items as bought leaves.
+    ASSERT_TRUE(preferences->SetString("s1_selected_items", "skin_a\titem_Dress_1"));
+    ASSERT_TRUE(preferences->SetString("s1_awailable_items", "0:skin_a"));
+    store->LoadAll();
+    ASSERT_EQ(store->SelectedItemsID(), (Ids{"skin_a", "item_Dress_1"}));
+
+    store->SetSelectedItems({"item_Dress_1", "skin_a"});
+    EXPECT_EQ(preferences->GetString("s1_awailable_items"), "0:skin_a,item_Dress_1");
+    EXPECT_EQ(preferences->GetString("s1_selected_items"), "skin_a\titem_Dress_1");
+}
+
 TEST_F(LocalProgressTest, UnlockingWhatSomeSeriesHasAlreadyAddsNothing) {
     store->SetAwailableItems({"a"});
     store->SetSeries(2);
