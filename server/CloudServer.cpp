@@ -4,11 +4,11 @@
 #include "server/CloudRoutes.h"
 #include "server/HttpConnection.h"
 
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/strand.hpp>
 #include <boost/asio/thread_pool.hpp>
 
 #include <atomic>
@@ -28,7 +28,14 @@ struct CloudServer::Impl : RequestRunner {
     std::atomic<int> queued{0};
     std::atomic<int> inFlight{0};
     std::atomic<bool> stopping{false};
-    asio::io_context io;
+    // One I/O context per I/O thread, each serving the connections handed to it. Threads that
+    // share one context hand its event loop to each other through a lock on every wake-up; under
+    // load that hand-over, not the requests, set the pace, and it differed widely from run to run.
+    std::vector<std::unique_ptr<asio::io_context>> contexts;
+    // Keeps the contexts without a connection running until the server stops.
+    std::vector<asio::executor_work_guard<asio::io_context::executor_type>> keepRunning;
+    std::size_t nextContext = 0;  // only the accept handler, which runs one at a time, moves it
+    asio::io_context& io;         // the first context: it accepts and stops the server
     tcp::acceptor acceptor{io};
     asio::steady_timer acceptPause{io};
     asio::thread_pool requestThreads;
@@ -36,8 +43,25 @@ struct CloudServer::Impl : RequestRunner {
     Impl(cloud::CloudCore& c, const ServerOptions& o)
         : core(c),
           options(o),
-          io(std::max(1, o.ioThreads)),
-          requestThreads(static_cast<std::size_t>(std::max(1, o.threads))) {}
+          contexts(MakeContexts(std::max(1, o.ioThreads))),
+          io(*contexts.front()),
+          requestThreads(static_cast<std::size_t>(std::max(1, o.threads))) {
+        for (auto& context : contexts)
+            keepRunning.push_back(asio::make_work_guard(*context));
+    }
+
+    static std::vector<std::unique_ptr<asio::io_context>> MakeContexts(int count) {
+        std::vector<std::unique_ptr<asio::io_context>> made;
+        for (int i = 0; i < count; ++i)
+            made.push_back(std::make_unique<asio::io_context>(1));
+        return made;
+    }
+
+    asio::io_context& NextContext() {
+        asio::io_context& context = *contexts[nextContext];
+        nextContext = (nextContext + 1) % contexts.size();
+        return context;
+    }
 
     ~Impl() override { requestThreads.join(); }
 
@@ -100,13 +124,15 @@ struct CloudServer::Impl : RequestRunner {
     }
 
     void StopWhenDrained() {
-        if (inFlight.load() == 0)
-            io.stop();
+        if (inFlight.load() != 0)
+            return;
+        for (auto& context : contexts)
+            context->stop();
     }
 
     void Accept() {
         acceptor.async_accept(
-            asio::make_strand(io), [this](boost::system::error_code ec, tcp::socket socket) {
+            NextContext(), [this](boost::system::error_code ec, tcp::socket socket) {
                 if (!acceptor.is_open())
                     return;
                 if (ec) {
@@ -160,8 +186,8 @@ bool CloudServer::Serve() {
         return false;
     _impl->Accept();
     std::vector<std::thread> threads;
-    for (int i = 1; i < std::max(1, _impl->options.ioThreads); ++i)
-        threads.emplace_back([this] { _impl->io.run(); });
+    for (std::size_t i = 1; i < _impl->contexts.size(); ++i)
+        threads.emplace_back([context = _impl->contexts[i].get()] { context->run(); });
     _impl->io.run();
     for (auto& thread : threads)
         thread.join();
