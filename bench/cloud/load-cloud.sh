@@ -32,8 +32,10 @@ start_server() {  # $1: name, rest: extra arguments
   local name=$1; shift
   mkdir -p "$work/$name"
   # shellcheck disable=SC2086
+  # The read-back reads the whole tree the PUT run wrote, which outgrows the default largest
+  # answer once the PUTs are fast: the limit is lifted for it.
   taskset -c "$cpus" "$bin" --listen 127.0.0.1:0 --data-dir "$work/$name" --threads 160 \
-    ${TB_SERVER_ARGS:-} "$@" \
+    --max-read 1073741824 ${TB_SERVER_ARGS:-} "$@" \
     >"$work/$name/out" 2>"$work/$name/err" &
   server_pid=$!
   for _ in $(seq 100); do
@@ -91,7 +93,12 @@ run_store() {  # $1: label, rest: server arguments
   printf "sign-in       "; summarise "$work/signin.txt"
 
   # Read-back: every acknowledged PUT must be there with its value.
-  curl -sf "$url/v1/db/users/$uid/bench" -H "Authorization: Bearer $token" >"$work/tree.json"
+  status=$(curl -s -o "$work/tree.json" -w "%{http_code}" "$url/v1/db/users/$uid/bench" \
+    -H "Authorization: Bearer $token") || status="no answer"
+  if [ "$status" != 200 ]; then
+    echo "read-back     FAIL: reading the tree back answered $status: $(head -c 300 "$work/tree.json")"
+    exit 1
+  fi
   python3 - "$work/acks.txt" "$work/tree.json" <<'PY'
 import json, sys
 acks = [line.rstrip("\n").split("\t") for line in open(sys.argv[1]) if line.strip()]
