@@ -13,6 +13,7 @@
 #include "engine/flow/Flowchart.h"
 #include "engine/flow/TextTags.h"
 #include "engine/json/SimdJson.h"
+#include "engine/json/SplitObject.h"
 
 namespace engine::flow {
 namespace {
@@ -99,14 +100,57 @@ void ChapterLoader::Problem(std::string message) {
 }
 
 void ChapterLoader::Load(const Element& chapter, std::string_view sourceName) {
+    auto blocks = LoadHead(chapter, sourceName);
+    if (!blocks) {
+        return;
+    }
+    LoadBlocks(*blocks);
+    Finish(chapter);
+}
+
+bool ChapterLoader::LoadSplit(json::SplitObject& chapter, std::string_view sourceName) {
+    const auto& items = chapter.Items();
+    // A block without a name is reported with its text, which only the whole parse gives.
+    for (const auto& item : items) {
+        if (!item.named[0]) {
+            return false;
+        }
+    }
+    Element head = chapter.Head().Root();
+    if (!LoadHead(head, sourceName)) {
+        return true;
+    }
+    std::vector<std::size_t> bodies;
+    _flowchart._blocks.reserve(items.size());
+    _flowchart._blockIndex.Reserve(items.size());
+    bodies.reserve(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (AddBlock(*items[i].named[0], items[i].named[1].value_or(std::string_view()))) {
+            bodies.push_back(i);
+        }
+    }
+    int nextItemId = 1;
+    for (size_t b = 0; b < bodies.size(); ++b) {
+        auto body = chapter.ParseItem(bodies[b]);
+        if (!body) {
+            return false;
+        }
+        LoadCommands(*_flowchart._blocks[b], *body, nextItemId);
+    }
+    Finish(head);
+    return true;
+}
+
+std::optional<Element> ChapterLoader::LoadHead(const Element& chapter,
+                                               std::string_view sourceName) {
     if (!chapter.is_object()) {
         _report.fatal = "a chapter is a JSON object";
-        return;
+        return std::nullopt;
     }
     auto blocks = MemberOf(chapter, "blocks");
     if (!blocks || !blocks->is_array()) {
         _report.fatal = "the chapter has no \"blocks\" array";
-        return;
+        return std::nullopt;
     }
     if (auto format = MemberOf(chapter, "format")) {
         if (!json::FitsInt(*format) || json::IntOf(*format) < 1 ||
@@ -137,7 +181,10 @@ void ChapterLoader::Load(const Element& chapter, std::string_view sourceName) {
             Problem("\"fields\" should be an object");
         }
     }
-    LoadBlocks(*blocks);
+    return blocks;
+}
+
+void ChapterLoader::Finish(const Element& chapter) {
     LinkConditionals();
 
     auto start = MemberOf(chapter, "startBlock");
@@ -292,6 +339,7 @@ void ChapterLoader::LoadBlocks(const Element& blocks) {
     std::vector<Element> bodies;
     simdjson::dom::array list(blocks);
     _flowchart._blocks.reserve(list.size());
+    _flowchart._blockIndex.Reserve(list.size());
     bodies.reserve(list.size());
     for (Element entry : list) {
         auto nameMember = MemberOf(entry, "name");
@@ -300,85 +348,94 @@ void ChapterLoader::LoadBlocks(const Element& blocks) {
             Problem(fmt::format("a block needs a \"name\": {}", Excerpt(entry)));
             continue;
         }
-        std::string name(*nameText);
-        if (_flowchart.FindBlock(name) != nullptr) {
-            Problem(fmt::format("block \"{}\" is declared twice", name));
-            continue;
+        auto description = MemberOf(entry, "description");
+        auto descriptionText = description ? TextOf(*description) : std::nullopt;
+        if (AddBlock(*nameText, descriptionText.value_or(std::string_view()))) {
+            bodies.push_back(entry);
         }
-        auto block = std::make_unique<Block>(_flowchart, name);
-        block->_description = TextOr(entry, "description", "");
-        block->_order = _flowchart._blocks.size();
-        _flowchart._blockIndex[name] = block.get();
-        _flowchart._blocks.push_back(std::move(block));
-        bodies.push_back(entry);
     }
     int nextItemId = 1;
     for (size_t b = 0; b < bodies.size(); ++b) {
-        Block& block = *_flowchart._blocks[b];
-        auto commands = MemberOf(bodies[b], "commands");
-        if (!commands) {
-            continue;
-        }
-        if (!commands->is_array()) {
-            _report.problems.push_back({block.Name(), -1, {}, "\"commands\" should be an array"});
-            continue;
-        }
-        simdjson::dom::array entries(*commands);
-        block._commands.reserve(entries.size());
-        // A command's members, collected once for every read of its fields; made once for the
-        // block, as making it zeroes every slot.
-        std::array<json::Member, 24> members;
-        for (Element entry : entries) {
-            int index = static_cast<int>(block._commands.size());
-            auto collected = json::CollectMembers(entry, members.data(), members.size());
-            auto typeMember = collected ? json::MemberOf(members.data(), *collected, "type")
-                                        : MemberOf(entry, "type");
-            auto typeText = typeMember ? TextOf(*typeMember) : std::nullopt;
-            std::string_view type = typeText ? *typeText : std::string_view();
-            std::unique_ptr<Command> command;
-            if (!type.empty()) {
-                command = Create(type);
-            }
-            Command* made = command.get();
-            if (!command) {
-                Diagnostic place{block.Name(), index, type.empty() ? "?" : std::string(type), {}};
-                place.message = type.empty() ? "a command needs a \"type\""
-                                             : fmt::format("unknown command type \"{}\"", type);
-                _report.problems.push_back(std::move(place));
-                command = std::make_unique<UnknownCommand>(std::string(type));
-                command->_info = &UnknownInfo();
-                made = command.get();
-            }
-            command->_block = &block;
-            command->_index = index;
-            command->_itemId = nextItemId++;
-            block._commands.push_back(std::move(command));
-            if (!entry.is_object()) {
-                continue;
-            }
-            FieldReader::Place place{block.Name(), index,
-                                     type.empty() ? std::string_view("?") : type};
-            std::optional<FieldReader> fields;
-            if (collected) {
-                fields.emplace(entry, members.data(), *collected, _flowchart, _report, place);
-            } else {
-                fields.emplace(entry, _flowchart, _report, place);
-            }
-            FieldReader& reader = *fields;
-            if (reader.Has("itemId")) {
-                made->_itemId = reader.Int("itemId", made->_itemId);
-            }
-            made->Load(reader);
-            if (reader.AnyUnread()) {
-                for (const auto& unread : reader.UnreadFields()) {
-                    _report.problems.push_back({block.Name(), index,
-                                                type.empty() ? "?" : std::string(type),
-                                                fmt::format("unknown field \"{}\"", unread)});
-                }
-            }
-        }
-        LinkBlock(block);
+        LoadCommands(*_flowchart._blocks[b], bodies[b], nextItemId);
     }
+}
+
+bool ChapterLoader::AddBlock(std::string_view name, std::string_view description) {
+    if (_flowchart.FindBlock(name) != nullptr) {
+        Problem(fmt::format("block \"{}\" is declared twice", name));
+        return false;
+    }
+    auto block = std::make_unique<Block>(_flowchart, std::string(name));
+    block->_description = std::string(description);
+    block->_order = _flowchart._blocks.size();
+    _flowchart._blockIndex.Add(*block);
+    _flowchart._blocks.push_back(std::move(block));
+    return true;
+}
+
+void ChapterLoader::LoadCommands(Block& block, const Element& body, int& nextItemId) {
+    auto commands = MemberOf(body, "commands");
+    if (!commands) {
+        return;
+    }
+    if (!commands->is_array()) {
+        _report.problems.push_back({block.Name(), -1, {}, "\"commands\" should be an array"});
+        return;
+    }
+    simdjson::dom::array entries(*commands);
+    block._commands.reserve(entries.size());
+    // A command's members, collected once for every read of its fields; made once for the
+    // block, as making it zeroes every slot.
+    std::array<json::Member, 24> members;
+    for (Element entry : entries) {
+        int index = static_cast<int>(block._commands.size());
+        auto collected = json::CollectMembers(entry, members.data(), members.size());
+        auto typeMember = collected ? json::MemberOf(members.data(), *collected, "type")
+                                    : MemberOf(entry, "type");
+        auto typeText = typeMember ? TextOf(*typeMember) : std::nullopt;
+        std::string_view type = typeText ? *typeText : std::string_view();
+        std::unique_ptr<Command> command;
+        if (!type.empty()) {
+            command = Create(type);
+        }
+        Command* made = command.get();
+        if (!command) {
+            Diagnostic place{block.Name(), index, type.empty() ? "?" : std::string(type), {}};
+            place.message = type.empty() ? "a command needs a \"type\""
+                                         : fmt::format("unknown command type \"{}\"", type);
+            _report.problems.push_back(std::move(place));
+            command = std::make_unique<UnknownCommand>(std::string(type));
+            command->_info = &UnknownInfo();
+            made = command.get();
+        }
+        command->_block = &block;
+        command->_index = index;
+        command->_itemId = nextItemId++;
+        block._commands.push_back(std::move(command));
+        if (!entry.is_object()) {
+            continue;
+        }
+        FieldReader::Place place{block.Name(), index, type.empty() ? std::string_view("?") : type};
+        std::optional<FieldReader> fields;
+        if (collected) {
+            fields.emplace(entry, members.data(), *collected, _flowchart, _report, place);
+        } else {
+            fields.emplace(entry, _flowchart, _report, place);
+        }
+        FieldReader& reader = *fields;
+        if (reader.Has("itemId")) {
+            made->_itemId = reader.Int("itemId", made->_itemId);
+        }
+        made->Load(reader);
+        if (reader.AnyUnread()) {
+            for (const auto& unread : reader.UnreadFields()) {
+                _report.problems.push_back({block.Name(), index,
+                                            type.empty() ? "?" : std::string(type),
+                                            fmt::format("unknown field \"{}\"", unread)});
+            }
+        }
+    }
+    LinkBlock(block);
 }
 
 std::unique_ptr<Command> ChapterLoader::Create(std::string_view type) {
@@ -412,66 +469,73 @@ void ChapterLoader::LinkConditionals() {
 }
 
 void ChapterLoader::LinkBlock(const Block& block) {
-    // Each open structure: the commands of its branches so far.
-    std::vector<std::vector<int>> open;
+    // The commands of the open structures' branches so far, one structure after another, and
+    // where each structure starts in that list: kept from block to block, so that linking makes
+    // no allocation once the longest block has been seen.
+    std::vector<int>& branches = _openBranches;
+    std::vector<std::size_t>& starts = _openStarts;
+    branches.clear();
+    starts.clear();
     const auto& commands = block._commands;
     auto problem = [&](int index, std::string message) {
         _linkProblems.push_back({block.Name(), index,
                                  commands[static_cast<size_t>(index)]->TypeName(),
                                  std::move(message)});
     };
+    auto conditionalAt = [&](int index) {
+        return dynamic_cast<ConditionalCommand*>(commands[static_cast<size_t>(index)].get());
+    };
     for (int i = 0; i < static_cast<int>(commands.size()); ++i) {
         switch (commands[static_cast<size_t>(i)]->Role()) {
             case ConditionalRole::None:
                 break;
             case ConditionalRole::If:
-                open.push_back({i});
+                starts.push_back(branches.size());
+                branches.push_back(i);
                 break;
             case ConditionalRole::ElseIf:
             case ConditionalRole::Else:
-                if (open.empty()) {
+                if (starts.empty()) {
                     problem(i, "has no If before it");
                 } else {
-                    int last = open.back().back();
+                    int last = branches.back();
                     if (commands[static_cast<size_t>(last)]->Role() == ConditionalRole::Else) {
                         // Never reached: the Else above takes every case left.
                         problem(i, fmt::format("comes after the Else at command {}", last));
                     }
-                    open.back().push_back(i);
+                    branches.push_back(i);
                 }
                 break;
             case ConditionalRole::End: {
-                if (open.empty()) {
+                if (starts.empty()) {
                     problem(i, "has no If before it");
                     break;
                 }
-                auto branches = std::move(open.back());
-                open.pop_back();
+                std::size_t first = starts.back();
+                starts.pop_back();
                 branches.push_back(i);
-                for (size_t k = 0; k + 1 < branches.size(); ++k) {
-                    auto* conditional = dynamic_cast<ConditionalCommand*>(
-                        commands[static_cast<size_t>(branches[k])].get());
-                    if (conditional != nullptr) {
+                for (std::size_t k = first; k + 1 < branches.size(); ++k) {
+                    if (auto* conditional = conditionalAt(branches[k])) {
                         conditional->SetBranches(branches[k + 1], i);
                     }
                 }
-                if (auto* end =
-                        dynamic_cast<ConditionalCommand*>(commands[static_cast<size_t>(i)].get())) {
+                if (auto* end = conditionalAt(i)) {
                     end->SetBranches(i + 1, i);
                 }
+                branches.resize(first);
                 break;
             }
         }
     }
-    for (const auto& structure : open) {
-        problem(structure.front(), "is never closed with End");
+    for (std::size_t s = 0; s < starts.size(); ++s) {
+        std::size_t first = starts[s];
+        std::size_t last = s + 1 < starts.size() ? starts[s + 1] : branches.size();
+        problem(branches[first], "is never closed with End");
         // An unclosed If skips to the end of the block when false, so play goes on.
         int endOfBlock = static_cast<int>(commands.size());
-        for (size_t k = 0; k < structure.size(); ++k) {
-            auto* conditional = dynamic_cast<ConditionalCommand*>(
-                commands[static_cast<size_t>(structure[k])].get());
-            if (conditional != nullptr) {
-                conditional->SetBranches(k + 1 < structure.size() ? structure[k + 1] : endOfBlock,
+        for (std::size_t k = first; k < last; ++k) {
+            if (auto* conditional = conditionalAt(branches[k])) {
+                conditional->SetBranches(k + 1 < last ? branches[k + 1] : endOfBlock,
                                          endOfBlock - 1);
             }
         }

@@ -54,18 +54,26 @@ void Command::StopParentBlock() {
 }
 
 RoutineHandle Command::StartRoutine(Routine routine) {
-    std::erase_if(_routines,
-                  [this](RoutineHandle h) { return !GetFlowchart().IsRoutineRunning(h); });
+    if (_routines) {
+        std::erase_if(*_routines,
+                      [this](RoutineHandle h) { return !GetFlowchart().IsRoutineRunning(h); });
+    }
     RoutineHandle handle = GetFlowchart().StartRoutine(std::move(routine));
     if (handle && GetFlowchart().IsRoutineRunning(handle)) {
-        _routines.push_back(handle);
+        if (!_routines) {
+            _routines = std::make_unique<std::vector<RoutineHandle>>();
+        }
+        _routines->push_back(handle);
     }
     return handle;
 }
 
 void Command::StopRoutines() {
-    auto routines = std::move(_routines);
-    _routines.clear();
+    if (!_routines) {
+        return;
+    }
+    auto routines = std::move(*_routines);
+    _routines->clear();
     for (auto handle : routines) {
         GetFlowchart().StopRoutine(handle);
     }

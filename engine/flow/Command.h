@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -90,8 +91,10 @@ private:
     Block* _block = nullptr;
     int _index = 0;
     int _itemId = 0;
+    // Made by the first routine: few commands run any, and a chapter holds thousands of commands.
+    std::unique_ptr<std::vector<RoutineHandle>> _routines;
+    // Last, so that a derived command's first member can take the padding after it.
     bool _executing = false;
-    std::vector<RoutineHandle> _routines;
 };
 
 }  // namespace engine::flow

@@ -49,6 +49,10 @@ std::uint64_t FieldReader::BitOf(std::uint64_t head, std::size_t size) {
     return std::uint64_t{1} << (((head * 0x9E3779B97F4A7C15ULL) >> 58 ^ size) & 63U);
 }
 
+std::uint64_t FieldReader::SizeBitOf(std::size_t size) {
+    return std::uint64_t{1} << (size & 63U);
+}
+
 void FieldReader::Collect(const json::Member* members, std::size_t count) {
     _members = members;
     _count = count;
@@ -59,6 +63,7 @@ void FieldReader::Collect(const json::Member* members, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
         _heads[i] = HeadOf(members[i].key);
         _keyBits |= BitOf(_heads[i], members[i].key.size());
+        _sizeBits |= SizeBitOf(members[i].key.size());
     }
 }
 
@@ -86,26 +91,32 @@ void FieldReader::SetRead(std::size_t index) {
     _readPast64[index - 64] = true;
 }
 
-std::optional<Json> FieldReader::Find(std::string_view name) {
+const Json* FieldReader::Find(std::string_view name) {
+    if ((_sizeBits & SizeBitOf(name.size())) == 0) {
+        return nullptr;
+    }
     const std::uint64_t head = HeadOf(name);
     if ((_keyBits & BitOf(head, name.size())) == 0) {
-        return std::nullopt;
+        return nullptr;
     }
-    std::optional<Json> found;
+    const Json* found = nullptr;
     for (std::size_t i = 0; i < _count; ++i) {
         if (KeyMatches(i, head, name)) {
             SetRead(i);
-            found = _members[i].value;
+            found = &_members[i].value;
         }
     }
     // A null field reads as absent.
-    if (found && found->is_null()) {
-        return std::nullopt;
+    if (found != nullptr && found->is_null()) {
+        return nullptr;
     }
     return found;
 }
 
 void FieldReader::MarkRead(std::string_view name) {
+    if ((_sizeBits & SizeBitOf(name.size())) == 0) {
+        return;
+    }
     const std::uint64_t head = HeadOf(name);
     for (std::size_t i = 0; i < _count; ++i) {
         if (KeyMatches(i, head, name)) {
@@ -130,6 +141,9 @@ void FieldReader::WrongItem(std::string_view field, std::size_t /*index*/,
 }
 
 bool FieldReader::Has(std::string_view name) const {
+    if ((_sizeBits & SizeBitOf(name.size())) == 0) {
+        return false;
+    }
     const std::uint64_t head = HeadOf(name);
     if ((_keyBits & BitOf(head, name.size())) == 0) {
         return false;

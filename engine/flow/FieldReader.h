@@ -84,13 +84,17 @@ public:
 private:
     // Each key's first eight bytes as a number, so that a key is told apart by one comparison,
     // and one bit per key (of 64) so that most reads of an absent field look at no key at all.
+    // Before either, one bit per length of key: most fields a command reads are absent, and most
+    // of those have a length no key of the object has, which is told without reading the name.
     static std::uint64_t HeadOf(std::string_view key);
     static std::uint64_t BitOf(std::uint64_t head, std::size_t size);
+    static std::uint64_t SizeBitOf(std::size_t size);
     void Collect(const json::Member* members, std::size_t count);
     bool KeyMatches(std::size_t index, std::uint64_t head, std::string_view name) const;
     // The last member of that name (an object may repeat a key), every one of that name marked
-    // read; empty when absent or null.
-    std::optional<simdjson::dom::element> Find(std::string_view name);
+    // read; null when absent or null. A pointer into the collected members rather than an
+    // optional copy, which the compiler passes back through memory.
+    const simdjson::dom::element* Find(std::string_view name);
     void MarkRead(std::string_view name);
     bool IsRead(std::size_t index) const;
     void SetRead(std::size_t index);
@@ -111,6 +115,7 @@ private:
     std::uint64_t _localHeads[LocalFields];  // NOLINT: filled up to _count only
     std::uint64_t* _heads = _localHeads;
     std::uint64_t _keyBits = 0;
+    std::uint64_t _sizeBits = 0;
     // For objects the caller did not collect, or with more members than fit above.
     std::vector<json::Member> _ownMembers;
     std::vector<std::uint64_t> _ownHeads;

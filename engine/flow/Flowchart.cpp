@@ -15,6 +15,7 @@
 #include "engine/flow/Stage.h"
 #include "engine/flow/TextTags.h"
 #include "engine/json/SimdJson.h"
+#include "engine/json/SplitObject.h"
 
 namespace engine::flow {
 Flowchart::Flowchart() = default;
@@ -55,7 +56,7 @@ void Flowchart::Clear() {
     _touched.clear();
     _executingBlocks.clear();
     _blocks.clear();
-    _blockIndex.clear();
+    _blockIndex.Clear();
     _startBlock = nullptr;
     _variables.clear();
     _variableIndex.clear();
@@ -85,12 +86,21 @@ LoadReport Flowchart::LoadText(std::string_view text, std::string_view sourceNam
     if (_pumping) {
         return RefusedWhileRunning(sourceName);
     }
+    if (auto report = LoadSplit(text, sourceName)) {
+        return std::move(*report);
+    }
     return LoadDocument(json::Document::Parse(text, ChapterLoader::MaxNesting), sourceName);
 }
 
 LoadReport Flowchart::LoadFile(const std::filesystem::path& path) {
     if (_pumping) {
         return RefusedWhileRunning(path.string());
+    }
+    simdjson::padded_string text;
+    if (simdjson::padded_string::load(path.string()).get(text) == simdjson::SUCCESS) {
+        if (auto report = LoadSplit(std::string_view(text.data(), text.size()), path.string())) {
+            return std::move(*report);
+        }
     }
     return LoadDocument(json::Document::ParseFile(path.string(), ChapterLoader::MaxNesting),
                         path.string());
@@ -104,16 +114,41 @@ LoadReport Flowchart::LoadParsed(const Expected<json::Document, json::ParseFailu
     return LoadDocument(document, sourceName);
 }
 
+const CommandRegistry& Flowchart::Registry() {
+    // A flowchart outside any engine (a tool reading a chapter) knows the runtime's commands.
+    Engine* engine = NodePtr() != nullptr ? GetNode().GetEngine() : nullptr;
+    return engine != nullptr ? CommandRegistry::For(*engine) : CommandRegistry::Builtins();
+}
+
+std::optional<LoadReport> Flowchart::LoadSplit(std::string_view text, std::string_view sourceName) {
+    auto chapter = json::SplitObject::Split(text, "blocks", {"name", "description"},
+                                            ChapterLoader::MaxNesting);
+    if (!chapter) {
+        return std::nullopt;
+    }
+    // What a load that fails keeps of the chapter before, as the whole parse's failure would.
+    std::string name = _name;
+    std::string localizationId = _localizationId;
+    Clear();
+    LoadReport report;
+    if (!ChapterLoader(*this, Registry(), report).LoadSplit(*chapter, sourceName)) {
+        Clear();
+        _name = std::move(name);
+        _localizationId = std::move(localizationId);
+        return std::nullopt;
+    }
+    for (const auto& line : report.Lines(std::string(sourceName))) {
+        Log::Warning(line);
+    }
+    return report;
+}
+
 LoadReport Flowchart::LoadDocument(const Expected<json::Document, json::ParseFailure>& document,
                                    std::string_view sourceName) {
     Clear();
     LoadReport report;
     if (document.Ok()) {
-        // A flowchart outside any engine (a tool reading a chapter) knows the runtime's commands.
-        Engine* engine = NodePtr() != nullptr ? GetNode().GetEngine() : nullptr;
-        const CommandRegistry& registry =
-            engine != nullptr ? CommandRegistry::For(*engine) : CommandRegistry::Builtins();
-        ChapterLoader(*this, registry, report).Load(document->Root(), sourceName);
+        ChapterLoader(*this, Registry(), report).Load(document->Root(), sourceName);
     } else if (document.GetError().kind == json::ParseFailure::Kind::Unreadable) {
         report.fatal = "cannot be read";
     } else if (document.GetError().kind == json::ParseFailure::Kind::TooDeep) {
@@ -230,8 +265,7 @@ std::string Flowchart::SubstituteVariables(std::string_view text) const {
 }
 
 Block* Flowchart::FindBlock(std::string_view name) const {
-    auto it = _blockIndex.find(name);
-    return it == _blockIndex.end() ? nullptr : it->second;
+    return _blockIndex.Find(name);
 }
 
 bool Flowchart::ExecuteBlock(std::string_view name) {

@@ -13,6 +13,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Result.h"
 #include "engine/flow/Block.h"
+#include "engine/flow/BlockIndex.h"
 #include "engine/flow/Character.h"
 #include "engine/flow/LoadReport.h"
 #include "engine/flow/TextTags.h"
@@ -25,6 +26,7 @@ struct ParseFailure;
 
 namespace engine::flow {
 
+class CommandRegistry;
 class FlowInstances;
 
 // A chapter's flowchart: its typed variables, its blocks of commands, its characters and its
@@ -138,6 +140,10 @@ private:
     friend class Block;
 
     void Clear();
+    const CommandRegistry& Registry();
+    // Loads the chapter a block at a time (json::SplitObject); nothing when it must be parsed
+    // whole instead, which is then left to do (the flowchart is as before the call).
+    std::optional<LoadReport> LoadSplit(std::string_view text, std::string_view sourceName);
     LoadReport LoadDocument(const Expected<json::Document, json::ParseFailure>& document,
                             std::string_view sourceName);
     // Runs ready blocks until each waits on a command or ends. Re-entrant calls only queue.
@@ -165,7 +171,7 @@ private:
     std::string _name;
     std::string _localizationId;
     NameMap<Variable> _variableIndex;
-    NameMap<Block> _blockIndex;
+    BlockIndex _blockIndex;
     std::vector<std::unique_ptr<Variable>> _variables;
     std::vector<VariableValue> _declaredValues;
     std::vector<std::unique_ptr<Block>> _blocks;

@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/json/SimdJson.h"
+#include "engine/json/SplitObject.h"
+
+namespace {
+
+using engine::json::SplitObject;
+
+std::unique_ptr<SplitObject> SplitBlocks(const std::string& text, std::size_t maxDepth = 64) {
+    return SplitObject::Split(text, "blocks", {"name", "description"}, maxDepth);
+}
+
+TEST(SplitObject, ItemsKeepTheirTextsAndNamedMembersAndTheHeadTheRest) {
+    // The text is cut right after the list, so that no item has room after it for the parser to
+    // read past its end: the copy into the parser's buffer is taken, beside the parse in place.
+    const std::string text =
+        R"({"a": 1, "blocks": [ {"name": "One", "x": [1, {"y": "}]"}]},)"
+        R"( {"text": "d\u00e9", "description": "dd", "name": "Two"}, {} ], "z": {"k": "[{"}})";
+    auto split = SplitBlocks(text);
+    ASSERT_NE(split, nullptr);
+    EXPECT_EQ(simdjson::minify(split->Head().Root()), R"({"a":1,"blocks":[],"z":{"k":"[{"}})");
+    const auto& items = split->Items();
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0].text, R"({"name": "One", "x": [1, {"y": "}]"}]})");
+    EXPECT_EQ(items[0].named[0], "One");
+    EXPECT_FALSE(items[0].named[1]);
+    // A named member is found wherever it stands; escapes elsewhere in the item do not matter.
+    EXPECT_EQ(items[1].named[0], "Two");
+    EXPECT_EQ(items[1].named[1], "dd");
+    EXPECT_EQ(items[2].text, "{}");
+    EXPECT_FALSE(items[2].named[0]);
+    // Parsed out of order, each as the whole parse has it.
+    for (std::size_t i : {2u, 0u, 1u}) {
+        auto item = split->ParseItem(i);
+        ASSERT_TRUE(item);
+        auto whole = engine::json::Document::Parse(std::string(items[i].text), 62);
+        ASSERT_TRUE(whole.Ok());
+        EXPECT_EQ(simdjson::minify(*item), simdjson::minify(whole->Root()));
+    }
+}
+
+TEST(SplitObject, TextsNotPlainlyShapedAreLeftToTheWholeParse) {
+    const std::vector<std::string> texts = {
+        "",
+        "[]",
+        R"("blocks")",
+        R"({"name": "x"})",
+        R"({"blocks": {}})",
+        R"({"blocks": [], "blocks": []})",
+        R"({"blocks": [1]})",
+        R"({"blocks": [{"name": "a"}, []]})",
+        R"({"bl\u006fcks": []})",
+        R"({"blocks": [{"na\u006de": "a"}]})",
+        R"({"blocks": [{"name": "a\"b"}]})",
+        R"({"blocks": [{"name": "a", "name": "b"}]})",
+        R"({"blocks": [{"name": 3}]})",
+        R"({"blocks": [{"description": null}]})",
+        R"({"blocks": [{"name": "a"} {"name": "b"}]})",
+        R"({"blocks": [{"name": "a"},]})",
+        R"({"blocks": []} {})",
+        R"({"blocks": [{"name": "a"}]} x)",
+        R"({"blocks": [{"name": "a)",
+        R"({"blocks": [{"name": "a"}], "x": [1, 2})",
+        R"({"blocks": [{"name": "a"}], "x": tru})",
+        "{\"blocks\": [{\"name\": \"\xff\"}]}",
+    };
+    for (const auto& text : texts) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(SplitBlocks(text), nullptr);
+    }
+}
+
+// What holds the items together is checked by the split, what is inside an item only by its
+// parse: an item that is not JSON, or nests deeper than the whole text may, does not parse,
+// exactly where the whole parse fails.
+TEST(SplitObject, AnItemParsesExactlyWhenTheWholeTextWould) {
+    const std::size_t maxDepth = 8;
+    auto nested = [](std::size_t depth) {
+        return std::string(depth, '[') + std::string(depth, ']');
+    };
+    const std::vector<std::string> items = {
+        R"({"name": "a", "x": )" + nested(5) + "}",
+        R"({"name": "a", "x": )" + nested(6) + "}",
+        R"({"name": "a", "x": nul})",
+        R"({"name": "a", "x": [1 2]})",
+        R"({"name": "a", "x": 1e999})",
+        R"({"name": "a", "x": {"k"}})",
+    };
+    for (const auto& item : items) {
+        SCOPED_TRACE(item);
+        std::string text = R"({"blocks": [)" + item + "]}";
+        bool whole = engine::json::Document::Parse(text, maxDepth).Ok();
+        auto split = SplitBlocks(text, maxDepth);
+        ASSERT_NE(split, nullptr);
+        ASSERT_EQ(split->Items().size(), 1u);
+        EXPECT_EQ(split->ParseItem(0).has_value(), whole);
+    }
+    // The first two tell the limit apart.
+    EXPECT_TRUE(engine::json::Document::Parse(R"({"blocks": [)" + items[0] + "]}", maxDepth).Ok());
+    EXPECT_FALSE(engine::json::Document::Parse(R"({"blocks": [)" + items[1] + "]}", maxDepth).Ok());
+}
+
+}  // namespace
