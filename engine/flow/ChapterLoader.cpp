@@ -129,6 +129,8 @@ bool ChapterLoader::LoadSplit(json::SplitObject& chapter, std::string_view sourc
             bodies.push_back(i);
         }
     }
+    // The blocks have their names: what the items point into may go.
+    chapter.ReleaseText();
     int nextItemId = 1;
     for (size_t b = 0; b < bodies.size(); ++b) {
         auto body = chapter.ParseItem(bodies[b]);

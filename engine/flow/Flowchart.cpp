@@ -15,6 +15,7 @@
 #include "engine/flow/Stage.h"
 #include "engine/flow/TextTags.h"
 #include "engine/json/SimdJson.h"
+#include "engine/json/SourceFile.h"
 #include "engine/json/SplitObject.h"
 
 namespace engine::flow {
@@ -82,12 +83,21 @@ LoadReport RefusedWhileRunning(std::string_view sourceName) {
 }
 }  // namespace
 
+namespace {
+std::unique_ptr<json::SplitObject> SplitChapter(std::string_view text) {
+    return json::SplitObject::Split(text, "blocks", {"name", "description"},
+                                    ChapterLoader::MaxNesting);
+}
+}  // namespace
+
 LoadReport Flowchart::LoadText(std::string_view text, std::string_view sourceName) {
     if (_pumping) {
         return RefusedWhileRunning(sourceName);
     }
-    if (auto report = LoadSplit(text, sourceName)) {
-        return std::move(*report);
+    if (auto chapter = SplitChapter(text)) {
+        if (auto report = LoadSplit(*chapter, sourceName)) {
+            return std::move(*report);
+        }
     }
     return LoadDocument(json::Document::Parse(text, ChapterLoader::MaxNesting), sourceName);
 }
@@ -96,12 +106,19 @@ LoadReport Flowchart::LoadFile(const std::filesystem::path& path) {
     if (_pumping) {
         return RefusedWhileRunning(path.string());
     }
-    simdjson::padded_string text;
-    if (simdjson::padded_string::load(path.string()).get(text) == simdjson::SUCCESS) {
-        if (auto report = LoadSplit(std::string_view(text.data(), text.size()), path.string())) {
-            return std::move(*report);
+    if (auto file = json::SourceFile::Read(path.string())) {
+        if (auto chapter = SplitChapter(file->Text())) {
+            // Once the blocks are named, their texts are read again from the file as they are
+            // parsed, and the file's text is not held beside the commands made of it.
+            chapter->ReadItemsFrom([&file](std::size_t offset, std::size_t size,
+                                           char* into) { return file->ReadAt(offset, size, into); },
+                                   [&file] { file->ReleaseText(); });
+            if (auto report = LoadSplit(*chapter, path.string())) {
+                return std::move(*report);
+            }
         }
     }
+    // Read again: a file that changed while it was read is taken as it is now.
     return LoadDocument(json::Document::ParseFile(path.string(), ChapterLoader::MaxNesting),
                         path.string());
 }
@@ -120,18 +137,14 @@ const CommandRegistry& Flowchart::Registry() {
     return engine != nullptr ? CommandRegistry::For(*engine) : CommandRegistry::Builtins();
 }
 
-std::optional<LoadReport> Flowchart::LoadSplit(std::string_view text, std::string_view sourceName) {
-    auto chapter = json::SplitObject::Split(text, "blocks", {"name", "description"},
-                                            ChapterLoader::MaxNesting);
-    if (!chapter) {
-        return std::nullopt;
-    }
+std::optional<LoadReport> Flowchart::LoadSplit(json::SplitObject& chapter,
+                                               std::string_view sourceName) {
     // What a load that fails keeps of the chapter before, as the whole parse's failure would.
     std::string name = _name;
     std::string localizationId = _localizationId;
     Clear();
     LoadReport report;
-    if (!ChapterLoader(*this, Registry(), report).LoadSplit(*chapter, sourceName)) {
+    if (!ChapterLoader(*this, Registry(), report).LoadSplit(chapter, sourceName)) {
         Clear();
         _name = std::move(name);
         _localizationId = std::move(localizationId);

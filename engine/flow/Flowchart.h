@@ -22,6 +22,7 @@
 namespace engine::json {
 class Document;
 struct ParseFailure;
+class SplitObject;
 }  // namespace engine::json
 
 namespace engine::flow {
@@ -141,9 +142,9 @@ private:
 
     void Clear();
     const CommandRegistry& Registry();
-    // Loads the chapter a block at a time (json::SplitObject); nothing when it must be parsed
-    // whole instead, which is then left to do (the flowchart is as before the call).
-    std::optional<LoadReport> LoadSplit(std::string_view text, std::string_view sourceName);
+    // Loads the chapter a block at a time; nothing when it must be parsed whole instead, which
+    // is then left to do (the flowchart is as before the call).
+    std::optional<LoadReport> LoadSplit(json::SplitObject& chapter, std::string_view sourceName);
     LoadReport LoadDocument(const Expected<json::Document, json::ParseFailure>& document,
                             std::string_view sourceName);
     // Runs ready blocks until each waits on a command or ends. Re-entrant calls only queue.

@@ -121,6 +121,7 @@ bool ReadItem(Walker& walk, std::string_view text,
     if (walk.Peek() != '}') {
         return false;
     }
+    item.offset = begin;
     item.text = text.substr(begin, walk.Offset() + 1 - begin);
     walk.Next();
     return true;
@@ -215,15 +216,59 @@ std::unique_ptr<SplitObject> SplitObject::Split(std::string_view text, std::stri
     return split;
 }
 
+void SplitObject::ReadItemsFrom(ReadAt readAt, std::function<void()> release) {
+    _readAt = std::move(readAt);
+    _release = std::move(release);
+}
+
+void SplitObject::ReleaseText() {
+    if (!_readAt || _released) {
+        return;
+    }
+    _released = true;
+    _release();
+    _text = {};
+}
+
+std::optional<std::string_view> SplitObject::TextOfItem(std::size_t index) {
+    const Item& item = _items[index];
+    if (!_released) {
+        return item.text;
+    }
+    // Batches of a few hundred kilobytes: few reads, and a buffer that stays in the caches.
+    constexpr std::size_t BatchBytes = 256 * 1024;
+    auto offsetOf = [this](std::size_t i) { return _items[i].offset; };
+    if (index < _batchFirst || index >= _batchEnd) {
+        std::size_t start = offsetOf(index);
+        std::size_t end = index + 1;
+        while (end < _items.size() &&
+               offsetOf(end) + _items[end].text.size() - start <= BatchBytes) {
+            ++end;
+        }
+        std::size_t bytes = offsetOf(end - 1) + _items[end - 1].text.size() - start;
+        _batch.resize(bytes + simdjson::SIMDJSON_PADDING);
+        if (!_readAt(start, bytes, _batch.data())) {
+            _batchFirst = _batchEnd = 0;
+            return std::nullopt;
+        }
+        _batchFirst = index;
+        _batchEnd = end;
+        _batchOffset = start;
+    }
+    return std::string_view(_batch.data() + (item.offset - _batchOffset), item.text.size());
+}
+
 std::optional<Element> SplitObject::ParseItem(std::size_t index) {
-    std::string_view text = _items[index].text;
-    // The parser reads a little past the end of what it parses: the text after the item does for
-    // that, and only the last items, too near the end of the text, are copied into the parser's
-    // own padded buffer.
-    bool padded = static_cast<std::size_t>(text.data() - _text.data()) + text.size() +
-                      simdjson::SIMDJSON_PADDING <=
-                  _text.size();
-    auto parsed = _parser.parse_into_document(_itemDocument, text.data(), text.size(), !padded);
+    auto text = TextOfItem(index);
+    if (!text) {
+        return std::nullopt;
+    }
+    // The parser reads a little past the end of what it parses: the text after the item, or the
+    // batch buffer's padding, does for that; only the last items of a text held whole, too near
+    // its end, are copied into the parser's own padded buffer.
+    const char* end = _released ? _batch.data() + _batch.size() : _text.data() + _text.size();
+    bool padded = text->data() + text->size() + simdjson::SIMDJSON_PADDING <= end;
+    auto parsed = _parser.parse_into_document(_itemDocument, text->data(), text->size(), !padded);
     if (parsed.error() != simdjson::SUCCESS) {
         return std::nullopt;
     }

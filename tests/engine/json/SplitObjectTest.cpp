@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "engine/json/SimdJson.h"
 #include "engine/json/SplitObject.h"
@@ -102,6 +105,65 @@ TEST(SplitObject, AnItemParsesExactlyWhenTheWholeTextWould) {
     // The first two tell the limit apart.
     EXPECT_TRUE(engine::json::Document::Parse(R"({"blocks": [)" + items[0] + "]}", maxDepth).Ok());
     EXPECT_FALSE(engine::json::Document::Parse(R"({"blocks": [)" + items[1] + "]}", maxDepth).Ok());
+}
+
+// Once the text is let go, the items are read again through the reader, a batch of them at a
+// time; a read that fails leaves the item unparsed, and the caller to parse the text whole.
+TEST(SplitObject, ItemsReadAgainAfterTheTextGoesParseAsBefore) {
+    // Enough items for several batches of reads, one of them larger than a batch by itself.
+    std::string text = R"({"blocks": [)";
+    for (int i = 0; i < 6000; ++i) {
+        text += fmt::format(R"({{"name": "B{}", "filler": "{}"}},)", i, std::string(i % 90, 'x'));
+    }
+    text += R"({"name": "Big", "filler": ")" + std::string(300 * 1024, 'y') + R"("}]})";
+    auto split = SplitBlocks(text);
+    ASSERT_NE(split, nullptr);
+    const std::size_t count = split->Items().size();
+    ASSERT_EQ(count, 6001u);
+    std::vector<std::string> expected;
+    for (std::size_t i = 0; i < count; ++i) {
+        expected.emplace_back(split->Items()[i].text);
+    }
+
+    // The reader reads a copy; the text itself is blanked once let go.
+    const std::string source = text;
+    std::vector<std::pair<std::size_t, std::size_t>> reads;
+    bool released = false;
+    bool failing = false;
+    split->ReadItemsFrom(
+        [&](std::size_t offset, std::size_t size, char* into) {
+            reads.emplace_back(offset, size);
+            if (failing) {
+                return false;
+            }
+            source.copy(into, size, offset);
+            return true;
+        },
+        [&] { released = true; });
+    EXPECT_TRUE(reads.empty());
+    split->ReleaseText();
+    EXPECT_TRUE(released);
+    std::fill(text.begin(), text.end(), ' ');
+    for (std::size_t i = 0; i < count; ++i) {
+        auto item = split->ParseItem(i);
+        ASSERT_TRUE(item) << i;
+        auto whole = engine::json::Document::Parse(expected[i], 62);
+        ASSERT_EQ(simdjson::minify(*item), simdjson::minify(whole->Root())) << i;
+    }
+    EXPECT_GT(reads.size(), 2u);
+    EXPECT_LT(reads.size(), 10u);
+    // Every byte of the items read once, in order, each read a run of whole items.
+    std::size_t next = split->Items().front().offset;
+    for (const auto& [offset, size] : reads) {
+        EXPECT_GE(offset, next);
+        EXPECT_EQ(source[offset], '{');
+        EXPECT_EQ(source[offset + size - 1], '}');
+        next = offset + size;
+    }
+    EXPECT_EQ(next, source.size() - 2);
+
+    failing = true;
+    EXPECT_FALSE(split->ParseItem(0));
 }
 
 }  // namespace
