@@ -235,8 +235,9 @@ std::optional<std::string_view> SplitObject::TextOfItem(std::size_t index) {
     if (!_released) {
         return item.text;
     }
-    // Batches of a few hundred kilobytes: few reads, and a buffer that stays in the caches.
-    constexpr std::size_t BatchBytes = 256 * 1024;
+    // Batches of some tens of kilobytes: few reads, and a buffer that stays in the caches and
+    // takes little of the memory the text left for the commands.
+    constexpr std::size_t BatchBytes = 64 * 1024;
     auto offsetOf = [this](std::size_t i) { return _items[i].offset; };
     if (index < _batchFirst || index >= _batchEnd) {
         std::size_t start = offsetOf(index);

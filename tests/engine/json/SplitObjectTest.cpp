@@ -115,7 +115,7 @@ TEST(SplitObject, ItemsReadAgainAfterTheTextGoesParseAsBefore) {
     for (int i = 0; i < 6000; ++i) {
         text += fmt::format(R"({{"name": "B{}", "filler": "{}"}},)", i, std::string(i % 90, 'x'));
     }
-    text += R"({"name": "Big", "filler": ")" + std::string(300 * 1024, 'y') + R"("}]})";
+    text += R"({"name": "Big", "filler": ")" + std::string(100 * 1024, 'y') + R"("}]})";
     auto split = SplitBlocks(text);
     ASSERT_NE(split, nullptr);
     const std::size_t count = split->Items().size();
@@ -150,8 +150,8 @@ TEST(SplitObject, ItemsReadAgainAfterTheTextGoesParseAsBefore) {
         auto whole = engine::json::Document::Parse(expected[i], 62);
         ASSERT_EQ(simdjson::minify(*item), simdjson::minify(whole->Root())) << i;
     }
-    EXPECT_GT(reads.size(), 2u);
-    EXPECT_LT(reads.size(), 10u);
+    EXPECT_GT(reads.size(), 4u);
+    EXPECT_LT(reads.size(), 40u);
     // Every byte of the items read once, in order, each read a run of whole items.
     std::size_t next = split->Items().front().offset;
     for (const auto& [offset, size] : reads) {
