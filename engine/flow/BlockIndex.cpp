@@ -6,23 +6,32 @@
 
 namespace engine::flow {
 
+namespace {
+// Every bit of the result depends on every bit of x (the finaliser of splitmix64): names that
+// differ in one character, as a chapter's "Scene12" and "Scene13" do, land far apart in the table.
+std::uint64_t Mixed(std::uint64_t x) {
+    x ^= x >> 30;
+    x *= 0xBF58476D1CE4E5B9ULL;
+    x ^= x >> 27;
+    x *= 0x94D049BB133111EBULL;
+    return x ^ (x >> 31);
+}
+}  // namespace
+
 std::uint64_t BlockIndex::HashOf(std::string_view name) {
-    // Eight bytes at a time, each word mixed in by a multiply; names are short.
-    constexpr std::uint64_t Mix = 0x9E3779B97F4A7C15ULL;
-    std::uint64_t hash = name.size() * Mix;
+    // Eight bytes at a time; names are short.
+    std::uint64_t hash = name.size();
     std::size_t at = 0;
     for (; at + 8 <= name.size(); at += 8) {
         std::uint64_t word = 0;
         std::memcpy(&word, name.data() + at, sizeof word);
-        hash = (hash ^ word) * Mix;
-        hash ^= hash >> 29;
+        hash = Mixed(hash ^ word);
     }
     std::uint64_t tail = 0;
     for (std::size_t i = at; i < name.size(); ++i) {
         tail |= std::uint64_t{static_cast<unsigned char>(name[i])} << (8 * (i - at));
     }
-    hash = (hash ^ tail) * Mix;
-    return hash ^ (hash >> 32);
+    return Mixed(hash ^ tail);
 }
 
 void BlockIndex::Reserve(std::size_t count) {
