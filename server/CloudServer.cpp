@@ -46,12 +46,14 @@ struct CloudServer::Impl : RequestRunner {
           contexts(MakeContexts(std::max(1, o.ioThreads))),
           io(*contexts.front()),
           requestThreads(static_cast<std::size_t>(std::max(1, o.threads))) {
+        keepRunning.reserve(contexts.size());
         for (auto& context : contexts)
             keepRunning.push_back(asio::make_work_guard(*context));
     }
 
     static std::vector<std::unique_ptr<asio::io_context>> MakeContexts(int count) {
         std::vector<std::unique_ptr<asio::io_context>> made;
+        made.reserve(static_cast<std::size_t>(count));
         for (int i = 0; i < count; ++i)
             made.push_back(std::make_unique<asio::io_context>(1));
         return made;
