@@ -9,6 +9,8 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
+# shellcheck source=bench/cloud/bench-helpers.sh
+source "$here/bench-helpers.sh"
 build=${1:-$root/build/release}
 bin=$build/app/talebound-cloud/talebound-cloud
 leaves=${TB_LEAVES:-70000}
@@ -28,20 +30,8 @@ cleanup() {
 trap cleanup EXIT
 
 pg_url=$(taskset -c "$client_cpus" bash "$root/scripts/pg-test-server.sh" start "$work/pg")
-mkdir -p "$work/data"
-taskset -c "$cpus" "$bin" --listen 127.0.0.1:0 --data-dir "$work/data" --threads 160 \
-  --quota-leaves 1000000000 --quota-bytes 1000000000000 --store "$pg_url" \
-  >"$work/out" 2>"$work/err" &
-server_pid=$!
-for _ in $(seq 100); do
-  grep -q "listening on" "$work/out" 2>/dev/null && break
-  sleep 0.1
-done
-port=$(sed -n 's/.*listening on 127.0.0.1:\([0-9]*\) .*/\1/p' "$work/out")
-[ -n "$port" ] || { echo "talebound-cloud did not start:"; cat "$work/err"; exit 1; }
-url=http://127.0.0.1:$port
+launch_server "$work/data" --quota-leaves 1000000000 --quota-bytes 1000000000000 --store "$pg_url"
 
-json_field() { python3 -c "import json,sys; print(json.load(sys.stdin)['$1'])"; }
 sign_up() {  # $1: address; prints "uid token"
   local session
   session=$(curl -sf -XPOST "$url/v1/accounts/signup" -d "{\"email\":\"$1\",\"password\":\"bench-password\"}")
@@ -59,15 +49,6 @@ for ((start = 0; start < leaves; start += 10000)); do
     -H "Content-Type: application/json" --data-binary "@$work/body.json" >/dev/null
 done
 
-summarise() {
-  awk '
-    /Requests\/sec/ {rps=$2}
-    /^ +50%/ {p50=$2}
-    /^ +99%/ {p99=$2}
-    /Non-2xx/ {non2xx=$NF}
-    /Socket errors/ {gsub(",", ""); sock=$4+$6+$8+$10}
-    END {printf "%10s req/s   p50 %8s   p99 %8s   errors %d\n", rps, p50, p99, non2xx+sock}' "$1"
-}
 put_run() {  # $1: uid, $2: token, $3: path below the user, $4: output
   TB_TOKEN=$2 TB_PATH=/v1/db/users/$1/$3 TB_ACKS=$4.acks \
     timeout $((seconds + 30)) taskset -c "$client_cpus" wrk -t 32 -c 32 -d "${seconds}s" --latency \

@@ -10,6 +10,8 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
+# shellcheck source=bench/cloud/bench-helpers.sh
+source "$here/bench-helpers.sh"
 build=${1:-$root/build/release}
 bin=$build/app/talebound-cloud/talebound-cloud
 seconds=${TB_LOAD_SECONDS:-30}
@@ -30,40 +32,16 @@ trap cleanup EXIT
 
 start_server() {  # $1: name, rest: extra arguments
   local name=$1; shift
-  mkdir -p "$work/$name"
-  # shellcheck disable=SC2086
   # The read-back reads the whole tree the PUT run wrote, which outgrows the default largest
   # answer once the PUTs are fast: the limit is lifted for it.
-  taskset -c "$cpus" "$bin" --listen 127.0.0.1:0 --data-dir "$work/$name" --threads 160 \
-    --max-read 1073741824 ${TB_SERVER_ARGS:-} "$@" \
-    >"$work/$name/out" 2>"$work/$name/err" &
-  server_pid=$!
-  for _ in $(seq 100); do
-    grep -q "listening on" "$work/$name/out" 2>/dev/null && break
-    sleep 0.1
-  done
-  port=$(sed -n 's/.*listening on 127.0.0.1:\([0-9]*\) .*/\1/p' "$work/$name/out")
-  [ -n "$port" ] || { echo "talebound-cloud did not start:"; cat "$work/$name/err"; exit 1; }
-  url=http://127.0.0.1:$port
+  # shellcheck disable=SC2086
+  launch_server "$work/$name" --max-read 1073741824 ${TB_SERVER_ARGS:-} "$@"
 }
 
 stop_server() {
   kill -TERM "$server_pid"
   wait "$server_pid" || true
   server_pid=""
-}
-
-json_field() { python3 -c "import json,sys; print(json.load(sys.stdin)['$1'])"; }
-
-# Prints "requests/s p50 p99 errors" from wrk's --latency output.
-summarise() {
-  awk '
-    /Requests\/sec/ {rps=$2}
-    /^ +50%/ {p50=$2}
-    /^ +99%/ {p99=$2}
-    /Non-2xx/ {non2xx=$NF}
-    /Socket errors/ {gsub(",", ""); sock=$4+$6+$8+$10}
-    END {printf "%10s req/s   p50 %8s   p99 %8s   errors %d\n", rps, p50, p99, non2xx+sock}' "$1"
 }
 
 run_store() {  # $1: label, rest: server arguments
