@@ -4,7 +4,10 @@
 //
 //   peer_flow CHAPTER.json SCENES REPEATS TRANSCRIPT
 //   peer_flow CHAPTER.json SCENES --memory     one load, play, save and restore: peak memory only
+//   peer_flow CHAPTER.json SCENES --once       one load from the file and one play, as a fresh
+//                                              process of storyctl's does them
 //   peer_flow --time COMMAND ARGS...           runs the command, then writes its CPU time
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -157,6 +160,29 @@ int MeasureMemory(const char* path, int scenes) {
     return 0;
 }
 
+// The runtime's loop as `storyctl play` runs: in a fresh process, on a heap set up as storyctl
+// sets its own, one load of the chapter's file and one play, each timed once. A tool's single
+// play runs its code for the first time, which a loop repeated in one process never shows.
+int MeasureOnce(const char* path, int scenes) {
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    RuntimeLoop loop;
+    Times load;
+    bool clean = true;
+    Measure(load, [&] { clean = loop.flowchart->LoadFile(path).Clean(); });
+    if (!clean) {
+        std::cerr << "peer_flow: the chapter does not load cleanly\n";
+        return 1;
+    }
+    Times play;
+    Measure(play, [&] { loop.Play(scenes); });
+    std::cout << fmt::format(
+                     R"({{"runtime":"talebound","scenes":{},"once_load_ms":{},"once_play_ms":{}}})",
+                     scenes, load.wall.front(), play.wall.front())
+              << std::endl;
+    return 0;
+}
+
 std::string ReadFile(const char* path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream buffer;
@@ -199,8 +225,11 @@ int Run(int argc, char** argv) {
     if (argc == 4 && std::string_view(argv[3]) == "--memory") {
         return MeasureMemory(argv[1], std::stoi(argv[2]));
     }
+    if (argc == 4 && std::string_view(argv[3]) == "--once") {
+        return MeasureOnce(argv[1], std::stoi(argv[2]));
+    }
     if (argc != 5) {
-        std::cerr << "usage: peer_flow CHAPTER SCENES (REPEATS TRANSCRIPT | --memory)\n";
+        std::cerr << "usage: peer_flow CHAPTER SCENES (REPEATS TRANSCRIPT | --memory | --once)\n";
         return 2;
     }
     const std::string chapter = ReadFile(argv[1]);

@@ -123,11 +123,15 @@ std::vector<TextSpan> SayDialog::VisibleSpans() const {
 
 std::string SayDialog::VisibleText() const {
     std::string out;
+    AppendVisibleText(out);
+    return out;
+}
+
+void SayDialog::AppendVisibleText(std::string& out) const {
     for (const auto& span : _previous) {
         out += span.text;
     }
     _writer.AppendVisibleText(out);
-    return out;
 }
 
 void SayDialog::Update() {
@@ -143,7 +147,9 @@ void SayDialog::Step(double seconds) {
         }
         _writing = false;
         if (_view != nullptr) {
-            _view->OnTextDone(VisibleText());
+            _doneText.clear();
+            AppendVisibleText(_doneText);
+            _view->OnTextDone(_doneText);
         }
         if (_waitForInputWhenDone) {
             _waitingForInput = true;

@@ -90,11 +90,14 @@ private:
     void SetAlpha(float alpha);
     void Finish();
     void NotifyText();
+    void AppendVisibleText(std::string& out) const;
 
     FlowInstances* _instances = nullptr;
     SayDialogView* _view = nullptr;
     Typewriter _writer;
     std::vector<TextSpan> _previous;  // text kept from earlier says when not cleared
+    // The finished line handed to the view; kept, so that a line costs no allocation of its own.
+    std::string _doneText;
     std::string _name;
     std::function<void()> _onComplete;
     bool _writing = false;

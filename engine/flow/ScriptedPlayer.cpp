@@ -1,5 +1,7 @@
 #include "engine/flow/ScriptedPlayer.h"
 
+#include <charconv>
+
 #include "engine/core/Engine.h"
 #include "engine/core/Node.h"
 #include "engine/flow/FlowInstances.h"
@@ -71,7 +73,8 @@ void ScriptedPlayer::OnTextDone(const std::string& plainText) {
     if (_speaker.empty()) {
         WriteLine(plainText);
     } else {
-        Write(_speaker + ": " + plainText);
+        _line.assign(_speaker).append(": ").append(plainText);
+        WriteLine(_line);
     }
 }
 
@@ -107,13 +110,14 @@ ScriptedPlayer::State ScriptedPlayer::Run(const std::function<void()>& step, int
                 for (const auto& option : _menu->Options()) {
                     if (option.active) {
                         // Put together by hand: a chapter shows thousands of these.
-                        std::string line = "  ";
-                        line.append(std::to_string(number++)).append(". ");
-                        line.append(TagsToPlainText(option.text));
+                        char digits[12];
+                        auto end = std::to_chars(digits, digits + sizeof digits, number++).ptr;
+                        _line.assign("  ").append(digits, end).append(". ");
+                        AppendTagsAsPlainText(_line, option.text);
                         if (!option.interactable) {
-                            line.append(" (locked)");
+                            _line.append(" (locked)");
                         }
-                        Write(std::move(line));
+                        WriteLine(_line);
                     }
                 }
             }
@@ -136,19 +140,32 @@ std::vector<MenuOption> ScriptedPlayer::ShownOptions() const {
     return shown;
 }
 
-bool ScriptedPlayer::Choose(int index) {
-    const MenuOption* chosen = nullptr;
+int ScriptedPlayer::ShownOptionCount() const {
+    int shown = 0;
+    for (const auto& option : _menu->Options()) {
+        shown += option.active ? 1 : 0;
+    }
+    return shown;
+}
+
+const MenuOption* ScriptedPlayer::ShownOption(int index) const {
     int shown = 0;
     for (const auto& option : _menu->Options()) {
         if (option.active && shown++ == index) {
-            chosen = &option;
-            break;
+            return &option;
         }
     }
+    return nullptr;
+}
+
+bool ScriptedPlayer::Choose(int index) {
+    const MenuOption* chosen = ShownOption(index);
     if (chosen == nullptr || !chosen->interactable) {
         return false;
     }
-    Write("> " + TagsToPlainText(chosen->text));
+    _line.assign("> ");
+    AppendTagsAsPlainText(_line, chosen->text);
+    WriteLine(_line);
     return _menu->Choose(index);
 }
 

@@ -47,6 +47,10 @@ public:
     State Run(const std::function<void()>& step, int maxFrames = 100'000);
     // The shown options, and choosing one by its shown index (from 0).
     std::vector<MenuOption> ShownOptions() const;
+    // The same without copies, for a caller that looks at every menu of a long play: how many
+    // are shown, and one by its shown index (valid until the menu changes; null past the end).
+    int ShownOptionCount() const;
+    const MenuOption* ShownOption(int index) const;
     bool Choose(int index);
 
     // The lines written so far, kept while nothing takes them through onLine.
@@ -75,6 +79,8 @@ private:
     Handle<SayDialog> _sayHandle;
     Handle<MenuDialog> _menuHandle;
     std::string _speaker;
+    // The said line being put together; kept, so that a line costs no allocation of its own.
+    std::string _line;
     bool _optionsShown = false;
     std::vector<std::string> _lines;
     Subscription _saved;

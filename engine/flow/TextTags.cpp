@@ -322,11 +322,18 @@ std::string TagsToRichText(std::string_view text) {
 }
 
 std::string TagsToPlainText(std::string_view text) {
+    std::string out;
+    AppendTagsAsPlainText(out, text);
+    return out;
+}
+
+void AppendTagsAsPlainText(std::string& out, std::string_view text) {
     // Option texts and most lines have no tags at all.
     if (text.find('{') == std::string_view::npos) {
-        return std::string(text);
+        out.append(text);
+        return;
     }
-    return ParseText(text).PlainText();
+    out.append(ParseText(text).PlainText());
 }
 
 std::string CustomTags::Apply(std::string_view text) const {

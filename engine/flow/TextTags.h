@@ -70,6 +70,8 @@ std::string SpansToRichText(const std::vector<TextSpan>& spans);
 // A whole tagged text (a menu option's, say) as rich text, and as the plain text a player reads.
 std::string TagsToRichText(std::string_view text);
 std::string TagsToPlainText(std::string_view text);
+// The same added to `out`: a line put together in a kept buffer costs no allocation of its own.
+void AppendTagsAsPlainText(std::string& out, std::string_view text);
 
 // A tag of the author's own: its start symbol (and end symbol) are replaced in said texts,
 // typically by built-in tags. An empty end symbol or end replacement leaves end symbols alone.

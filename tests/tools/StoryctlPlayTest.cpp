@@ -1,3 +1,5 @@
+#include <regex>
+
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
@@ -216,4 +218,60 @@ TEST(StoryctlPlay, RefusesAPaidOptionWhenTheDiamondsAreShort) {
     }
     auto negative = Storyctl("play --diamonds -1 " + Quoted(chapter));
     EXPECT_EQ(negative.exitCode, 64);
+}
+
+// Said lines are kept and written in large pieces; a line longer than any piece keeps its place
+// between the short ones.
+TEST(StoryctlPlay, KeepsTheOrderOfLinesLongerThanItsOutputBuffer) {
+    testing_support::TempDir dir;
+    auto chapter = dir / "long-line.json";
+    std::string longLine(100'000, 'a');
+    WriteFile(chapter,
+              fmt::format(R"({{"name": "long-line", "blocks": [{{"name": "Start", "commands": [
+        {{"type": "Say", "text": "First."}}, {{"type": "Say", "text": "{}"}},
+        {{"type": "Say", "text": "Last."}}]}}]}})",
+                          longLine));
+    auto play = Storyctl("play " + Quoted(chapter));
+    EXPECT_EQ(play.exitCode, 0) << play.errors;
+    EXPECT_EQ(play.output, "First.\n" + longLine + "\nLast.\n[end]\n");
+}
+
+// --timings adds one line on standard error, however the play ends, and changes nothing of what
+// the play says.
+TEST(StoryctlPlay, TimesItsPhasesOnStandardErrorWhenAsked) {
+    testing_support::TempDir dir;
+    auto fair = WriteFair(dir);
+    auto broken = dir / "broken.json";
+    WriteFile(broken, R"({"name": "broken", "blocks": [)");
+    struct Case {
+        std::filesystem::path chapter;
+        std::string input;
+        int exitCode;
+        std::string phases;  // what the timings line names, in order
+    };
+    const Case cases[] = {
+        {fair, "2\n", 0, "setup load play"},
+        {fair, "", 2, "setup load play"},  // the choices ran out
+        {broken, "", 65, "setup load"},    // nothing to play
+    };
+    const std::regex timingsLine(
+        R"(storyctl: timings: setup [0-9]+\.[0-9]{3} ms(, (load|play) [0-9]+\.[0-9]{3} ms)*\n)");
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.chapter.string() + " with input \"" + each.input + "\"");
+        auto plain = Storyctl("play " + Quoted(each.chapter), each.input);
+        auto timed = Storyctl("play --timings " + Quoted(each.chapter), each.input);
+        EXPECT_EQ(timed.exitCode, each.exitCode);
+        EXPECT_EQ(timed.exitCode, plain.exitCode);
+        EXPECT_EQ(timed.output, plain.output);
+        ASSERT_EQ(timed.errors.rfind(plain.errors, 0), 0u) << timed.errors;
+        std::string line = timed.errors.substr(plain.errors.size());
+        EXPECT_TRUE(std::regex_match(line, timingsLine)) << line;
+        std::string named;
+        for (const char* phase : {"setup", "load", "play"}) {
+            if (line.find(std::string(phase) + " ") != std::string::npos) {
+                named += named.empty() ? phase : std::string(" ") + phase;
+            }
+        }
+        EXPECT_EQ(named, each.phases) << line;
+    }
 }

@@ -258,6 +258,14 @@ std::vector<engine::flow::MenuOption> ChapterRun::ShownOptions() const {
     return _player->ShownOptions();
 }
 
+int ChapterRun::ShownOptionCount() const {
+    return _player->ShownOptionCount();
+}
+
+const engine::flow::MenuOption* ChapterRun::ShownOption(int shownIndex) const {
+    return _player->ShownOption(shownIndex);
+}
+
 bool ChapterRun::Choose(int shownIndex) {
     _stoppedCleanly = false;
     try {

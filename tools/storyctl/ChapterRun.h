@@ -101,6 +101,10 @@ public:
     std::string Verdict() const { return _watch.Verdict(); }
 
     std::vector<engine::flow::MenuOption> ShownOptions() const;
+    // Without copies: how many options are shown, and one by its shown index (null past the
+    // end), valid until the next Choose or Advance.
+    int ShownOptionCount() const;
+    const engine::flow::MenuOption* ShownOption(int shownIndex) const;
     bool Choose(int shownIndex);
 
     bool EndScreenShown() const { return _endScreenShown; }

@@ -1,6 +1,8 @@
+#include <chrono>
 #include <memory>
 #include <regex>
 #include <set>
+#include <string_view>
 
 #include <fmt/format.h>
 
@@ -8,6 +10,7 @@
 #include "game/narrative/choices/PaidOption.h"
 #include "tools/storyctl/ChapterRun.h"
 #include "tools/storyctl/ExitCode.h"
+#include "tools/storyctl/PlayOutput.h"
 #include "tools/storyctl/StoryCommands.h"
 
 namespace storyctl {
@@ -95,29 +98,78 @@ private:
     bool _teardown;
 };
 
+// How long the engine took to set up, the chapter to load and the play to run, written when the
+// play ends however it ends. The play's time counts the flush of what it said, not the teardown.
+class PlayTimings {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    PlayTimings(bool enabled, Clock::time_point setupStart, std::ostream& out, std::ostream& err)
+        : _enabled(enabled), _out(out), _err(err), _marks{setupStart, Clock::now()} {}
+    ~PlayTimings() {
+        if (!_enabled) {
+            return;
+        }
+        _out.flush();
+        if (_playing) {
+            _marks.push_back(Clock::now());
+        }
+        static constexpr const char* Phases[] = {"setup", "load", "play"};
+        std::string line = "storyctl: timings:";
+        for (size_t i = 1; i < _marks.size(); ++i) {
+            line += fmt::format(
+                "{} {} {:.3f} ms", i > 1 ? "," : "", Phases[i - 1],
+                std::chrono::duration<double, std::milli>(_marks[i] - _marks[i - 1]).count());
+        }
+        _err << line << '\n';
+    }
+    PlayTimings(const PlayTimings&) = delete;
+    PlayTimings& operator=(const PlayTimings&) = delete;
+
+    // The play's time runs from here when the chapter loaded.
+    void LoadEnded(bool loaded) {
+        _marks.push_back(Clock::now());
+        _playing = loaded;
+    }
+
+private:
+    bool _enabled;
+    std::ostream& _out;
+    std::ostream& _err;
+    std::vector<Clock::time_point> _marks;
+    bool _playing = false;
+};
+
 }  // namespace
 
-int Play(const std::string& path, std::istream& in, std::ostream& out, std::ostream& err,
+int Play(const std::string& path, std::istream& in, std::ostream& terminal, std::ostream& err,
          const PlayOptions& options) {
+    auto setupStart = PlayTimings::Clock::now();
+    PlayOutput said(terminal);
+    std::ostream out(&said);
     DiamondWallet wallet(options.diamonds);
     ChapterRun* shown = nullptr;
     // A paid option's line says its price, as the game's price pill and cover do.
     static const std::regex OptionLine(R"(^  (\d+)\. )");
     // Buffered: what was said goes out before a line of input is waited for (ReadLine).
     auto write = [&](const std::string& line) {
+        // Only an option's line ("  1. ") or a choice's ("> ") can hold a price.
+        bool optionOrChoice = line.rfind("  ", 0) == 0 || line.rfind("> ", 0) == 0;
+        if (!optionOrChoice || line.find(talebound::PaidOptionMarker) == std::string::npos) {
+            said.Line(line);
+            return;
+        }
         std::smatch number;
-        if (shown != nullptr && line.find(talebound::PaidOptionMarker) != std::string::npos &&
-            std::regex_search(line, number, OptionLine)) {
-            auto options = shown->ShownOptions();
-            size_t index = std::stoul(number[1].str()) - 1;
-            if (index < options.size()) {
-                if (auto paid = PaidChoiceOf(options[index])) {
+        if (shown != nullptr && std::regex_search(line, number, OptionLine)) {
+            int index = std::stoi(number[1].str()) - 1;
+            if (const auto* option = shown->ShownOption(index)) {
+                if (auto paid = PaidChoiceOf(*option)) {
                     std::string badge = wallet.Bought(paid->identifier) ? "bought"
                                         : paid->price > wallet.Balance()
                                             ? fmt::format("{} diamonds, not enough", paid->price)
                                             : fmt::format("{} diamonds", paid->price);
                     out << fmt::format("  {}. {} [{}]{}\n", index + 1, paid->text, badge,
-                                       options[index].interactable ? "" : " (locked)");
+                                       option->interactable ? "" : " (locked)");
                     return;
                 }
             }
@@ -128,7 +180,7 @@ int Play(const std::string& path, std::istream& in, std::ostream& out, std::ostr
                 return;
             }
         }
-        out << line << '\n';
+        said.Line(line);
     };
     auto readText = [&in, &out, &write](const std::string& placeholder) {
         write(fmt::format("[type a text; an empty line gives \"{}\"]", placeholder));
@@ -145,7 +197,9 @@ int Play(const std::string& path, std::istream& in, std::ostream& out, std::ostr
     RunHolder holder(std::make_unique<ChapterRun>(limits, write, readText), options.teardown);
     ChapterRun& run = holder.Run();
     shown = &run;
+    PlayTimings timings(options.timings, setupStart, out, err);
     auto report = run.LoadFile(path);
+    timings.LoadEnded(report.Loaded());
     if (!report.Loaded()) {
         ReportError(err, report.FatalLine(path));
         return exit_code::BadInput;
@@ -177,11 +231,10 @@ int Play(const std::string& path, std::istream& in, std::ostream& out, std::ostr
             case ChapterRun::Stop::Choosing:
                 break;
         }
-        auto options = run.ShownOptions();
-        int count = static_cast<int>(options.size());
+        int count = run.ShownOptionCount();
         bool anyChoosable = false;
-        for (const auto& option : options) {
-            anyChoosable = anyChoosable || option.interactable;
+        for (int i = 0; i < count; ++i) {
+            anyChoosable = anyChoosable || run.ShownOption(i)->interactable;
         }
         if (!anyChoosable) {
             out << "[stuck: every option is locked]\n";
@@ -198,7 +251,7 @@ int Play(const std::string& path, std::istream& in, std::ostream& out, std::ostr
                 out << fmt::format("choose a number from 1 to {}\n", count);
                 continue;
             }
-            const auto& option = options[static_cast<size_t>(choice - 1)];
+            const auto& option = *run.ShownOption(choice - 1);
             auto paid = option.interactable ? PaidChoiceOf(option) : std::nullopt;
             if (paid && paid->price > 0 && !wallet.Bought(paid->identifier)) {
                 if (paid->price > wallet.Balance()) {

@@ -4,10 +4,7 @@
 
 namespace storyctl {
 
-bool PlayWatch::NoteCommand(const std::string& block, int index, const std::string& type) {
-    if (++_commandsThisFrame <= _commandsPerFrameLimit) {
-        return true;
-    }
+bool PlayWatch::NoteLoop(const std::string& block, int index, const std::string& type) {
     _looping = true;
     _lastCommand = fmt::format("{}:{} {}", block, index, type);
     return false;

@@ -25,14 +25,19 @@ public:
         ++_silentFrames;
         _commandsThisFrame = 0;
     }
-    // False once the frame has started too many commands; the last one is remembered.
-    bool NoteCommand(const std::string& block, int index, const std::string& type);
+    // False once the frame has started too many commands; the last one is remembered. Called for
+    // every command a play starts: the count is all it does until the limit.
+    bool NoteCommand(const std::string& block, int index, const std::string& type) {
+        return ++_commandsThisFrame <= _commandsPerFrameLimit || NoteLoop(block, index, type);
+    }
 
     bool Stuck() const { return _looping || _silentFrames >= _silentFrameLimit; }
     // Why the chapter is stuck, for the player's last line.
     std::string Verdict() const;
 
 private:
+    bool NoteLoop(const std::string& block, int index, const std::string& type);
+
     int _commandsPerFrameLimit;
     int _silentFrameLimit;
     int _commandsThisFrame = 0;

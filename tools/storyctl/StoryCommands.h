@@ -35,6 +35,9 @@ struct PlayOptions {
     // False: the chapter's run is left in memory for the process's exit to take back, which
     // frees it at once instead of command by command. Only for a process that ends right after.
     bool teardown = true;
+    // Writes how long the load and the play took on `err` when the play ends, to profile a long
+    // chapter.
+    bool timings = false;
 };
 // Plays the chapter, reading each choice as a number on a line of `in` (and text input as a
 // line). A paid option asks before it spends (a "y" line) and is refused when the diamonds are

@@ -89,6 +89,9 @@ int Run(int argc, char** argv) {
     play->add_option("--diamonds", playOptions.diamonds,
                      "Diamonds the player starts with; a paid option asks before it spends them")
         ->check(CLI::NonNegativeNumber);
+    play->add_flag("--timings", playOptions.timings,
+                   "When the play ends, print how long the chapter took to load and to play on "
+                   "standard error");
 
     std::vector<std::string> pathsChapters;
     storyctl::PathsOptions pathsOptions;
