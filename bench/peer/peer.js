@@ -11,7 +11,7 @@ const { execFileSync, spawnSync } = require('child_process');
 
 const here = __dirname;
 const build = path.resolve(process.argv[2] || 'build/release');
-const rounds = Number(process.argv[3] || 3);
+const rounds = Number(process.argv[3] || 5);
 const peerFlow = path.join(build, 'bench/peer/peer_flow');
 const storyctl = path.join(build, 'tools/storyctl/storyctl');
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'tb-peer-'));
@@ -164,16 +164,17 @@ for (const n of sizes) {
 }
 fs.rmSync(work, { recursive: true, force: true });
 
-// storyctl's play is set against the runtime's loop as both run once in a fresh process (storyctl's
-// own timing of its play ÷ peer_flow --once), so that what is compared is what storyctl adds to
-// the loop: the headless player, the game's commands on a terminal, the output. The aim is taken
-// on the fastest run of each: on this machine a fresh process runs, at random, either at full
-// speed or up to twice as slowly throughout (the same binary on the same input, one run after the
-// other: 2.8 or 5.3 ms), so the fastest run is the one that shows the code's own cost; the medians
-// are printed beside it. peer_flow's other figures are medians of repeats inside one process. The whole
-// process less its start-up is shown beside the runtime's load and loop too: that one load runs
-// on memory the process has not touched before, where the runtime's load figure is the median of
-// loads that reuse what the one before freed (peer_flow's first load has little to reuse).
+// storyctl's play is set against the runtime's loop as both run once in a fresh process
+// (storyctl's own timing of its play ÷ peer_flow --once), so that what is compared is what
+// storyctl adds to the loop: the headless player, the game's commands on a terminal, the output.
+// The aim is taken on the fastest run of each: on this machine a fresh process runs, at random,
+// either at full speed or up to twice as slowly throughout (the same binary on the same input,
+// one run after the other: 2.8 or 5.3 ms), so the fastest run is the one that shows the code's
+// own cost; the medians are printed beside it. peer_flow's other figures are medians of repeats
+// inside one process. The whole process less its start-up is shown beside the runtime's load and
+// loop too: that one load runs on memory the process has not touched before, where the runtime's
+// load figure is the median of loads that reuse what the one before freed (peer_flow's first
+// load has little to reuse).
 const storyctlPlayMs = (r) => Math.max(r.storyctlMs - r.startupMs, 0);
 const ownPlayRatio = (r) => r.storyctlOwnPlayMinMs / r.onceLoopMinMs;
 const x = (a, b) => `${(a / b).toFixed(1)}×`;
