@@ -52,14 +52,15 @@ function storyctlPhases(chapter, choices) {
   return { setup: Number(m[1]), load: Number(m[2]), play: Number(m[3]) };
 }
 
-function minimum(values) {
+function fastest(values) {
   return Math.min(...values);
 }
 
-function mediansOf(runs) {
+// Every figure of a list of runs' JSON lines, taken by `stat` (median or fastest).
+function statOf(runs, stat) {
   const keys = Object.keys(runs[0]).filter((k) => typeof runs[0][k] === 'number');
   const out = { ...runs[0] };
-  for (const k of keys) out[k] = median(runs.map((r) => r[k]));
+  for (const k of keys) out[k] = stat(runs.map((r) => r[k]));
   return out;
 }
 
@@ -77,10 +78,7 @@ for (let r = 0; r < Math.max(rounds, 5); ++r) {
   startupMs.push(ms);
   startupCpuMs.push(cpuMs);
 }
-const storyctlStartupMs = median(startupMs);
-const storyctlStartupCpuMs = median(startupCpuMs);
-
-const rows = [];
+const samples = [];
 let transcriptsMatch = true;
 for (const n of sizes) {
   execFileSync('node', [path.join(here, 'generate.js'), String(n), work]);
@@ -142,77 +140,94 @@ for (const n of sizes) {
     .join('\n') + '\n';
   const storyctlSame = storyctlLines === inkText.toString('utf8');
   transcriptsMatch = transcriptsMatch && same && storyctlSame;
-  rows.push({
-    n,
-    ours: { ...mediansOf(ours), peak_rss_mib: median(oursRss) },
-    ink: { ...mediansOf(ink), peak_rss_mib: median(inkRss) },
-    storyctlMs: median(storyctlMs),
-    storyctlCpuMs: median(storyctlCpuMs),
-    startupMs: median(roundStartupMs),
-    startupCpuMs: median(roundStartupCpuMs),
-    storyctlOwnPlayMs: median(storyctlOwnPlayMs),
-    onceLoopMs: median(onceLoopMs),
-    storyctlOwnPlayMinMs: minimum(storyctlOwnPlayMs),
-    onceLoopMinMs: minimum(onceLoopMs),
-    storyctlLoadMs: median(storyctlLoadMs),
-    inkProcessMs: median(inkProcessMs),
-    inkProcessCpuMs: median(inkProcessCpuMs),
-    same,
-    storyctlSame,
-    bytes: oursText.length,
+  samples.push({
+    n, ours, ink, oursRss, inkRss, storyctlMs, storyctlCpuMs, roundStartupMs, roundStartupCpuMs,
+    storyctlOwnPlayMs, onceLoopMs, storyctlLoadMs, inkProcessMs, inkProcessCpuMs,
+    same, storyctlSame, bytes: oursText.length,
   });
 }
 fs.rmSync(work, { recursive: true, force: true });
 
+// Every timed figure is the fastest of the rounds; the medians follow for comparison. On this
+// machine a process's memory runs, at random, at full speed or up to twice as slowly throughout:
+// in one peer_flow process the loop played 1,000 scenes in 2.2 ms while the headless player, on
+// an engine of its own, took 5.3 ms (2.6 ms when both land well); the same storyctl binary on the
+// same input, one run after the other, played in 2.8 or 5.3 ms. A median of five rounds then
+// tells where the memory landed more than what the code costs; the fastest round shows the code's
+// own cost, for both runtimes alike. Within a round, each figure is the median of its repeats.
+//
 // storyctl's play is set against the runtime's loop as both run once in a fresh process
 // (storyctl's own timing of its play ÷ peer_flow --once), so that what is compared is what
 // storyctl adds to the loop: the headless player, the game's commands on a terminal, the output.
-// The aim is taken on the fastest run of each: on this machine a fresh process runs, at random,
-// either at full speed or up to twice as slowly throughout (the same binary on the same input,
-// one run after the other: 2.8 or 5.3 ms), so the fastest run is the one that shows the code's
-// own cost; the medians are printed beside it. peer_flow's other figures are medians of repeats
-// inside one process. The whole process less its start-up is shown beside the runtime's load and
-// loop too: that one load runs on memory the process has not touched before, where the runtime's
-// load figure is the median of loads that reuse what the one before freed (peer_flow's first
-// load has little to reuse).
+// The whole process less its start-up is shown beside the runtime's load and loop too: that one
+// load runs on memory the process has not touched before, where the runtime's load figure is
+// taken on loads that reuse what the one before freed (peer_flow's first load has little to
+// reuse).
+function summarize(sample, stat) {
+  return {
+    n: sample.n,
+    ours: { ...statOf(sample.ours, stat), peak_rss_mib: median(sample.oursRss) },
+    ink: { ...statOf(sample.ink, stat), peak_rss_mib: median(sample.inkRss) },
+    storyctlMs: stat(sample.storyctlMs),
+    storyctlCpuMs: stat(sample.storyctlCpuMs),
+    startupMs: stat(sample.roundStartupMs),
+    startupCpuMs: stat(sample.roundStartupCpuMs),
+    storyctlOwnPlayMs: stat(sample.storyctlOwnPlayMs),
+    onceLoopMs: stat(sample.onceLoopMs),
+    storyctlLoadMs: stat(sample.storyctlLoadMs),
+    inkProcessMs: stat(sample.inkProcessMs),
+    inkProcessCpuMs: stat(sample.inkProcessCpuMs),
+    same: sample.same,
+    storyctlSame: sample.storyctlSame,
+    bytes: sample.bytes,
+  };
+}
+const rows = samples.map((sample) => summarize(sample, fastest));
+const medianRows = samples.map((sample) => summarize(sample, median));
+
 const storyctlPlayMs = (r) => Math.max(r.storyctlMs - r.startupMs, 0);
-const ownPlayRatio = (r) => r.storyctlOwnPlayMinMs / r.onceLoopMinMs;
+const storyctlPlayCpuMs = (r) => Math.max(r.storyctlCpuMs - r.startupCpuMs, 0);
+const ownPlayRatio = (r) => r.storyctlOwnPlayMs / r.onceLoopMs;
 const x = (a, b) => `${(a / b).toFixed(1)}×`;
 const f = (v, d = 2) => v.toFixed(d);
-console.log(`inkjs 2.4 (node ${process.version}) vs our runtime; inkjs ÷ ours, medians of ${rounds} interleaved rounds`);
-console.log('');
-console.log(`storyctl start-up (the whole process on a one-scene chapter): ${storyctlStartupMs.toFixed(1)} ms before the rows; each row takes off the start-up timed in its own rounds (start-up ms)`);
-console.log('');
-console.log('| N | load | restore | play | save | save bytes (ours / inkjs) | peak RSS MiB (ours / inkjs) | headless player ÷ loop | storyctl play ÷ loop, once each: fastest (median) | storyctl process less start-up ÷ (load + loop) | ÷ (first load + loop) | storyctl play vs inkjs process | transcripts |');
-console.log('|---|---|---|---|---|---|---|---|---|---|---|---|---|');
-for (const r of rows) {
-  const o = r.ours;
-  const i = r.ink;
-  console.log(
-    `| ${r.n} | ${x(i.load_ms, o.load_ms)} | ${x(i.restore_ms, o.restore_ms)} | ${x(i.play_ms, o.play_ms)} | ` +
-      `${x(i.save_ms, o.save_ms)} | ${o.save_bytes} / ${i.save_bytes} | ${f(o.peak_rss_mib, 0)} / ${f(i.peak_rss_mib, 0)} | ` +
-      `${f(o.player_ms / o.play_ms, 2)} | ${f(ownPlayRatio(r), 2)} (${f(r.storyctlOwnPlayMs / r.onceLoopMs, 2)}) | ${f(storyctlPlayMs(r) / (o.load_ms + o.play_ms), 2)} | ` +
-      `${f(storyctlPlayMs(r) / (o.first_load_ms + o.play_ms), 2)} | ${x(r.inkProcessMs, r.storyctlMs)} faster | ` +
-      `${r.same && r.storyctlSame ? 'identical' : 'DIFFER'} (${r.bytes} B) |`,
-  );
+
+function printRatios(table) {
+  console.log('| N | load | restore | play | save | save bytes (ours / inkjs) | peak RSS MiB (ours / inkjs) | headless player ÷ loop | storyctl play ÷ loop (once each) | storyctl process less start-up ÷ (load + loop) | ÷ (first load + loop) | storyctl play vs inkjs process | transcripts |');
+  console.log('|---|---|---|---|---|---|---|---|---|---|---|---|---|');
+  for (const r of table) {
+    const o = r.ours;
+    const i = r.ink;
+    console.log(
+      `| ${r.n} | ${x(i.load_ms, o.load_ms)} | ${x(i.restore_ms, o.restore_ms)} | ${x(i.play_ms, o.play_ms)} | ` +
+        `${x(i.save_ms, o.save_ms)} | ${o.save_bytes} / ${i.save_bytes} | ${f(o.peak_rss_mib, 0)} / ${f(i.peak_rss_mib, 0)} | ` +
+        `${f(o.player_ms / o.play_ms, 2)} | ${f(ownPlayRatio(r), 2)} | ${f(storyctlPlayMs(r) / (o.load_ms + o.play_ms), 2)} | ` +
+        `${f(storyctlPlayMs(r) / (o.first_load_ms + o.play_ms), 2)} | ${x(r.inkProcessMs, r.storyctlMs)} faster | ` +
+        `${r.same && r.storyctlSame ? 'identical' : 'DIFFER'} (${r.bytes} B) |`,
+    );
+  }
 }
+
+console.log(`inkjs 2.4 (node ${process.version}) vs our runtime; inkjs ÷ ours, the fastest of ${rounds} interleaved rounds (medians of the rounds further down)`);
 console.log('');
-console.log('| N | ours: load ms | first load ms | restore ms | play ms | save ms | player ms | once: play ms (fastest) | storyctl: load ms | play ms (fastest) | process ms | start-up ms | inkjs: load ms | restore ms | play ms | save ms | process ms |');
+console.log(`storyctl start-up (the whole process on a one-scene chapter): ${fastest(startupMs).toFixed(1)} ms before the rows; each row takes off the start-up timed in its own rounds (start-up ms)`);
+console.log('');
+printRatios(rows);
+console.log('');
+console.log('| N | ours: load ms | first load ms | restore ms | play ms | save ms | player ms | once: play ms | storyctl: load ms | play ms | process ms | start-up ms | inkjs: load ms | restore ms | play ms | save ms | process ms |');
 console.log('|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|');
 for (const r of rows) {
   const o = r.ours;
   const i = r.ink;
   console.log(
     `| ${r.n} | ${f(o.load_ms)} | ${f(o.first_load_ms)} | ${f(o.restore_ms, 3)} | ${f(o.play_ms)} | ${f(o.save_ms, 3)} | ${f(o.player_ms)} | ` +
-      `${f(r.onceLoopMs)} (${f(r.onceLoopMinMs)}) | ${f(r.storyctlLoadMs)} | ${f(r.storyctlOwnPlayMs)} (${f(r.storyctlOwnPlayMinMs)}) | ${f(r.storyctlMs, 1)} | ${f(r.startupMs, 1)} | ` +
+      `${f(r.onceLoopMs)} | ${f(r.storyctlLoadMs)} | ${f(r.storyctlOwnPlayMs)} | ${f(r.storyctlMs, 1)} | ${f(r.startupMs, 1)} | ` +
       `${f(i.load_ms)} | ${f(i.restore_ms, 3)} | ${f(i.play_ms)} | ${f(i.save_ms, 3)} | ${f(r.inkProcessMs, 1)} |`,
   );
 }
 
 // The same on CPU time, which the machine's other work disturbs less.
-const storyctlPlayCpuMs = (r) => Math.max(r.storyctlCpuMs - r.startupCpuMs, 0);
 console.log('');
-console.log(`CPU time (storyctl start-up ${storyctlStartupCpuMs.toFixed(1)} ms before the rows; ${rows.map((r) => `${r.startupCpuMs.toFixed(1)} ms`).join(', ')} in the rounds of each N, taken off its play below)`);
+console.log(`CPU time (storyctl start-up ${fastest(startupCpuMs).toFixed(1)} ms before the rows; ${rows.map((r) => `${r.startupCpuMs.toFixed(1)} ms`).join(', ')} in the rounds of each N, taken off its play below)`);
 console.log('');
 console.log('| N | load | restore | play | save | headless player ÷ loop | storyctl process less start-up ÷ (load + loop) | ÷ (first load + loop) | storyctl play vs inkjs process |');
 console.log('|---|---|---|---|---|---|---|---|---|');
@@ -227,6 +242,11 @@ for (const r of rows) {
       `${x(r.inkProcessCpuMs, r.storyctlCpuMs)} less |`,
   );
 }
+
+console.log('');
+console.log(`Medians of the ${rounds} rounds, for comparison`);
+console.log('');
+printRatios(medianRows);
 
 // The aims, on wall time and on CPU time.
 const at = (n) => rows.find((r) => r.n === n);
