@@ -135,10 +135,19 @@ Transcript PlayHeadless(ScriptedPlayer& player, Engine& engine, int scenes) {
     return out;
 }
 
+// This program's own peak, VmHWM: getrusage's ru_maxrss also counts the image the process had
+// before its exec, so a child of a large process (the node that runs the benchmark) would
+// report the parent's memory as its own.
 double PeakRssMib() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) {
+            return std::stod(line.substr(6)) / 1024.0;  // in kB
+        }
+    }
+    std::cerr << "peer_flow: no VmHWM in /proc/self/status\n";
+    std::exit(1);
 }
 
 // The memory a game needs for the chapter: one load from its file, one play, one save and one

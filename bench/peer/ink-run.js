@@ -64,6 +64,15 @@ function play(story, scenes, write) {
 }
 
 // The memory a game needs for the story: one load, one play, one save and one restore.
+// This process's own peak, VmHWM: resourceUsage().maxRSS also counts the image the process had
+// before its exec, so a child of a large process (the node that runs the benchmark) would report
+// the parent's memory as its own.
+function peakRssMib() {
+  const hwm = /^VmHWM:\s+(\d+) kB$/m.exec(fs.readFileSync('/proc/self/status', 'utf8'));
+  if (!hwm) throw new Error('no VmHWM in /proc/self/status');
+  return Number(hwm[1]) / 1024;
+}
+
 function measureMemory(text, scenes) {
   const story = new Story(text);
   const saved = play(story, scenes, () => {});
@@ -71,7 +80,7 @@ function measureMemory(text, scenes) {
   story.state.LoadJson(saved);
   story.ContinueMaximally();
   console.log(
-    JSON.stringify({ runtime: 'inkjs', scenes, peak_rss_mib: process.resourceUsage().maxRSS / 1024 }),
+    JSON.stringify({ runtime: 'inkjs', scenes, peak_rss_mib: peakRssMib() }),
   );
 }
 

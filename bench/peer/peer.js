@@ -80,71 +80,68 @@ for (let r = 0; r < Math.max(rounds, 5); ++r) {
 }
 const samples = [];
 let transcriptsMatch = true;
+// Each round plays every size, so that the rounds of one size are spread over the whole run: the
+// machine's slow spells last seconds, and rounds of one size taken back to back can all fall into
+// one.
 for (const n of sizes) {
   execFileSync('node', [path.join(here, 'generate.js'), String(n), work]);
-  const chapter = path.join(work, `chapter-${n}.json`);
-  const story = path.join(work, `story-${n}.ink.json`);
-  const choices = path.join(work, `choices-${n}.txt`);
-  fs.writeFileSync(choices, '1\n'.repeat(n - 1));
-  const ours = [];
-  const ink = [];
-  const storyctlMs = [];
-  const storyctlCpuMs = [];
-  const roundStartupMs = [];
-  const roundStartupCpuMs = [];
-  // storyctl's play as it times it, beside the runtime's loop run the same way: one load and one
-  // play in a fresh process (peer_flow --once), the two taken in turns.
-  const storyctlOwnPlayMs = [];
-  const onceLoopMs = [];
-  const storyctlLoadMs = [];
-  const inkProcessMs = [];
-  const inkProcessCpuMs = [];
-  const oursRss = [];
-  const inkRss = [];
-  let storyctlText = '';
-  for (let r = 0; r < rounds; ++r) {
+  fs.writeFileSync(path.join(work, `choices-${n}.txt`), '1\n'.repeat(n - 1));
+  samples.push({
+    n, ours: [], ink: [], oursRss: [], inkRss: [], storyctlMs: [], storyctlCpuMs: [],
+    roundStartupMs: [], roundStartupCpuMs: [],
+    // storyctl's play as it times it, beside the runtime's loop run the same way: one load and
+    // one play in a fresh process (peer_flow --once), the two taken in turns.
+    storyctlOwnPlayMs: [], onceLoopMs: [], storyctlLoadMs: [],
+    inkProcessMs: [], inkProcessCpuMs: [], storyctlText: '',
+  });
+}
+for (let r = 0; r < rounds; ++r) {
+  for (const sample of samples) {
+    const n = sample.n;
+    const chapter = path.join(work, `chapter-${n}.json`);
+    const story = path.join(work, `story-${n}.ink.json`);
+    const choices = path.join(work, `choices-${n}.txt`);
     const repeats = String(repeatsFor[n]);
-    ours.push(runJson(peerFlow, [chapter, String(n), repeats, path.join(work, `ours-${n}.txt`)]));
-    ink.push(
+    sample.ours.push(runJson(peerFlow, [chapter, String(n), repeats, path.join(work, `ours-${n}.txt`)]));
+    sample.ink.push(
       runJson('node', [path.join(here, 'ink-run.js'), story, String(n), repeats,
         path.join(work, `ink-${n}.txt`)]),
     );
     const [upMs, upCpuMs] = processTimes(storyctl, ['play', oneScene]);
-    roundStartupMs.push(upMs);
-    roundStartupCpuMs.push(upCpuMs);
+    sample.roundStartupMs.push(upMs);
+    sample.roundStartupCpuMs.push(upCpuMs);
     const [ctlMs, ctlCpuMs, ctlOut] = processTimes(storyctl, ['play', chapter], choices);
-    storyctlMs.push(ctlMs);
-    storyctlCpuMs.push(ctlCpuMs);
-    storyctlText = ctlOut;
+    sample.storyctlMs.push(ctlMs);
+    sample.storyctlCpuMs.push(ctlCpuMs);
+    sample.storyctlText = ctlOut;
     for (let pair = 0; pair < 3; ++pair) {
-      const once = () => onceLoopMs.push(runJson(peerFlow, [chapter, String(n), '--once']).once_play_ms);
+      const once = () => sample.onceLoopMs.push(runJson(peerFlow, [chapter, String(n), '--once']).once_play_ms);
       if (pair % 2 === 0) once();
       const phases = storyctlPhases(chapter, choices);
-      storyctlOwnPlayMs.push(phases.play);
-      storyctlLoadMs.push(phases.load);
+      sample.storyctlOwnPlayMs.push(phases.play);
+      sample.storyctlLoadMs.push(phases.load);
       if (pair % 2 === 1) once();
     }
     const [inkMs, inkCpuMs] = processTimes('node', [path.join(here, 'ink-play.js'), story, String(n)]);
-    inkProcessMs.push(inkMs);
-    inkProcessCpuMs.push(inkCpuMs);
-    oursRss.push(runJson(peerFlow, [chapter, String(n), '--memory']).peak_rss_mib);
-    inkRss.push(runJson('node', [path.join(here, 'ink-run.js'), story, String(n), '--memory']).peak_rss_mib);
+    sample.inkProcessMs.push(inkMs);
+    sample.inkProcessCpuMs.push(inkCpuMs);
+    sample.oursRss.push(runJson(peerFlow, [chapter, String(n), '--memory']).peak_rss_mib);
+    sample.inkRss.push(runJson('node', [path.join(here, 'ink-run.js'), story, String(n), '--memory']).peak_rss_mib);
   }
+}
+for (const sample of samples) {
+  const n = sample.n;
   const oursText = fs.readFileSync(path.join(work, `ours-${n}.txt`));
   const inkText = fs.readFileSync(path.join(work, `ink-${n}.txt`));
-  const same = Buffer.compare(oursText, inkText) === 0;
+  sample.same = Buffer.compare(oursText, inkText) === 0;
   // storyctl says the same lines; it adds its save points and why it stopped.
-  const storyctlLines = storyctlText
+  const storyctlLines = sample.storyctlText
     .split('\n')
     .filter((l) => l !== '' && !l.startsWith('[saved') && !l.startsWith('[no more choices'))
     .join('\n') + '\n';
-  const storyctlSame = storyctlLines === inkText.toString('utf8');
-  transcriptsMatch = transcriptsMatch && same && storyctlSame;
-  samples.push({
-    n, ours, ink, oursRss, inkRss, storyctlMs, storyctlCpuMs, roundStartupMs, roundStartupCpuMs,
-    storyctlOwnPlayMs, onceLoopMs, storyctlLoadMs, inkProcessMs, inkProcessCpuMs,
-    same, storyctlSame, bytes: oursText.length,
-  });
+  sample.storyctlSame = storyctlLines === inkText.toString('utf8');
+  sample.bytes = oursText.length;
+  transcriptsMatch = transcriptsMatch && sample.same && sample.storyctlSame;
 }
 fs.rmSync(work, { recursive: true, force: true });
 
