@@ -11,7 +11,7 @@ const { execFileSync, spawnSync } = require('child_process');
 
 const here = __dirname;
 const build = path.resolve(process.argv[2] || 'build/release');
-const rounds = Number(process.argv[3] || 5);
+const rounds = Number(process.argv[3] || 9);
 const peerFlow = path.join(build, 'bench/peer/peer_flow');
 const storyctl = path.join(build, 'tools/storyctl/storyctl');
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'tb-peer-'));
@@ -149,7 +149,7 @@ fs.rmSync(work, { recursive: true, force: true });
 // machine a process's memory runs, at random, at full speed or up to twice as slowly throughout:
 // in one peer_flow process the loop played 1,000 scenes in 2.2 ms while the headless player, on
 // an engine of its own, took 5.3 ms (2.6 ms when both land well); the same storyctl binary on the
-// same input, one run after the other, played in 2.8 or 5.3 ms. A median of five rounds then
+// same input, one run after the other, played in 2.8 or 5.3 ms. A median of the rounds then
 // tells where the memory landed more than what the code costs; the fastest round shows the code's
 // own cost, for both runtimes alike. Within a round, each figure is the median of its repeats.
 //
