@@ -182,8 +182,12 @@ function summarize(sample, stat) {
 const rows = samples.map((sample) => summarize(sample, fastest));
 const medianRows = samples.map((sample) => summarize(sample, median));
 
-const storyctlPlayMs = (r) => Math.max(r.storyctlMs - r.startupMs, 0);
-const storyctlPlayCpuMs = (r) => Math.max(r.storyctlCpuMs - r.startupCpuMs, 0);
+// The process less its start-up, or nothing where the process took no longer than the start-up
+// timed in its rounds: a short chapter's play is smaller than the start-up's own spread.
+const storyctlPlayMs = (r) => (r.storyctlMs > r.startupMs ? r.storyctlMs - r.startupMs : null);
+const storyctlPlayCpuMs = (r) =>
+  r.storyctlCpuMs > r.startupCpuMs ? r.storyctlCpuMs - r.startupCpuMs : null;
+const overPlay = (ms, base) => (ms === null ? '—' : (ms / base).toFixed(2));
 const ownPlayRatio = (r) => r.storyctlOwnPlayMs / r.onceLoopMs;
 const x = (a, b) => `${(a / b).toFixed(1)}×`;
 const f = (v, d = 2) => v.toFixed(d);
@@ -197,8 +201,8 @@ function printRatios(table) {
     console.log(
       `| ${r.n} | ${x(i.load_ms, o.load_ms)} | ${x(i.restore_ms, o.restore_ms)} | ${x(i.play_ms, o.play_ms)} | ` +
         `${x(i.save_ms, o.save_ms)} | ${o.save_bytes} / ${i.save_bytes} | ${f(o.peak_rss_mib, 0)} / ${f(i.peak_rss_mib, 0)} | ` +
-        `${f(o.player_ms / o.play_ms, 2)} | ${f(ownPlayRatio(r), 2)} | ${f(storyctlPlayMs(r) / (o.load_ms + o.play_ms), 2)} | ` +
-        `${f(storyctlPlayMs(r) / (o.first_load_ms + o.play_ms), 2)} | ${x(r.inkProcessMs, r.storyctlMs)} faster | ` +
+        `${f(o.player_ms / o.play_ms, 2)} | ${f(ownPlayRatio(r), 2)} | ${overPlay(storyctlPlayMs(r), o.load_ms + o.play_ms)} | ` +
+        `${overPlay(storyctlPlayMs(r), o.first_load_ms + o.play_ms)} | ${x(r.inkProcessMs, r.storyctlMs)} faster | ` +
         `${r.same && r.storyctlSame ? 'identical' : 'DIFFER'} (${r.bytes} B) |`,
     );
   }
@@ -206,7 +210,7 @@ function printRatios(table) {
 
 console.log(`inkjs 2.4 (node ${process.version}) vs our runtime; inkjs ÷ ours, the fastest of ${rounds} interleaved rounds (medians of the rounds further down)`);
 console.log('');
-console.log(`storyctl start-up (the whole process on a one-scene chapter): ${fastest(startupMs).toFixed(1)} ms before the rows; each row takes off the start-up timed in its own rounds (start-up ms)`);
+console.log(`storyctl start-up (the whole process on a one-scene chapter): ${fastest(startupMs).toFixed(1)} ms before the rows; each row takes off the start-up timed in its own rounds (start-up ms), and shows — where the process took no longer than that`);
 console.log('');
 printRatios(rows);
 console.log('');
@@ -234,8 +238,8 @@ for (const r of rows) {
   console.log(
     `| ${r.n} | ${x(i.load_cpu_ms, o.load_cpu_ms)} | ${x(i.restore_cpu_ms, o.restore_cpu_ms)} | ` +
       `${x(i.play_cpu_ms, o.play_cpu_ms)} | ${x(i.save_cpu_ms, o.save_cpu_ms)} | ` +
-      `${f(o.player_cpu_ms / o.play_cpu_ms, 2)} | ${f(storyctlPlayCpuMs(r) / (o.load_cpu_ms + o.play_cpu_ms), 2)} | ` +
-      `${f(storyctlPlayCpuMs(r) / (o.first_load_cpu_ms + o.play_cpu_ms), 2)} | ` +
+      `${f(o.player_cpu_ms / o.play_cpu_ms, 2)} | ${overPlay(storyctlPlayCpuMs(r), o.load_cpu_ms + o.play_cpu_ms)} | ` +
+      `${overPlay(storyctlPlayCpuMs(r), o.first_load_cpu_ms + o.play_cpu_ms)} | ` +
       `${x(r.inkProcessCpuMs, r.storyctlCpuMs)} less |`,
   );
 }
