@@ -93,6 +93,9 @@ struct RuntimeLoop {
         menu = &root.AddChild("menu").AddComponent<MenuDialog>();
         FlowInstances::For(*engine).SetActiveSayDialog(&say);
         FlowInstances::For(*engine).SetActiveMenuDialog(menu);
+        // The save history is made here, as the headless player makes it when it is built, so
+        // that neither play's timing counts making it.
+        (void)SaveManager::For(*engine);
     }
     void Play(int scenes) {
         flowchart->Reset(Flowchart::ResetVariables::ToDeclared);
