@@ -5,8 +5,7 @@
 #   bench/cloud/load-cloud.sh [BUILD_DIR]    (default build/release)
 # TB_LOAD_SECONDS (default 30) sets the length of the GET and PUT runs; TB_SERVER_CPUS (default 0,1)
 # the cores the server may use, TB_CLIENT_CPUS (default the others) those of wrk and PostgreSQL, so
-# that neither takes the server's cores; TB_SERVER_ARGS extra server arguments (the soak lifts the tree quota
-# with them, since the PUT run writes a key per request into one user's tree).
+# that neither takes the server's cores; TB_SERVER_ARGS extra server arguments.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -32,10 +31,12 @@ trap cleanup EXIT
 
 start_server() {  # $1: name, rest: extra arguments
   local name=$1; shift
-  # The read-back reads the whole tree the PUT run wrote, which outgrows the default largest
-  # answer once the PUTs are fast: the limit is lifted for it.
+  # The PUT run writes a key per request into one user's tree, far past the tree quota, and the
+  # read-back reads that whole tree, far past the default largest answer: both are lifted, since
+  # what is measured is the server's speed, not its limits (the abuse tests check those).
   # shellcheck disable=SC2086
-  launch_server "$work/$name" --max-read 1073741824 ${TB_SERVER_ARGS:-} "$@"
+  launch_server "$work/$name" --quota-leaves 1000000000 --quota-bytes 1000000000000 \
+    --max-read 1073741824 ${TB_SERVER_ARGS:-} "$@"
 }
 
 stop_server() {

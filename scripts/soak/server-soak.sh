@@ -120,10 +120,10 @@ pg_restart_under_load() {
 
 say "talebound-cloud soak on $(nproc) cores, server pinned to cores 0,1 ($(date -u +%FT%TZ))"
 say "== load"
-# The PUT runs write a key per request into one user's tree: the tree quota is lifted for them.
+# The PUT runs write a key per request into one user's tree: the tree quota is lifted for them
+# (the load script lifts it for its own runs).
 quota_lifted="--quota-leaves 1000000000 --quota-bytes 1000000000000"
-TB_SERVER_ARGS="$quota_lifted" \
-  TB_LOAD_SECONDS=${TB_LOAD_SECONDS:-30} bash "$root/bench/cloud/load-cloud.sh" "$build" 2>&1 |
+TB_LOAD_SECONDS=${TB_LOAD_SECONDS:-30} bash "$root/bench/cloud/load-cloud.sh" "$build" 2>&1 |
   grep -v '^thread ' | tee -a "$report"
 [ "${PIPESTATUS[0]}" = 0 ] || failed=1
 say "== SIGKILL under load"
