@@ -173,6 +173,7 @@ void RegisterEngineComponents(PrefabLoader& loader) {
         f.Ref("title", c.title);
         f.Ref("body", c.body);
         f.RefList("buttonSlots", c.buttonSlots);
+        f.Float("fitPanelUpTo", c.fitPanelUpTo);
     });
 }
 

@@ -1,5 +1,7 @@
 #include "engine/ui/ModalDialog.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "engine/core/Engine.h"
@@ -11,6 +13,29 @@
 #include "engine/ui/UiSystem.h"
 
 namespace engine::ui {
+
+namespace {
+
+// Sizes the body's parent panel to the body's text, keeping the room the body's offsets leave
+// for the rest of the panel. Only for a body stretched over a panel of a fixed size.
+void FitPanelToBody(Text& body, float maxHeight) {
+    Node& bodyNode = body.GetNode();
+    Node* panel = bodyNode.Parent();
+    const RectTransform& rect = bodyNode.Rect();
+    if (panel == nullptr || rect.anchorMin != Vec2{0, 0} || rect.anchorMax != Vec2{1, 1} ||
+        panel->Rect().anchorMin != panel->Rect().anchorMax) {
+        Log::Error(
+            "[ModalDialog]: fitPanelUpTo needs a body stretched over a panel of a fixed size; "
+            "the panel keeps its size.");
+        return;
+    }
+    RectTransform& panelRect = panel->Rect();
+    float width = panelRect.sizeDelta.x + rect.sizeDelta.x;
+    float around = -rect.sizeDelta.y;
+    panelRect.sizeDelta.y = std::min(maxHeight, around + body.Measure(width).height);
+}
+
+}  // namespace
 
 ModalDialog* ModalDialog::Instance() {
     return LiveInstance<ModalDialog>::In(Engine::CurrentOrNull());
@@ -63,8 +88,11 @@ Handle<Node> ModalDialog::Show(std::string_view templateId, const ModalDialogDat
     }
     if (auto* t = view->title.Get())
         t->SetText(data.title);
-    if (auto* b = view->body.Get())
+    if (auto* b = view->body.Get()) {
         b->SetText(data.body);
+        if (view->fitPanelUpTo > 0)
+            FitPanelToBody(*b, view->fitPanelUpTo);
+    }
 
     size_t slots = view->buttonSlots.size();
     if (data.buttons.size() > slots) {

@@ -34,6 +34,10 @@ public:
     Handle<Text> title;
     Handle<Text> body;
     std::vector<Handle<Button>> buttonSlots;
+    // When above 0, the body's parent panel takes the height its body text needs, up to this
+    // height: a two-line message gets no empty band above its buttons. The body must stretch
+    // over the panel (anchors 0..1), its offsets keeping the room of the title and buttons.
+    float fitPanelUpTo = 0;
 };
 
 // Shows modal dialogs built from templates (prefabs with a ModalDialogView) chosen by

@@ -45,6 +45,44 @@ TEST_F(ModalDialogTest, TheDefaultTemplateShowsTitleBodyAndButtonsInOrder) {
     EXPECT_EQ(harness.LogText().find("[ModalDialog]"), std::string::npos);
 }
 
+// The panel takes the height its message needs: a short one leaves no empty band above the
+// buttons, a long one grows the panel and still fits in it, and the growth stops at the cap.
+TEST_F(ModalDialogTest, ThePanelFitsItsBodyUpToTheTemplatesCap) {
+    auto show = [&](int sentences) {
+        std::string body;
+        for (int i = 0; i < sentences; ++i)
+            body += "Your progress follows your account to every device. ";
+        auto dialog = modal->Show({"Title", body, {{"OK", {}}}});
+        harness.Frames(1);
+        return dialog;
+    };
+    auto height = [](const engine::Handle<Node>& dialog, const char* path) {
+        return dialog->Find(path)->Rect().sizeDelta.y;
+    };
+    auto shortOne = show(1);
+    auto longOne = show(8);
+    auto endless = show(400);
+    float around = height(shortOne, "Panel") - shortOne->Find("Panel/Body")->WorldRect().height;
+    for (const auto* dialog : {&shortOne, &longOne}) {
+        const Node* body = (*dialog)->Find("Panel/Body");
+        float needed = body->GetComponent<Text>()->Measure(body->WorldRect().width).height;
+        EXPECT_FLOAT_EQ(body->WorldRect().height, needed);
+        EXPECT_FLOAT_EQ(height(*dialog, "Panel"), around + needed);
+    }
+    EXPECT_LT(height(shortOne, "Panel"), 720);  // the template's own height
+    EXPECT_GT(height(longOne, "Panel"), 720);
+    EXPECT_FLOAT_EQ(height(endless, "Panel"), 1600);
+    // The title and the buttons keep their places at the panel's edges.
+    for (const auto* dialog : {&shortOne, &longOne, &endless}) {
+        engine::Rect panel = (*dialog)->Find("Panel")->WorldRect();
+        engine::Rect title = (*dialog)->Find("Panel/Title")->WorldRect();
+        engine::Rect buttons = (*dialog)->Find("Panel/Buttons")->WorldRect();
+        EXPECT_FLOAT_EQ(panel.y + panel.height - (title.y + title.height), 40);
+        EXPECT_FLOAT_EQ(buttons.y - panel.y, 50);
+    }
+    EXPECT_EQ(harness.LogText().find("[ModalDialog]"), std::string::npos);
+}
+
 TEST_F(ModalDialogTest, AClickRunsTheCallbackFirstAndThenCloses) {
     int openDuringCallback = -1;
     auto dialog =
