@@ -1,3 +1,6 @@
+#include <limits>
+#include <string>
+
 #include "engine/render/PlatformEvent.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/UiSystem.h"
@@ -146,6 +149,37 @@ TEST_F(MenuDragTest, AnUpwardDragOnAStoryListScrollsThePageAndOpensNothing) {
     EXPECT_LT(Page().VerticalNormalizedPosition(), pageBefore) << "the page scrolled";
     EXPECT_FLOAT_EQ(OngoingList().HorizontalNormalizedPosition(), listBefore);
     EXPECT_FALSE(Menu().storyPreviewPage->IsShown()) << "a drag is not a tap";
+}
+
+// At the end of the page the last row of covers, titles included, sits above the bonus and advert
+// buttons that float over the page's bottom, so that every story can be seen whole.
+TEST_F(MenuDragTest, TheLastRowClearsTheFloatingButtonsAtThePagesEnd) {
+    Page().SetNormalizedPosition({0, 0});
+    Frames(2);
+    ASSERT_FLOAT_EQ(Page().VerticalNormalizedPosition(), 0.0f);
+    float lowest = std::numeric_limits<float>::max();
+    std::string lowestTile;
+    auto* content = Engine().Find("GameManager/UI/Menus/MainMenu/Page/Content");
+    ASSERT_NE(content, nullptr);
+    for (const auto& section : content->Children()) {
+        auto* tiles = section->Find("List/Content");
+        if (!section->ActiveSelf() || tiles == nullptr) {
+            continue;
+        }
+        for (const auto& tile : tiles->Children()) {
+            if (tile->ActiveSelf() && tile->WorldRect().y < lowest) {
+                lowest = tile->WorldRect().y;
+                lowestTile = tile->Name();
+            }
+        }
+    }
+    ASSERT_FALSE(lowestTile.empty()) << "no tile on the page";
+    for (const char* floating : {"BonusButton", "AdButton"}) {
+        auto* button = Engine().Find(std::string("GameManager/UI/Menus/MainMenu/") + floating);
+        ASSERT_NE(button, nullptr) << floating;
+        engine::Rect r = button->WorldRect();
+        EXPECT_GE(lowest, r.y + r.height) << lowestTile << " is under " << floating;
+    }
 }
 
 }  // namespace
