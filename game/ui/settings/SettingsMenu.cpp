@@ -198,6 +198,46 @@ void SettingsMenu::UpdateVisual(bool authMode) {
     if (auto* holder = Holder(deleteAccountButton)) {
         holder->SetActive(authMode);
     }
+    FitAccountRows(authMode);
+}
+
+// Signed out, the account takes one row where a signed-in player has two (sign out, then delete):
+// the rows under the delete row move up by a row's step and the card shortens by as much, so that
+// no empty band is left in the card.
+void SettingsMenu::FitAccountRows(bool deleteShown) {
+    engine::Node* deleteRow = Holder(deleteAccountButton);
+    engine::Node* signOutRow = Holder(signOutButton);
+    if (deleteRow == nullptr || signOutRow == nullptr || deleteRow->Parent() == nullptr ||
+        signOutRow->Parent() != deleteRow->Parent()) {
+        return;
+    }
+    const float deleteTop = deleteRow->Rect().anchoredPosition.y;
+    const float step = signOutRow->Rect().anchoredPosition.y - deleteTop;
+    const float raise = deleteShown ? 0.0f : step;
+    const float by = raise - _accountRowsRaised;
+    if (by == 0) {
+        return;
+    }
+    engine::Node& card = *deleteRow->Parent();
+    if (_accountRowsRaised == 0) {
+        // Still at the prefab's own places: the rows under the delete row are the ones below it.
+        _rowsUnderDelete.clear();
+        for (const auto& child : card.Children()) {
+            const engine::RectTransform& rect = child->Rect();
+            bool hangsFromTheTop = rect.anchorMin.y == 1 && rect.anchorMax.y == 1;
+            if (child.get() != deleteRow && hangsFromTheTop &&
+                rect.anchoredPosition.y < deleteTop) {
+                _rowsUnderDelete.emplace_back(child.get());
+            }
+        }
+    }
+    for (const auto& row : _rowsUnderDelete) {
+        if (auto* node = row.Get()) {
+            node->Rect().anchoredPosition.y += by;
+        }
+    }
+    card.Rect().sizeDelta.y -= by;
+    _accountRowsRaised = raise;
 }
 
 void SettingsMenu::SetSound(bool isOn) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
@@ -82,10 +83,14 @@ protected:
 private:
     engine::Routine ReloadGame();
     void Bind(engine::Handle<engine::ui::Button>& button, std::function<void()> action);
+    void FitAccountRows(bool deleteShown);
 
     FirebaseController* _firebaseController = nullptr;
     WebLinks _links;
     bool _reloading = false;
+    // How far the rows under the account's delete row have moved up while it is hidden.
+    float _accountRowsRaised = 0;
+    std::vector<engine::Handle<engine::Node>> _rowsUnderDelete;
     engine::Subscription _login;
     engine::Subscription _notify;
     engine::Subscription _sound;

@@ -175,6 +175,19 @@ TEST_F(SettingsMenuTest, AccountButtonsFollowTheAccountAndTheirDialogsActOnIt) {
     EXPECT_TRUE(shown("Card/ConnectHolder"));
     EXPECT_FALSE(shown("Card/SignOutHolder"));
     EXPECT_FALSE(shown("Card/DeleteHolder"));
+    // Under the last account row shown, the tools follow at the same gap however many account
+    // rows there are, and the card ends at the same margin under the links: no empty band.
+    auto gapUnder = [&](const char* upper) {
+        engine::Rect above = run->Node(upper).WorldRect();
+        engine::Rect tools = run->Node("Card/Tools").WorldRect();
+        return above.y - (tools.y + tools.height);
+    };
+    auto marginUnderLinks = [&] {
+        return run->Node("Card/Links").WorldRect().y - run->Node("Card").WorldRect().y;
+    };
+    const float signedOutGap = gapUnder("Card/ConnectHolder");
+    const float signedOutMargin = marginUnderLinks();
+    const float signedOutHeight = run->Node("Card").WorldRect().height;
     int signInAsked = 0;
     auto asked = run->menu->OnShowSignIn.Subscribe([&] { ++signInAsked; });
     run->Node("Card/ConnectHolder/Connect").GetComponent<engine::ui::Button>()->Press();
@@ -193,6 +206,9 @@ TEST_F(SettingsMenuTest, AccountButtonsFollowTheAccountAndTheirDialogsActOnIt) {
     EXPECT_FALSE(shown("Card/ConnectHolder")) << "signing in while the screen is open";
     EXPECT_TRUE(shown("Card/SignOutHolder"));
     EXPECT_TRUE(shown("Card/DeleteHolder"));
+    EXPECT_FLOAT_EQ(gapUnder("Card/DeleteHolder"), signedOutGap);
+    EXPECT_FLOAT_EQ(marginUnderLinks(), signedOutMargin);
+    EXPECT_GT(run->Node("Card").WorldRect().height, signedOutHeight);
 
     std::string id = run->Auth().AuthUserData.ID;
     run->menu->informationButton->Press();
@@ -217,6 +233,8 @@ TEST_F(SettingsMenuTest, AccountButtonsFollowTheAccountAndTheirDialogsActOnIt) {
     EXPECT_FALSE(run->Auth().IsLoggin());
     EXPECT_TRUE(shown("Card/ConnectHolder"));
     EXPECT_FALSE(shown("Card/SignOutHolder"));
+    EXPECT_FLOAT_EQ(gapUnder("Card/ConnectHolder"), signedOutGap);
+    EXPECT_FLOAT_EQ(run->Node("Card").WorldRect().height, signedOutHeight);
 
     // Delete: the account is gone afterwards.
     run->SignUp(cloud_test::NewEmail());
