@@ -186,6 +186,19 @@ void BaseChangeItemScreen::Show(const std::vector<ItemInfo>& startItems) {
     }
 }
 
+std::string BaseChangeItemScreen::FacePicture() {
+    const CharacterSkinSetting* skin = CurrentSkin;
+    if (skin == nullptr) {
+        if (MainCharacterController* heroine = StageHeroineOf(GetEngine())) {
+            skin = heroine->Skin();
+        }
+    }
+    bool hideItems = false;
+    bool hideHair = false;
+    return skin != nullptr ? skin->GetSkin(EmotionType::Normal, hideItems, hideHair)
+                           : std::string();
+}
+
 void BaseChangeItemScreen::SetItemInfo(const ISelectableInfo* item) {
     if (item == nullptr) {
         return;

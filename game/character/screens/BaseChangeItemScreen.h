@@ -79,6 +79,8 @@ protected:
     virtual void OnSelectItem(const ISelectableInfo* item) = 0;
     // A card of the strip was tapped: the screen moves to that entry and shows it.
     virtual void OnPickEntry(const ISelectableInfo* entry) = 0;
+    // The face makeup cards show their makeup on: the worn skin's, else the heroine's on stage.
+    std::string FacePicture();
 
     bool _isInited = false;
 

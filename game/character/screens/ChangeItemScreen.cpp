@@ -169,6 +169,7 @@ const ISelectableInfo* ChangeItemScreen::GetNextItem() {
 
 void ChangeItemScreen::ShowCards(const ItemGroup& group) {
     if (auto* strip = cardStrip.Get()) {
+        strip->facePicture = FacePicture();
         strip->Show(group.Items, [](const ISelectableInfo&) { return true; });
     }
 }

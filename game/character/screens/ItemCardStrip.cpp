@@ -23,10 +23,43 @@ std::string CardPictureOf(const ISelectableInfo& entry) {
     return {};
 }
 
-void ItemCard::Set(const ISelectableInfo& entry, bool owned) {
+namespace {
+
+// The part of the heroine's 850×1700 picture a makeup card shows: her face, in the card
+// window's proportions. Every skin and item layer shares that picture's frame.
+constexpr float PictureWidth = 850, PictureHeight = 1700;
+constexpr float FaceLeft = 275, FaceRight = 575, FaceTop = 262, FaceBottom = 547;
+
+// Anchors the whole picture so that only the face shows through the window (y counts up from
+// the window's bottom, as anchors do), or over the whole window.
+void Frame(engine::Node& node, bool onTheFace) {
+    engine::RectTransform& rect = node.Rect();
+    if (onTheFace) {
+        float width = FaceRight - FaceLeft, height = FaceBottom - FaceTop;
+        rect.anchorMin = {-FaceLeft / width, (FaceBottom - PictureHeight) / height};
+        rect.anchorMax = {(PictureWidth - FaceLeft) / width, FaceBottom / height};
+    } else {
+        rect.anchorMin = {0, 0};
+        rect.anchorMax = {1, 1};
+    }
+    rect.SetOffsets({0, 0}, {0, 0});
+}
+
+}  // namespace
+
+void ItemCard::Set(const ISelectableInfo& entry, bool owned, const std::string& facePicture) {
     _entry = &entry;
+    const auto* asItem = dynamic_cast<const ItemInfo*>(&entry);
+    // A makeup is a few strokes on a face: shown whole, at the size of a card, they are dots.
+    bool onTheFace = asItem != nullptr && asItem->Type() == ItemType::Makeup;
     if (auto* image = picture.Get()) {
         image->sprite = CardPictureOf(entry);
+        Frame(image->GetNode(), onTheFace);
+    }
+    if (auto* image = face.Get()) {
+        image->sprite = facePicture;
+        Frame(image->GetNode(), onTheFace);
+        image->GetNode().SetActive(onTheFace && !facePicture.empty());
     }
     if (auto* name = nameText.Get()) {
         name->SetText(entry.GetName());
@@ -73,7 +106,7 @@ void ItemCardStrip::Show(const std::vector<const ISelectableInfo*>& entries,
             return;
         }
         (*made)->SetName("Card_" + entry->GetID());
-        card->Set(*entry, owned && owned(*entry));
+        card->Set(*entry, owned && owned(*entry), facePicture);
         if (auto* button = card->button.Get()) {
             _taps.push_back(button->OnClick.Subscribe([this, entry] { OnPick.Raise(entry); }));
         }

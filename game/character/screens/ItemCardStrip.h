@@ -22,6 +22,7 @@ public:
     engine::Handle<engine::ui::Button> button;
     engine::Handle<engine::ui::Image> frame;
     engine::Handle<engine::ui::Image> picture;
+    engine::Handle<engine::ui::Image> face;  // under a makeup's picture; optional
     engine::Handle<engine::ui::Text> nameText;
     engine::Handle<engine::Node> pricePill;
     engine::Handle<engine::ui::Text> priceText;
@@ -29,7 +30,8 @@ public:
     engine::Color selectedColor{0.545f, 0.361f, 0.965f, 1};
     engine::Color idleColor{0.184f, 0.153f, 0.278f, 1};
 
-    void Set(const ISelectableInfo& entry, bool owned);
+    // `facePicture` is the heroine's face under a makeup's picture (none: the makeup alone).
+    void Set(const ISelectableInfo& entry, bool owned, const std::string& facePicture = {});
     void SetSelected(bool selected);
     const ISelectableInfo* Entry() const { return _entry; }
     bool IsSelected() const { return _selected; }
@@ -45,6 +47,8 @@ class ItemCardStrip : public engine::Component {
 public:
     // Configured.
     std::string cardPrefab;  // a prefab with an ItemCard
+    // The skin picture makeup cards show their makeup on; set by the screen before Show.
+    std::string facePicture;
     engine::Handle<engine::Node> content;
 
     // A card was tapped: the screen shows its entry.

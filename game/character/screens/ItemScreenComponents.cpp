@@ -70,6 +70,7 @@ void RegisterItemScreenComponents(engine::ui::PrefabLoader& loader) {
         f.Ref("button", c.button);
         f.Ref("frame", c.frame);
         f.Ref("picture", c.picture);
+        f.Ref("face", c.face);
         f.Ref("nameText", c.nameText);
         f.Ref("pricePill", c.pricePill);
         f.Ref("priceText", c.priceText);

@@ -58,6 +58,7 @@ void SelectItemScreen::Show(const std::vector<const ISelectableInfo*>& itemsToSe
     GetNode().SetActive(true);
     if (auto* strip = cardStrip.Get()) {
         ChapterBookkeeping* story = ChapterPort::Of(GetEngine()).story;
+        strip->facePicture = FacePicture();
         strip->Show(_items, [story](const ISelectableInfo& entry) {
             const auto* item = dynamic_cast<const ItemInfo*>(&entry);
             return item == nullptr || item->Price() <= 0 ||

@@ -7,6 +7,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/ModalDialog.h"
 #include "engine/ui/SceneTransition.h"
+#include "game/character/model/CharacterSkinSetting.h"
 #include "game/character/screens/ChangeItemScreen.h"
 #include "game/character/screens/ItemCardStrip.h"
 #include "game/character/screens/SelectItemScreen.h"
@@ -197,6 +198,50 @@ TEST_F(ItemScreens, TheWardrobesCardsAreTheSelectedTabsAndATappedCardIsWorn) {
     EXPECT_EQ(Worn(story), "item_Makeup_1 item_Dress_2 item_Hair_1 skin_a ");
     Advance(1);
     EXPECT_TRUE(strip.Cards().empty());
+}
+
+// A makeup is a few strokes: its card shows it on the worn skin's face, the picture enlarged past
+// the card's window so that the face fills it. Other cards show their picture whole.
+TEST_F(ItemScreens, MakeupCardsShowTheMakeupOnTheWornFace) {
+    StoryController& story = Open(Fitting);
+    ASSERT_TRUE(Showing(story, "Skin a"));
+    Select(story).selectButton->Press();
+    ASSERT_TRUE(Showing(story, "Blue dress"));
+    Select(story).selectButton->Press();
+    ASSERT_TRUE(SayAndTap(story, "Done."));
+    Ui(story).ShowChangeItemsScreen();
+    ChangeItemScreen& wardrobe = Wardrobe(story);
+    ItemCardStrip& strip = *wardrobe.cardStrip;
+    ASSERT_NE(wardrobe.CurrentSkin, nullptr);
+    bool hideItems = false, hideHair = false;
+    std::string face = wardrobe.CurrentSkin->GetSkin(EmotionType::Normal, hideItems, hideHair);
+    ASSERT_FALSE(face.empty());
+    auto enlarged = [](const engine::Node& node) {
+        const engine::RectTransform& rect = node.Rect();
+        return rect.anchorMin.x < 0 && rect.anchorMin.y < 0 && rect.anchorMax.x > 1 &&
+               rect.anchorMax.y > 1;
+    };
+
+    wardrobe.ItemGroups()[3]->tabButton->Press();
+    ASSERT_FALSE(strip.Cards().empty());
+    for (const auto& card : strip.Cards()) {
+        SCOPED_TRACE(card->nameText->GetText());
+        EXPECT_TRUE(card->face->GetNode().ActiveSelf());
+        EXPECT_EQ(card->face->sprite, face);
+        EXPECT_TRUE(enlarged(card->picture->GetNode()));
+        EXPECT_EQ(card->face->GetNode().Rect().anchorMin, card->picture->GetNode().Rect().anchorMin)
+            << "the makeup sits on the face";
+        EXPECT_EQ(card->face->GetNode().Rect().anchorMax,
+                  card->picture->GetNode().Rect().anchorMax);
+    }
+    wardrobe.ItemGroups()[2]->tabButton->Press();
+    ASSERT_FALSE(strip.Cards().empty());
+    for (const auto& card : strip.Cards()) {
+        SCOPED_TRACE(card->nameText->GetText());
+        EXPECT_FALSE(card->face->GetNode().ActiveSelf());
+        EXPECT_EQ(card->picture->GetNode().Rect().anchorMin, (engine::Vec2{0, 0}));
+        EXPECT_EQ(card->picture->GetNode().Rect().anchorMax, (engine::Vec2{1, 1}));
+    }
 }
 
 TEST_F(ItemScreens, ExactlyEnoughBuysTheItemLeavingZero) {
