@@ -1,5 +1,8 @@
 #include "game/character/screens/ItemCardStrip.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <fmt/format.h>
 
 #include "engine/core/Engine.h"
@@ -45,6 +48,17 @@ void Frame(engine::Node& node, bool onTheFace) {
     rect.SetOffsets({0, 0}, {0, 0});
 }
 
+// A long name is set smaller, down to a size still read on a card, so that it stays inside the
+// card instead of running over its edges: the name box spans the card less its margins.
+void FitOnOneLine(engine::ui::Text& name, const engine::Node& card) {
+    constexpr float SmallestSize = 15;
+    float room = card.Rect().sizeDelta.x + name.GetNode().Rect().sizeDelta.x;
+    float needed = name.PreferredWidth();
+    if (room > 0 && needed > room) {
+        name.style.size = std::max(SmallestSize, std::floor(name.style.size * room / needed));
+    }
+}
+
 }  // namespace
 
 void ItemCard::Set(const ISelectableInfo& entry, bool owned, const std::string& facePicture) {
@@ -63,6 +77,7 @@ void ItemCard::Set(const ISelectableInfo& entry, bool owned, const std::string& 
     }
     if (auto* name = nameText.Get()) {
         name->SetText(entry.GetName());
+        FitOnOneLine(*name, GetNode());
     }
     const auto* item = dynamic_cast<const ItemInfo*>(&entry);
     int price = item != nullptr ? item->Price() : 0;

@@ -200,6 +200,26 @@ TEST_F(ItemScreens, TheWardrobesCardsAreTheSelectedTabsAndATappedCardIsWorn) {
     EXPECT_TRUE(strip.Cards().empty());
 }
 
+// A name too long for a card (this one is a skin of the Russian story) is set smaller until it fits
+// inside it; a short one keeps its size.
+TEST_F(ItemScreens, ALongNameIsSetSmallerToStayInsideItsCard) {
+    StoryController& story = Open(Fitting);
+    ASSERT_TRUE(Showing(story, "Skin a"));
+    ItemCardStrip& strip = *Select(story).cardStrip;
+    ItemInfo shortName("Ink", ItemType::Dress, "item_short", 0, "");
+    ItemInfo longName("Бумага и чернила", ItemType::Dress, "item_long", 0, "");
+    strip.Show({&shortName, &longName}, [](const ISelectableInfo&) { return true; });
+    ASSERT_EQ(strip.Cards().size(), 2u);
+    const engine::ui::Text& fits = *strip.Cards()[0]->nameText;
+    const engine::ui::Text& shrunk = *strip.Cards()[1]->nameText;
+    float room =
+        strip.Cards()[1]->GetNode().Rect().sizeDelta.x + shrunk.GetNode().Rect().sizeDelta.x;
+    EXPECT_FLOAT_EQ(fits.style.size, 22) << "the card's own size";
+    EXPECT_LT(shrunk.style.size, 22);
+    EXPECT_GE(shrunk.style.size, 15);
+    EXPECT_LE(shrunk.PreferredWidth(), room);
+}
+
 // A makeup is a few strokes: its card shows it on the worn skin's face, the picture enlarged past
 // the card's window so that the face fills it. Other cards show their picture whole.
 TEST_F(ItemScreens, MakeupCardsShowTheMakeupOnTheWornFace) {
