@@ -48,14 +48,30 @@ void Frame(engine::Node& node, bool onTheFace) {
     rect.SetOffsets({0, 0}, {0, 0});
 }
 
-// A long name is set smaller, down to a size still read on a card, so that it stays inside the
-// card instead of running over its edges: the name box spans the card less its margins.
+// A long name is set smaller, down to a size still read on a card, and past that it is cut short
+// with an ellipsis (the screen's title above the cards names the shown entry in full), so that it
+// stays inside the card instead of running over its edges. The name box spans the card less its
+// margins.
 void FitOnOneLine(engine::ui::Text& name, const engine::Node& card) {
     constexpr float SmallestSize = 15;
     float room = card.Rect().sizeDelta.x + name.GetNode().Rect().sizeDelta.x;
     float needed = name.PreferredWidth();
-    if (room > 0 && needed > room) {
-        name.style.size = std::max(SmallestSize, std::floor(name.style.size * room / needed));
+    if (room <= 0 || needed <= room) {
+        return;
+    }
+    name.style.size = std::max(SmallestSize, std::floor(name.style.size * room / needed));
+    std::string text = name.GetText();
+    while (!text.empty() && name.PreferredWidth() > room) {
+        // One code point off the end, and the spaces before it.
+        std::size_t cut = text.size() - 1;
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
+            --cut;
+        }
+        text.erase(cut);
+        while (!text.empty() && text.back() == ' ') {
+            text.pop_back();
+        }
+        name.SetText(text + "…");
     }
 }
 

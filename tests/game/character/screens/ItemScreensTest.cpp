@@ -200,24 +200,47 @@ TEST_F(ItemScreens, TheWardrobesCardsAreTheSelectedTabsAndATappedCardIsWorn) {
     EXPECT_TRUE(strip.Cards().empty());
 }
 
-// A name too long for a card (this one is a skin of the Russian story) is set smaller until it fits
-// inside it; a short one keeps its size.
-TEST_F(ItemScreens, ALongNameIsSetSmallerToStayInsideItsCard) {
+// A name too long for its card is set smaller until it fits, and cut short with an ellipsis when
+// even the smallest size is too wide; a short name keeps the card's size. The long names are
+// skins and dresses of the Russian stories.
+TEST_F(ItemScreens, ALongNameStaysInsideItsCard) {
     StoryController& story = Open(Fitting);
     ASSERT_TRUE(Showing(story, "Skin a"));
     ItemCardStrip& strip = *Select(story).cardStrip;
-    ItemInfo shortName("Ink", ItemType::Dress, "item_short", 0, "");
-    ItemInfo longName("Бумага и чернила", ItemType::Dress, "item_long", 0, "");
-    strip.Show({&shortName, &longName}, [](const ISelectableInfo&) { return true; });
-    ASSERT_EQ(strip.Cards().size(), 2u);
-    const engine::ui::Text& fits = *strip.Cards()[0]->nameText;
-    const engine::ui::Text& shrunk = *strip.Cards()[1]->nameText;
-    float room =
-        strip.Cards()[1]->GetNode().Rect().sizeDelta.x + shrunk.GetNode().Rect().sizeDelta.x;
-    EXPECT_FLOAT_EQ(fits.style.size, 22) << "the card's own size";
-    EXPECT_LT(shrunk.style.size, 22);
-    EXPECT_GE(shrunk.style.size, 15);
-    EXPECT_LE(shrunk.PreferredWidth(), room);
+    struct Case {
+        const char* name;
+        const char* shown;  // nullptr: the whole name
+        bool smaller;
+    };
+    const Case cases[] = {
+        {"Ink", nullptr, false},
+        {"Бумага и чернила", nullptr, true},
+        {"Сарафан с ромашками", "Сарафан с ромаш…", true},
+    };
+    std::vector<ItemInfo> items;
+    for (const auto& c : cases) {
+        items.emplace_back(c.name, ItemType::Dress, "item_" + std::to_string(items.size()), 0, "");
+    }
+    std::vector<const ISelectableInfo*> entries;
+    for (const auto& item : items) {
+        entries.push_back(&item);
+    }
+    strip.Show(entries, [](const ISelectableInfo&) { return true; });
+    ASSERT_EQ(strip.Cards().size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const ItemCard& card = *strip.Cards()[i];
+        const engine::ui::Text& name = *card.nameText;
+        float room = card.GetNode().Rect().sizeDelta.x + name.GetNode().Rect().sizeDelta.x;
+        EXPECT_EQ(name.GetText(), cases[i].shown != nullptr ? cases[i].shown : cases[i].name);
+        EXPECT_LE(name.PreferredWidth(), room);
+        if (cases[i].smaller) {
+            EXPECT_LT(name.style.size, 22);
+            EXPECT_GE(name.style.size, 15);
+        } else {
+            EXPECT_FLOAT_EQ(name.style.size, 22) << "the card's own size";
+        }
+    }
 }
 
 // A makeup is a few strokes: its card shows it on the worn skin's face, the picture enlarged past
