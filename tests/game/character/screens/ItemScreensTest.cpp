@@ -68,6 +68,17 @@ protected:
         Advance(0.5);
         return story;
     }
+    // The fitting played through on skin a and the blue dress, then the wardrobe opened.
+    StoryController& InWardrobe() {
+        StoryController& story = Open(Fitting);
+        EXPECT_TRUE(Showing(story, "Skin a"));
+        Select(story).selectButton->Press();
+        EXPECT_TRUE(Showing(story, "Blue dress"));
+        Select(story).selectButton->Press();
+        EXPECT_TRUE(SayAndTap(story, "Done."));
+        Ui(story).ShowChangeItemsScreen();
+        return story;
+    }
     // The cards of a strip: name, then the price when it has to be bought or a check mark, and a
     // star on the one shown.
     static std::string Cards(const ItemCardStrip& strip) {
@@ -178,14 +189,7 @@ TEST_F(ItemScreens, TheCardStripFollowsTheEntriesAndATappedCardIsTheOneBought) {
 // In the wardrobe the strip shows the selected tab's entries, every one of them owned.
 TEST_F(ItemScreens, TheWardrobesCardsAreTheSelectedTabsAndATappedCardIsWorn) {
     store->SetAwailableItems({"item_Dress_2"});
-    StoryController& story = Open(Fitting);
-    ASSERT_TRUE(Showing(story, "Skin a"));
-    Select(story).selectButton->Press();
-    ASSERT_TRUE(Showing(story, "Blue dress"));
-    Select(story).selectButton->Press();
-    ASSERT_TRUE(SayAndTap(story, "Done."));
-
-    Ui(story).ShowChangeItemsScreen();
+    StoryController& story = InWardrobe();
     ChangeItemScreen& wardrobe = Wardrobe(story);
     ItemCardStrip& strip = *wardrobe.cardStrip;
     EXPECT_EQ(Cards(strip), "Skin a ✓ * | Skin b ✓");
@@ -246,13 +250,7 @@ TEST_F(ItemScreens, ALongNameStaysInsideItsCard) {
 // A makeup is a few strokes: its card shows it on the worn skin's face, the picture enlarged past
 // the card's window so that the face fills it. Other cards show their picture whole.
 TEST_F(ItemScreens, MakeupCardsShowTheMakeupOnTheWornFace) {
-    StoryController& story = Open(Fitting);
-    ASSERT_TRUE(Showing(story, "Skin a"));
-    Select(story).selectButton->Press();
-    ASSERT_TRUE(Showing(story, "Blue dress"));
-    Select(story).selectButton->Press();
-    ASSERT_TRUE(SayAndTap(story, "Done."));
-    Ui(story).ShowChangeItemsScreen();
+    StoryController& story = InWardrobe();
     ChangeItemScreen& wardrobe = Wardrobe(story);
     ItemCardStrip& strip = *wardrobe.cardStrip;
     ASSERT_NE(wardrobe.CurrentSkin, nullptr);
