@@ -79,9 +79,9 @@ void FitOnOneLine(engine::ui::Text& name, const engine::Node& card) {
 
 void ItemCard::Set(const ISelectableInfo& entry, bool owned, const std::string& facePicture) {
     _entry = &entry;
-    const auto* asItem = dynamic_cast<const ItemInfo*>(&entry);
+    const auto* item = dynamic_cast<const ItemInfo*>(&entry);
     // A makeup is a few strokes on a face: shown whole, at the size of a card, they are dots.
-    bool onTheFace = asItem != nullptr && asItem->Type() == ItemType::Makeup;
+    bool onTheFace = item != nullptr && item->Type() == ItemType::Makeup;
     if (auto* image = picture.Get()) {
         image->sprite = CardPictureOf(entry);
         Frame(image->GetNode(), onTheFace);
@@ -95,7 +95,6 @@ void ItemCard::Set(const ISelectableInfo& entry, bool owned, const std::string& 
         name->SetText(entry.GetName());
         FitOnOneLine(*name, GetNode());
     }
-    const auto* item = dynamic_cast<const ItemInfo*>(&entry);
     int price = item != nullptr ? item->Price() : 0;
     bool priced = price > 0 && !owned;
     if (engine::Node* pill = pricePill.Get()) {
