@@ -15,7 +15,10 @@ EngineHarness::EngineHarness(const std::filesystem::path& dataDir)
 
 EngineHarness::EngineHarness(const std::filesystem::path& dataDir,
                              const std::filesystem::path& contentDir)
-    : _dataPath(dataDir.empty() ? _dataDir.Path() : dataDir) {
+    : _dataPath(dataDir) {
+    if (_dataPath.empty()) {
+        _dataPath = _dataDir.emplace().Path();
+    }
     engine::Log::SetTerminalOutput(false);
     engine::Log::StartCapture();
     auto clock = std::make_unique<engine::VirtualClock>();

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -48,7 +49,8 @@ public:
 private:
     void StepOneFrame();
 
-    TempDir _dataDir;
+    // Made only when the caller gives no data folder.
+    std::optional<TempDir> _dataDir;
     std::filesystem::path _dataPath;
     long long _framesRun = 0;
     engine::VirtualClock* _clock = nullptr;

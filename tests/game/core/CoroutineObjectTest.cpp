@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/EngineHarness.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -134,9 +135,11 @@ namespace {
 
 // Starting a routine object whose host is gone is a programming error, caught in every build.
 TEST(CoroutineObjectDeathTest, StartingWithoutAHostStopsWithAMessage) {
+    // The dying child runs no destructors, so its data folder is made, and removed, out here.
+    testing_support::TempDir data;
     EXPECT_DEATH(
         {
-            testing_support::EngineHarness harness;
+            testing_support::EngineHarness harness(data.Path());
             auto& node = harness.Engine().CreateRoot("H");
             auto& host = node.AddComponent<Host>();
             CoroutineObject<> routine(host, [] { return engine::Routine(); });
