@@ -185,14 +185,19 @@ def card_strip():
                            "childControlWidth":False,"childControlHeight":False,"childForceExpandWidth":False,"childForceExpandHeight":False}]}
 item_card={"name":"ItemCard","rect":rect(sizeDelta=[176,220]),
   "components":[sliced("#2F2747","ui/story/panel.svg",kind=PANEL),{"type":"Button"},{"type":"TapPunch"},
-                {"type":"ItemCard","button":"","frame":"","picture":"Picture","nameText":"Name","pricePill":"Price",
+                {"type":"ItemCard","button":"","frame":"","picture":"Window/Picture","face":"Window/Face","nameText":"Name","pricePill":"Price",
                  "priceText":"Price/Count","ownedMark":"Owned","selectedColor":"#8B5CF6","idleColor":"#2F2747"}],
   "children":[
     {"name":"Name","rect":{"anchorMin":[0,0],"anchorMax":[1,0],"pivot":[0.5,0],"anchoredPosition":[0,10],"sizeDelta":[-16,36]},
      "components":[text(22,"#F3EFFF",bold=True,wrap=False)]},
     {"name":"Plate","rect":{"stretch":True,"offsetMin":[8,52],"offsetMax":[-8,-8]},"components":[sliced("#15111F","ui/story/panel.svg",False,PANEL)]},
-    {"name":"Picture","rect":{"stretch":True,"offsetMin":[8,56],"offsetMax":[-8,-12]},
-     "components":[{"type":"Image","color":"#FFFFFF","raycastTarget":False,"preserveAspect":True}]},
+    # the window clips a makeup card's face, which is enlarged past it
+    {"name":"Window","rect":{"stretch":True,"offsetMin":[8,56],"offsetMax":[-8,-12]},"components":[{"type":"RectMask"}],
+     "children":[
+       {"name":"Face","active":False,"rect":STRETCH,
+        "components":[{"type":"Image","color":"#FFFFFF","raycastTarget":False,"preserveAspect":True}]},
+       {"name":"Picture","rect":STRETCH,
+        "components":[{"type":"Image","color":"#FFFFFF","raycastTarget":False,"preserveAspect":True}]}]},
     {"name":"Price","rect":rect(anchorMin=[1,1],anchorMax=[1,1],pivot=[1,1],anchoredPosition=[-8,-8],sizeDelta=[104,44]),
      "components":[sliced("#15111F",raycast=False)],
      "children":[
@@ -343,7 +348,7 @@ for fname,piece in [("InputNameWindow",input_window),("StatsScreen",stats),("End
     with open(os.path.join(ASSETS,fname+".json"),"w") as f:
         f.write(json.dumps(fixed_piece(piece), ensure_ascii=False, indent=1)+"\n")
 # Inside the story object only: the in-story menu's theme button (the menu widens for it), and the
-# stats button and the wardrobe follow the theme's palette.
+# stats and end screens and the wardrobe follow the theme's palette.
 story_menu["rect"]["sizeDelta"]=[776,144]
 for part in story_menu["children"]:
     if part["name"] in ("HidePosition","BaseMenu"):
@@ -351,12 +356,12 @@ for part in story_menu["children"]:
     if part["name"]=="BaseMenu":
         part["rect"]["sizeDelta"]=[704,120]
         buttons=part["children"]
-        buttons[1]["components"].append({"type":"ThemeChange","palette":True})
         buttons.insert(3,{"name":"Theme","rect":rect(anchorMin=[0,0.5],anchorMax=[0,0.5],pivot=[0,0.5],anchoredPosition=[424,0],sizeDelta=[120,96]),
           "components":[img("#2F2747","ui/story/pill.svg"),{"type":"Button"},{"type":"TapPunch"},
                         {"type":"ThemeButton","image":"Icon","button":"","icon":["ui/themes/theme-icon-light.svg","ui/themes/theme-icon-dark.svg"]}],
           "children":[{"name":"Icon","rect":rect(sizeDelta=[64,64]),"components":[{"type":"Image","sprite":"ui/themes/theme-icon-dark.svg","raycastTarget":False}]}]})
-wardrobe["components"].append({"type":"ThemeChange","palette":True})
+for screen in (stats,end,wardrobe):
+    screen["components"].append({"type":"ThemeChange","palette":True})
 # every component's refs are local to its own node
 for ch in root["children"]:
     fix(ch, ch["name"], "")
