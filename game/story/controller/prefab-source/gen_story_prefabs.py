@@ -219,8 +219,9 @@ def item_screen(name, comp, panel_children, extra_children=(), panel_h=560):
             {"type":"Gradient","color1":"#2F2747","color2":"#15111F","direction":"Vertical"}]},
         {"name":"Glow","rect":rect(anchorMin=[0.5,0],anchorMax=[0.5,0],pivot=[0.5,0.5],anchoredPosition=[0,1240],sizeDelta=[980,980]),
          "components":[img("#8B5CF62E","art/engine/circle.svg",False)]},
-        # the heroine's previews stand on the panel; a tall panel covers her feet rather than her head
-        {"name":"Dummies","rect":{"stretch":True,"offsetMin":[0,min(panel_h-60,640)],"offsetMax":[0,0]},
+        # the heroine's previews stand on the panel; a tall panel covers her feet rather than her head,
+        # whose hair reaches 1145 above her feet, under the 1770 the banner leaves
+        {"name":"Dummies","rect":{"stretch":True,"offsetMin":[0,min(panel_h-60,580)],"offsetMax":[0,0]},
          "children":[point("ShowPosition",900,0),point("CenterPosition",0,0),point("HidePosition",-900,0)]},
         glyph_button("Left",rect(anchorMin=[0,0.5],anchorMax=[0,0.5],pivot=[0,0.5],anchoredPosition=[32,220],sizeDelta=[112,112]),"‹","#221C33",72),
         glyph_button("Right",rect(anchorMin=[1,0.5],anchorMax=[1,0.5],pivot=[1,0.5],anchoredPosition=[-32,220],sizeDelta=[112,112]),"›","#221C33",72),
