@@ -137,8 +137,9 @@ void PrimitivePainter::DrawSliced(const DrawCommand& c) {
     const float dstX[4] = {tl.x, tl.x + d.left * s, tl.x + pw - d.right * s, tl.x + pw};
     const float dstY[4] = {tl.y, tl.y + d.top * s, tl.y + ph - d.bottom * s, tl.y + ph};
     // The stretched parts sample half a texel inside their slice, so that linear filtering does
-    // not bleed the corners' colour along the edges.
-    auto inset = [](int from, int to, int part, float& u0, float& u1) {
+    // not bleed the corners' colour along the edges. Where the borders take the whole picture (a
+    // pill's round ends), nothing is left between them: the line of texels at the seam stretches.
+    auto inset = [](int from, int to, int size, int part, float& u0, float& u1) {
         u0 = static_cast<float>(from);
         u1 = static_cast<float>(to);
         if (part != 1)
@@ -146,8 +147,10 @@ void PrimitivePainter::DrawSliced(const DrawCommand& c) {
         if (to - from > 1) {
             u0 += 0.5f;
             u1 -= 0.5f;
-        } else {
+        } else if (to > from) {
             u0 = u1 = (u0 + u1) / 2;
+        } else {
+            u0 = u1 = std::clamp(u0, 0.5f, static_cast<float>(size) - 0.5f);
         }
     };
     SDL_Color k = ToSdl(c.color);
@@ -159,12 +162,13 @@ void PrimitivePainter::DrawSliced(const DrawCommand& c) {
     indices.reserve(54);
     for (int row = 0; row < 3; ++row) {
         for (int col = 0; col < 3; ++col) {
-            if (srcX[col + 1] <= srcX[col] || srcY[row + 1] <= srcY[row] ||
-                dstX[col + 1] <= dstX[col] || dstY[row + 1] <= dstY[row])
+            if ((srcX[col + 1] <= srcX[col] && col != 1) ||
+                (srcY[row + 1] <= srcY[row] && row != 1) || dstX[col + 1] <= dstX[col] ||
+                dstY[row + 1] <= dstY[row])
                 continue;
             float u0 = 0, u1 = 0, v0 = 0, v1 = 0;
-            inset(srcX[col], srcX[col + 1], col, u0, u1);
-            inset(srcY[row], srcY[row + 1], row, v0, v1);
+            inset(srcX[col], srcX[col + 1], tw, col, u0, u1);
+            inset(srcY[row], srcY[row + 1], th, row, v0, v1);
             u0 /= static_cast<float>(tw);
             u1 /= static_cast<float>(tw);
             v0 /= static_cast<float>(th);

@@ -1,6 +1,9 @@
 #include "engine/flow/widgets/SayDialogWidgets.h"
 
+#include <algorithm>
+
 #include "engine/core/Node.h"
+#include "engine/ui/LayoutGroup.h"
 
 namespace engine::flow {
 
@@ -49,10 +52,14 @@ void MenuDialogWidgets::Bind(MenuDialog& dialog) {
     _dialog = Handle<MenuDialog>(dialog);
     dialog.SetView(this);
     _clicks.clear();
+    _oneLineHeights.assign(optionButtons.size(), -1);
     for (size_t i = 0; i < optionButtons.size(); ++i) {
         auto* button = optionButtons[i].Get();
         if (button == nullptr) {
             continue;
+        }
+        if (auto* element = button->GetNode().GetComponent<ui::LayoutElement>()) {
+            _oneLineHeights[i] = element->preferredHeight;
         }
         Handle<MenuDialog> target = _dialog;
         _clicks.push_back(button->OnClick.Subscribe([target, i] {
@@ -93,8 +100,22 @@ void MenuDialogWidgets::OnOptionsChanged(const std::vector<MenuOption>& options)
         if (auto* label = button->GetNode().GetComponentInChildren<ui::Text>()) {
             label->style.richText = true;
             label->SetText(TagsToRichText(options[i].text));
+            if (i < _oneLineHeights.size() && _oneLineHeights[i] >= 0) {
+                FitToLabel(*button, *label, _oneLineHeights[i]);
+            }
         }
     }
+}
+
+// A label that wraps makes its button taller by its lines after the first, so that no line runs
+// out of the button and the buttons under it move down.
+void MenuDialogWidgets::FitToLabel(ui::Button& button, const ui::Text& label, float oneLineHeight) {
+    auto* element = button.GetNode().GetComponent<ui::LayoutElement>();
+    if (element == nullptr) {
+        return;
+    }
+    ui::TextMetrics lines = label.Measure();
+    element->preferredHeight = oneLineHeight + std::max(0.0f, lines.height - lines.firstLineHeight);
 }
 
 }  // namespace engine::flow

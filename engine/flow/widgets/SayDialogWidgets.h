@@ -49,8 +49,13 @@ protected:
     void OnDestroy() override;
 
 private:
+    static void FitToLabel(ui::Button& button, const ui::Text& label, float oneLineHeight);
+
     Handle<MenuDialog> _dialog;
     std::vector<Subscription> _clicks;
+    // Each button's layout height as configured (-1 without a layout element): the height of an
+    // option whose label takes one line.
+    std::vector<float> _oneLineHeights;
 };
 
 }  // namespace engine::flow

@@ -112,6 +112,20 @@ TEST_F(NineSliceTest, CornersKeepTheirSizeWhenTheRectangleIsStretched) {
     }
 }
 
+// Borders that together take the whole picture, as a pill's round ends do, leave no middle to
+// stretch: the texels at the seam fill the band between the borders instead of leaving a gap.
+TEST_F(NineSliceTest, BordersThatTakeThePictureStretchTheSeamBetweenThem) {
+    DrawList list;
+    list.Add(Sliced({100, 100, 600, 300}, "art/slices.svg", 15, 1));
+    auto shot = Shoot(list);
+    // The seam runs through the blue middle and the yellow side edges of the picture.
+    EXPECT_TRUE(Near(AtCanvas(*shot, 400, 250), Blue, 8)) << "the middle";
+    EXPECT_TRUE(Near(AtCanvas(*shot, 104, 250), Yellow, 8)) << "the left edge";
+    EXPECT_TRUE(Near(AtCanvas(*shot, 696, 250), Yellow, 8)) << "the right edge";
+    EXPECT_TRUE(Near(AtCanvas(*shot, 400, 104), Green, 8)) << "the bottom edge";
+    EXPECT_TRUE(Near(AtCanvas(*shot, 104, 104), Red, 8)) << "a corner";
+}
+
 TEST_F(NineSliceTest, ARectangleSmallerThanTwoCornersShrinksTheCornersAlike) {
     DrawList list;
     // Corners of 20 want 40 across; 16 wide scales them to 8 each way, so they stay square.

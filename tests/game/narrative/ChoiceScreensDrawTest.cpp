@@ -125,6 +125,51 @@ TEST_F(ChoiceScreensDraw, PaidOptionsShowTheirPriceAndTheCoverWhenTooDear) {
     EXPECT_FALSE(affordable.noManeyBlockGO->ActiveInHierarchy());
 }
 
+// An option too long for one line makes its button taller, so that its lines stay inside the
+// pill and the buttons under it move down instead of being overlapped.
+TEST_F(ChoiceScreensDraw, AnOptionThatWrapsGrowsItsButton) {
+    diamonds.SetValue(100);
+    StoryController& story = Open(R"({"format": 1, "name": "terrace", "startBlock": "Start",
+      "characters": [{"id": "heroine", "name": "Mira"}],
+      "blocks": [
+        {"name": "Start", "commands": [
+          {"type": "WaitForLoadedCommand"}, {"type": "StoryLoadedCommand"},
+          {"type": "SetBackground", "image": "art/stories/summer-contract/backgrounds/terrace.svg"},
+          {"type": "Say", "character": "heroine", "text": "The band starts a slow song."},
+          {"type": "Menu", "text": "Dance", "targetBlock": "Dance"},
+          {"type": "MenuDiamondCommand", "cristallCount": 20, "text": "Read the words scratched under the plate by the door", "targetBlock": "Dance"},
+          {"type": "Menu", "text": "Walk down to the water, take off your shoes and wait there for the fireworks", "targetBlock": "Dance"}]},
+        {"name": "Dance", "commands": [{"type": "Say", "text": "..."}]}]})");
+    DropdownSayDialog& dialog = *Ui(story).CenterDialog();
+    ASSERT_TRUE(harness.AdvanceUntil([&] { return dialog.IsWaitingForInput(); }, 20));
+    dialog.Tap();
+    Advance(1);
+    auto& menu = *dynamic_cast<AdaptiveMenuDialog*>(Ui(story).MenuDialog());
+    ASSERT_EQ(menu.DisplayedOptionsCount(), 3);
+    Shoot("choice-wrapped-options.png");
+    const float oneLine = 96;
+    const int expectedLines[] = {1, 2, 2};
+    engine::Rect above{};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        engine::Node& button = menu.MenuButtons()[static_cast<size_t>(i)]->GetNode();
+        auto* label = button.GetComponentInChildren<engine::ui::Text>();
+        ASSERT_NE(label, nullptr);
+        engine::ui::TextMetrics lines = label->Measure();
+        EXPECT_EQ(lines.LineCount(), expectedLines[i]);
+        engine::Rect pill = button.WorldRect();
+        if (expectedLines[i] == 1) {
+            EXPECT_FLOAT_EQ(pill.height, oneLine);
+        }
+        // The lines, centred in the pill, keep at least a one-line button's margins.
+        EXPECT_GE(pill.height - lines.height, oneLine - lines.firstLineHeight - 0.5f);
+        if (i > 0) {
+            EXPECT_LE(pill.y + pill.height, above.y) << "the button above is overlapped";
+        }
+        above = pill;
+    }
+}
+
 TEST_F(ChoiceScreensDraw, TheItemScreenAndTheWardrobe) {
     diamonds.SetValue(20);
     StoryController& story = Open(R"({"format": 1, "name": "fitting", "startBlock": "Start",
