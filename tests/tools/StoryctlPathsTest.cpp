@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
@@ -229,6 +231,28 @@ TEST(StoryctlPaths, PlaysEachChapterFromTheEndingsOfTheOneBefore) {
     EXPECT_NE(single.output.find(alone.string() + ":Bold: no path reaches this block\n"),
               std::string::npos)
         << single.output;
+}
+
+// A story's folder names its chapters, and only those: the story info beside them is not
+// explored. A folder with no chapter in it is bad input, as a missing file is.
+TEST(StoryctlPaths, AFolderNamesEveryChapterUnderIt) {
+    TwoChapterStory story;
+    auto byFile =
+        Storyctl("paths " + Quoted(story.Chapter("one")) + " " + Quoted(story.Chapter("two")));
+    auto byFolder = Storyctl("paths " + Quoted(story.root / "stories/tale"));
+    EXPECT_EQ(byFolder.exitCode, 0) << byFolder.errors;
+    EXPECT_EQ(byFolder.errors, "");
+    EXPECT_EQ(byFolder.output, byFile.output);
+    EXPECT_EQ(std::count(byFolder.output.begin(), byFolder.output.end(), '\n'), 2)
+        << "one line for each chapter";
+
+    testing_support::TempDir empty;
+    WriteFile(empty / "story.EN.json",
+              storyctl_test::ReadFile(story.root / "stories/tale/story.EN.json"));
+    auto none = Storyctl("paths " + Quoted(empty.Path()));
+    EXPECT_EQ(none.exitCode, 65);
+    EXPECT_EQ(none.errors,
+              "storyctl: error: " + empty.Path().string() + ": a folder without chapters\n");
 }
 
 // A chapter and its translation: a text missing, a text left in the first language and a block

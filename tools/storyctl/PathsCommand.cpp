@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -128,6 +129,40 @@ private:
     std::set<std::string> _comparedPairs;
 };
 
+// The chapters to explore: files as given, and every chapter under a folder (its other content,
+// story infos and item collections, skipped), in name order.
+std::vector<std::string> ChapterFiles(const std::vector<std::string>& paths, std::ostream& err,
+                                      bool& badInput) {
+    std::vector<std::string> files;
+    for (const auto& path : paths) {
+        std::error_code error;
+        if (fs::is_directory(path, error)) {
+            std::vector<std::string> found;
+            for (const auto& entry : fs::recursive_directory_iterator(path, error)) {
+                if (!entry.is_regular_file() || entry.path().extension() != ".json") {
+                    continue;
+                }
+                auto text = ReadTextFile(entry.path());
+                if (text && ClassifyContent(entry.path(), *text) == ContentKind::Chapter) {
+                    found.push_back(entry.path().string());
+                }
+            }
+            std::sort(found.begin(), found.end());
+            if (found.empty()) {
+                ReportError(err, fmt::format("{}: a folder without chapters", path));
+                badInput = true;
+            }
+            files.insert(files.end(), found.begin(), found.end());
+        } else if (fs::is_regular_file(path, error)) {
+            files.push_back(path);
+        } else {
+            ReportError(err, fmt::format("{}: no such file or folder", path));
+            badInput = true;
+        }
+    }
+    return files;
+}
+
 std::string CountText(const ChapterPaths& paths) {
     return paths.pathsSaturated ? fmt::format("more than {}", paths.paths)
                                 : std::to_string(paths.paths);
@@ -140,13 +175,7 @@ int Paths(const std::vector<std::string>& chapters, const PathsOptions& options,
     PathsRun run(options, err);
     bool badInput = false;
     bool findings = false;
-    for (const auto& file : chapters) {
-        std::error_code error;
-        if (!fs::is_regular_file(file, error)) {
-            ReportError(err, fmt::format("{}: no such file", file));
-            badInput = true;
-            continue;
-        }
+    for (const auto& file : ChapterFiles(chapters, err, badInput)) {
         const auto* explored = &run.Explore(file);
         if (!explored->loaded) {
             ReportError(err, explored->error);

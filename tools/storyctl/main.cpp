@@ -102,7 +102,10 @@ int Run(int argc, char** argv) {
         "from the values their endings carry) and report dead ends, loops without a way out, "
         "blocks no path reaches, items and emotions the item collection lacks and texts "
         "without a translation, with the number of paths and endings");
-    paths->add_option("chapters", pathsChapters, "Chapter files")->required();
+    paths
+        ->add_option("chapters", pathsChapters,
+                     "Chapter files, or folders: every chapter under them")
+        ->required();
     paths->add_option("--content", pathsOptions.contentRoot,
                       "Content root that addresses are resolved under (empty: the nearest folder "
                       "above each file that holds localization.csv)");
