@@ -86,6 +86,27 @@ protected:
         return {rect.x + rect.width * fx, rect.y + rect.height * fy};
     }
 
+    // Opens a chapter on the terrace whose first line, once tapped, offers the given menu
+    // commands (a JSON list's items), and sets `menu` to the menu that shows them.
+    void OpenTerraceMenu(const std::string& menuCommands, AdaptiveMenuDialog*& menu) {
+        StoryController& story = Open(R"({"format": 1, "name": "terrace", "startBlock": "Start",
+          "characters": [{"id": "heroine", "name": "Mira"}],
+          "blocks": [
+            {"name": "Start", "commands": [
+              {"type": "WaitForLoadedCommand"}, {"type": "StoryLoadedCommand"},
+              {"type": "SetBackground", "image": "art/stories/summer-contract/backgrounds/terrace.svg"},
+              {"type": "Portrait", "character": "heroine", "display": "show", "fadeDuration": 0},
+              {"type": "Say", "character": "heroine", "text": "The band starts a slow song. Leo holds out his hand."},
+              )" + menuCommands + R"(]},
+            {"name": "Dance", "commands": [{"type": "Say", "text": "..."}]}]})");
+        DropdownSayDialog& dialog = *Ui(story).CenterDialog();
+        ASSERT_TRUE(harness.AdvanceUntil([&] { return dialog.IsWaitingForInput(); }, 20));
+        dialog.Tap();
+        Advance(1);
+        menu = dynamic_cast<AdaptiveMenuDialog*>(Ui(story).MenuDialog());
+        ASSERT_NE(menu, nullptr);
+    }
+
     std::unique_ptr<engine::Renderer> renderer;
     std::unique_ptr<render_test::Picture> picture;
 };
@@ -96,23 +117,13 @@ const render_test::Rgba Accent{0x8B, 0x5C, 0xF6, 255};
 
 TEST_F(ChoiceScreensDraw, PaidOptionsShowTheirPriceAndTheCoverWhenTooDear) {
     diamonds.SetValue(35);
-    StoryController& story = Open(R"({"format": 1, "name": "terrace", "startBlock": "Start",
-      "characters": [{"id": "heroine", "name": "Mira"}],
-      "blocks": [
-        {"name": "Start", "commands": [
-          {"type": "WaitForLoadedCommand"}, {"type": "StoryLoadedCommand"},
-          {"type": "SetBackground", "image": "art/stories/summer-contract/backgrounds/terrace.svg"},
-          {"type": "Portrait", "character": "heroine", "display": "show", "fadeDuration": 0},
-          {"type": "Say", "character": "heroine", "text": "The band starts a slow song. Leo holds out his hand."},
+    AdaptiveMenuDialog* shown = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenTerraceMenu(R"(
           {"type": "MenuDiamondCommand", "cristallCount": 20, "text": "Dance with him", "targetBlock": "Dance"},
           {"type": "MenuDiamondCommand", "cristallCount": 50, "text": "Kiss him under the lanterns", "targetBlock": "Dance"},
-          {"type": "Menu", "text": "Watch from the bar", "targetBlock": "Dance"}]},
-        {"name": "Dance", "commands": [{"type": "Say", "text": "..."}]}]})");
-    DropdownSayDialog& dialog = *Ui(story).CenterDialog();
-    ASSERT_TRUE(harness.AdvanceUntil([&] { return dialog.IsWaitingForInput(); }, 20));
-    dialog.Tap();
-    Advance(1);
-    auto& menu = *dynamic_cast<AdaptiveMenuDialog*>(Ui(story).MenuDialog());
+          {"type": "Menu", "text": "Watch from the bar", "targetBlock": "Dance"})",
+                                            shown));
+    AdaptiveMenuDialog& menu = *shown;
     ASSERT_EQ(menu.DisplayedOptionsCount(), 3);
     Shoot("paid-choice-price-badge.png");
     MenuButton_custom& affordable = *menu.MenuButtons()[0];
@@ -129,22 +140,13 @@ TEST_F(ChoiceScreensDraw, PaidOptionsShowTheirPriceAndTheCoverWhenTooDear) {
 // pill and the buttons under it move down instead of being overlapped.
 TEST_F(ChoiceScreensDraw, AnOptionThatWrapsGrowsItsButton) {
     diamonds.SetValue(100);
-    StoryController& story = Open(R"({"format": 1, "name": "terrace", "startBlock": "Start",
-      "characters": [{"id": "heroine", "name": "Mira"}],
-      "blocks": [
-        {"name": "Start", "commands": [
-          {"type": "WaitForLoadedCommand"}, {"type": "StoryLoadedCommand"},
-          {"type": "SetBackground", "image": "art/stories/summer-contract/backgrounds/terrace.svg"},
-          {"type": "Say", "character": "heroine", "text": "The band starts a slow song."},
+    AdaptiveMenuDialog* shown = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenTerraceMenu(R"(
           {"type": "Menu", "text": "Dance", "targetBlock": "Dance"},
           {"type": "MenuDiamondCommand", "cristallCount": 20, "text": "Read the words scratched under the plate by the door", "targetBlock": "Dance"},
-          {"type": "Menu", "text": "Walk down to the water, take off your shoes and wait there for the fireworks", "targetBlock": "Dance"}]},
-        {"name": "Dance", "commands": [{"type": "Say", "text": "..."}]}]})");
-    DropdownSayDialog& dialog = *Ui(story).CenterDialog();
-    ASSERT_TRUE(harness.AdvanceUntil([&] { return dialog.IsWaitingForInput(); }, 20));
-    dialog.Tap();
-    Advance(1);
-    auto& menu = *dynamic_cast<AdaptiveMenuDialog*>(Ui(story).MenuDialog());
+          {"type": "Menu", "text": "Walk down to the water, take off your shoes and wait there for the fireworks", "targetBlock": "Dance"})",
+                                            shown));
+    AdaptiveMenuDialog& menu = *shown;
     ASSERT_EQ(menu.DisplayedOptionsCount(), 3);
     Shoot("choice-wrapped-options.png");
     const float oneLine = 96;
