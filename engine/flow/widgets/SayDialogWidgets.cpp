@@ -52,14 +52,17 @@ void MenuDialogWidgets::Bind(MenuDialog& dialog) {
     _dialog = Handle<MenuDialog>(dialog);
     dialog.SetView(this);
     _clicks.clear();
-    _oneLineHeights.assign(optionButtons.size(), -1);
+    _looks.assign(optionButtons.size(), {});
     for (size_t i = 0; i < optionButtons.size(); ++i) {
         auto* button = optionButtons[i].Get();
         if (button == nullptr) {
             continue;
         }
         if (auto* element = button->GetNode().GetComponent<ui::LayoutElement>()) {
-            _oneLineHeights[i] = element->preferredHeight;
+            _looks[i].oneLineHeight = element->preferredHeight;
+        }
+        if (auto* label = button->GetNode().GetComponentInChildren<ui::Text>()) {
+            _looks[i].labelSize = label->style.size;
         }
         Handle<MenuDialog> target = _dialog;
         _clicks.push_back(button->OnClick.Subscribe([target, i] {
@@ -100,22 +103,40 @@ void MenuDialogWidgets::OnOptionsChanged(const std::vector<MenuOption>& options)
         if (auto* label = button->GetNode().GetComponentInChildren<ui::Text>()) {
             label->style.richText = true;
             label->SetText(TagsToRichText(options[i].text));
-            if (i < _oneLineHeights.size() && _oneLineHeights[i] >= 0) {
-                FitToLabel(*button, *label, _oneLineHeights[i]);
+            if (i < _looks.size()) {
+                FitLabel(*button, *label, _looks[i]);
             }
         }
     }
 }
 
-// A label that wraps makes its button taller by its lines after the first, so that no line runs
-// out of the button and the buttons under it move down.
-void MenuDialogWidgets::FitToLabel(ui::Button& button, const ui::Text& label, float oneLineHeight) {
+// A label too long for one line is set smaller, as far as `smallestLabelSize`. One that still
+// wraps keeps its own size and makes its button taller by its lines after the first, so that no
+// line runs out of the button and the buttons under it move down.
+void MenuDialogWidgets::FitLabel(ui::Button& button, ui::Text& label,
+                                 const ButtonLook& look) const {
+    if (look.labelSize > 0) {
+        label.style.size = look.labelSize;
+        if (smallestLabelSize > 0 && label.LineCount() > 1) {
+            float size = look.labelSize - 1;
+            for (; size >= smallestLabelSize; size -= 1) {
+                label.style.size = size;
+                if (label.LineCount() == 1) {
+                    break;
+                }
+            }
+            if (size < smallestLabelSize) {
+                label.style.size = look.labelSize;
+            }
+        }
+    }
     auto* element = button.GetNode().GetComponent<ui::LayoutElement>();
-    if (element == nullptr) {
+    if (element == nullptr || look.oneLineHeight < 0) {
         return;
     }
     ui::TextMetrics lines = label.Measure();
-    element->preferredHeight = oneLineHeight + std::max(0.0f, lines.height - lines.firstLineHeight);
+    element->preferredHeight =
+        look.oneLineHeight + std::max(0.0f, lines.height - lines.firstLineHeight);
 }
 
 }  // namespace engine::flow

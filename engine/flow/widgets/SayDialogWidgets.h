@@ -41,6 +41,9 @@ private:
 class MenuDialogWidgets : public Component, public MenuDialogView {
 public:
     std::vector<Handle<ui::Button>> optionButtons;
+    // A label too long for one line is set smaller, down to this size, before it wraps; 0 keeps
+    // labels at their own size.
+    float smallestLabelSize = 0;
 
     void Bind(MenuDialog& dialog);
     void OnOptionsChanged(const std::vector<MenuOption>& options) override;
@@ -49,13 +52,18 @@ protected:
     void OnDestroy() override;
 
 private:
-    static void FitToLabel(ui::Button& button, const ui::Text& label, float oneLineHeight);
+    // A button as configured: its layout height (-1 without a layout element), the height of an
+    // option whose label takes one line, and its label's text size.
+    struct ButtonLook {
+        float oneLineHeight = -1;
+        float labelSize = 0;
+    };
+
+    void FitLabel(ui::Button& button, ui::Text& label, const ButtonLook& look) const;
 
     Handle<MenuDialog> _dialog;
     std::vector<Subscription> _clicks;
-    // Each button's layout height as configured (-1 without a layout element): the height of an
-    // option whose label takes one line.
-    std::vector<float> _oneLineHeights;
+    std::vector<ButtonLook> _looks;
 };
 
 }  // namespace engine::flow

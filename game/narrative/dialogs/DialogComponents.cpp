@@ -32,6 +32,7 @@ void RegisterDialogComponents(PrefabLoader& loader) {
     loader.Register<engine::flow::MenuDialogWidgets>(
         "MenuDialogWidgets", [](engine::flow::MenuDialogWidgets& c, FieldReader& f) {
             f.RefList("optionButtons", c.optionButtons);
+            f.Float("smallestLabelSize", c.smallestLabelSize);
         });
 
     loader.Register<DropdownSayDialog>("DropdownSayDialog",

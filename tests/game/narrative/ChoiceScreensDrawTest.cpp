@@ -88,7 +88,8 @@ protected:
 
     // Opens a chapter on the terrace whose first line, once tapped, offers the given menu
     // commands (a JSON list's items), and sets `menu` to the menu that shows them.
-    void OpenTerraceMenu(const std::string& menuCommands, AdaptiveMenuDialog*& menu) {
+    void OpenTerraceMenu(const std::string& menuCommands, AdaptiveMenuDialog*& menu,
+                         const std::string& danceCommands = R"({"type": "Say", "text": "..."})") {
         StoryController& story = Open(R"({"format": 1, "name": "terrace", "startBlock": "Start",
           "characters": [{"id": "heroine", "name": "Mira"}],
           "blocks": [
@@ -98,7 +99,8 @@ protected:
               {"type": "Portrait", "character": "heroine", "display": "show", "fadeDuration": 0},
               {"type": "Say", "character": "heroine", "text": "The band starts a slow song. Leo holds out his hand."},
               )" + menuCommands + R"(]},
-            {"name": "Dance", "commands": [{"type": "Say", "text": "..."}]}]})");
+            {"name": "Dance", "commands": [)" +
+                                      danceCommands + R"(]}]})");
         DropdownSayDialog& dialog = *Ui(story).CenterDialog();
         ASSERT_TRUE(harness.AdvanceUntil([&] { return dialog.IsWaitingForInput(); }, 20));
         dialog.Tap();
@@ -136,21 +138,29 @@ TEST_F(ChoiceScreensDraw, PaidOptionsShowTheirPriceAndTheCoverWhenTooDear) {
     EXPECT_FALSE(affordable.noManeyBlockGO->ActiveInHierarchy());
 }
 
-// An option too long for one line makes its button taller, so that its lines stay inside the
-// pill and the buttons under it move down instead of being overlapped.
-TEST_F(ChoiceScreensDraw, AnOptionThatWrapsGrowsItsButton) {
+// An option too long for one line is set smaller first, down to 30 from 38; one that still
+// wraps keeps its size and makes its button taller, so that its lines stay inside the pill and
+// the buttons under it move down instead of being overlapped.
+TEST_F(ChoiceScreensDraw, AnOptionTooLongForOneLineShrinksAndThenWraps) {
     diamonds.SetValue(100);
     AdaptiveMenuDialog* shown = nullptr;
     ASSERT_NO_FATAL_FAILURE(OpenTerraceMenu(R"(
           {"type": "Menu", "text": "Dance", "targetBlock": "Dance"},
-          {"type": "MenuDiamondCommand", "cristallCount": 20, "text": "Read the words scratched under the plate by the door", "targetBlock": "Dance"},
+          {"type": "MenuDiamondCommand", "cristallCount": 20, "text": "Read the words scratched under the plate", "targetBlock": "Dance"},
           {"type": "Menu", "text": "Walk down to the water, take off your shoes and wait there for the fireworks", "targetBlock": "Dance"})",
-                                            shown));
+                                            shown, R"(
+          {"type": "Menu", "text": "Stay", "targetBlock": "Dance"},
+          {"type": "Menu", "text": "Go", "targetBlock": "Dance"},
+          {"type": "Menu", "text": "Wait", "targetBlock": "Dance"})"));
     AdaptiveMenuDialog& menu = *shown;
     ASSERT_EQ(menu.DisplayedOptionsCount(), 3);
-    Shoot("choice-wrapped-options.png");
+    Shoot("choice-long-options.png");
     const float oneLine = 96;
-    const int expectedLines[] = {1, 2, 2};
+    struct Expected {
+        int lines;
+        bool smaller;
+    };
+    const Expected expected[] = {{1, false}, {1, true}, {2, false}};
     engine::Rect above{};
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
@@ -158,9 +168,15 @@ TEST_F(ChoiceScreensDraw, AnOptionThatWrapsGrowsItsButton) {
         auto* label = button.GetComponentInChildren<engine::ui::Text>();
         ASSERT_NE(label, nullptr);
         engine::ui::TextMetrics lines = label->Measure();
-        EXPECT_EQ(lines.LineCount(), expectedLines[i]);
+        EXPECT_EQ(lines.LineCount(), expected[i].lines);
+        if (expected[i].smaller) {
+            EXPECT_LT(label->style.size, 38);
+            EXPECT_GE(label->style.size, 30);
+        } else {
+            EXPECT_EQ(label->style.size, 38);
+        }
         engine::Rect pill = button.WorldRect();
-        if (expectedLines[i] == 1) {
+        if (expected[i].lines == 1) {
             EXPECT_FLOAT_EQ(pill.height, oneLine);
         }
         // The lines, centred in the pill, keep at least a one-line button's margins.
@@ -169,6 +185,17 @@ TEST_F(ChoiceScreensDraw, AnOptionThatWrapsGrowsItsButton) {
             EXPECT_LE(pill.y + pill.height, above.y) << "the button above is overlapped";
         }
         above = pill;
+    }
+
+    // The next menu's short options are set at the template's size and height again.
+    menu.MenuButtons()[0]->GetNode().GetComponent<engine::ui::Button>()->OnClick.Raise();
+    Advance(1);
+    ASSERT_EQ(menu.DisplayedOptionsCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        engine::Node& button = menu.MenuButtons()[static_cast<size_t>(i)]->GetNode();
+        EXPECT_EQ(button.GetComponentInChildren<engine::ui::Text>()->style.size, 38);
+        EXPECT_FLOAT_EQ(button.WorldRect().height, oneLine);
     }
 }
 

@@ -70,7 +70,7 @@ def menu_option(i):
       ]}
 menu={"name":"Menu","rect":rect(anchorMin=[0.5,0],anchorMax=[0.5,0],pivot=[0.5,1],anchoredPosition=[0,396],sizeDelta=[984,0]),
   "components":[{"type":"AdaptiveMenuDialog","optionButtonCount":6,"baseButtonGroupIdlePosition":"","baseButtonGroup":"ButtonGroup"},
-                {"type":"MenuDialogWidgets","optionButtons":[f"ButtonGroup/Option{i}" for i in range(6)]}],
+                {"type":"MenuDialogWidgets","optionButtons":[f"ButtonGroup/Option{i}" for i in range(6)],"smallestLabelSize":30}],
   "children":[{"name":"ButtonGroup","rect":rect(anchorMin=[0.5,1],anchorMax=[0.5,1],pivot=[0.5,1],sizeDelta=[984,720]),
     "components":[{"type":"VerticalLayoutGroup","spacing":12,"childAlignment":"UpperCenter",
                    "childControlWidth":True,"childControlHeight":True,"childForceExpandWidth":True,"childForceExpandHeight":False}],
