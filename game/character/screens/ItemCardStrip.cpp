@@ -8,6 +8,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
+#include "engine/ui/LayoutGroup.h"
 #include "engine/ui/PrefabLoader.h"
 #include "game/character/model/CharacterSkinSetting.h"
 #include "game/character/model/ItemInfo.h"
@@ -142,15 +143,65 @@ void ItemCardStrip::Show(const std::vector<const ISelectableInfo*>& entries,
         }
         _cards.emplace_back(card);
     }
+    FitRow();
+}
+
+// The row is as wide as the strip, so that a few cards sit centred in it, or as wide as its
+// cards need, and then it scrolls; a new set of cards starts at the first.
+void ItemCardStrip::FitRow() {
+    engine::Node* row = content.Get();
+    auto* group = row != nullptr ? row->GetComponent<engine::ui::HorizontalLayoutGroup>() : nullptr;
+    if (group == nullptr || row->Parent() != &GetNode()) {
+        return;
+    }
+    // Counted from the new cards: the old ones are still children until the frame ends.
+    float needed = group->padding.left + group->padding.right;
+    for (size_t i = 0; i < _cards.size(); ++i) {
+        needed += _cards[i]->GetNode().Rect().sizeDelta.x + (i > 0 ? group->spacing : 0);
+    }
+    engine::RectTransform& rect = row->Rect();
+    rect.sizeDelta.x = std::max(engine::ui::LocalSize(GetNode()).x, needed);
+    rect.anchoredPosition.x = 0;
 }
 
 void ItemCardStrip::Select(const ISelectableInfo* entry) {
-    for (auto& card : _cards) {
-        if (card) {
-            card->SetSelected(entry != nullptr && card->Entry() != nullptr &&
-                              card->Entry()->GetID() == entry->GetID());
+    for (size_t i = 0; i < _cards.size(); ++i) {
+        ItemCard* card = _cards[i].Get();
+        if (card == nullptr) {
+            continue;
+        }
+        bool selected = entry != nullptr && card->Entry() != nullptr &&
+                        card->Entry()->GetID() == entry->GetID();
+        card->SetSelected(selected);
+        if (selected) {
+            Reveal(i);
         }
     }
+}
+
+// Scrolls the row as little as shows the whole of the card (an arrow may step to one out of
+// view).
+void ItemCardStrip::Reveal(size_t index) {
+    engine::Node* row = content.Get();
+    auto* group = row != nullptr ? row->GetComponent<engine::ui::HorizontalLayoutGroup>() : nullptr;
+    if (group == nullptr || row->Parent() != &GetNode() || index >= _cards.size() ||
+        !_cards[index]) {
+        return;
+    }
+    float view = engine::ui::LocalSize(GetNode()).x;
+    engine::RectTransform& rect = row->Rect();
+    if (rect.sizeDelta.x <= view) {
+        return;
+    }
+    float width = _cards[index]->GetNode().Rect().sizeDelta.x;
+    float left = group->padding.left + static_cast<float>(index) * (width + group->spacing);
+    float x = rect.anchoredPosition.x;
+    if (left + x < 0) {
+        x = -left;
+    } else if (left + width + x > view) {
+        x = view - left - width;
+    }
+    rect.anchoredPosition.x = std::clamp(x, view - rect.sizeDelta.x, 0.0f);
 }
 
 void ItemCardStrip::Clear() {

@@ -67,6 +67,9 @@ protected:
     void OnDestroy() override;
 
 private:
+    void FitRow();
+    void Reveal(size_t index);
+
     std::vector<engine::Handle<ItemCard>> _cards;
     std::vector<engine::Subscription> _taps;
 };

@@ -178,11 +178,15 @@ def glyph_button(name, r, glyph, color="#2F2747", size=56):
 def point(name, x, y, anchor=(0.5,0)):
     return {"name":name,"rect":rect(anchorMin=list(anchor),anchorMax=list(anchor),pivot=[0.5,0],anchoredPosition=[x,y],sizeDelta=[0,0])}
 # The strip of entry cards above the confirm button, and one card of it.
+# The cards sit centred in a row as wide as the strip; more than fit make the row wider, and it
+# scrolls under the strip's mask.
 def card_strip():
     return {"name":"Cards","rect":{"anchorMin":[0,0],"anchorMax":[1,0],"pivot":[0.5,0],"anchoredPosition":[0,216],"sizeDelta":[-96,220]},
-            "components":[{"type":"ItemCardStrip","cardPrefab":"ui/story/ItemCard.json","content":""},
-                          {"type":"HorizontalLayoutGroup","spacing":16,"childAlignment":"MiddleCenter",
-                           "childControlWidth":False,"childControlHeight":False,"childForceExpandWidth":False,"childForceExpandHeight":False}]}
+            "components":[{"type":"ItemCardStrip","cardPrefab":"ui/story/ItemCard.json","content":"Row"},
+                          {"type":"ScrollRect","content":"Row","horizontal":True,"vertical":False},{"type":"RectMask"}],
+            "children":[{"name":"Row","rect":{"anchorMin":[0,0],"anchorMax":[0,1],"pivot":[0,0.5],"anchoredPosition":[0,0],"sizeDelta":[984,0]},
+              "components":[{"type":"HorizontalLayoutGroup","spacing":16,"childAlignment":"MiddleCenter",
+                "childControlWidth":False,"childControlHeight":False,"childForceExpandWidth":False,"childForceExpandHeight":False}]}]}
 item_card={"name":"ItemCard","rect":rect(sizeDelta=[176,220]),
   "components":[sliced("#2F2747","ui/story/panel.svg",kind=PANEL),{"type":"Button"},{"type":"TapPunch"},
                 {"type":"ItemCard","button":"","frame":"","picture":"Window/Picture","face":"Window/Face","nameText":"Name","pricePill":"Price",

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/prefs/PreferenceStore.h"
+#include "engine/render/PlatformEvent.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/ModalDialog.h"
 #include "engine/ui/SceneTransition.h"
+#include "engine/ui/UiSystem.h"
 #include "game/character/model/CharacterSkinSetting.h"
 #include "game/character/screens/ChangeItemScreen.h"
 #include "game/character/screens/ItemCardStrip.h"
@@ -245,6 +247,75 @@ TEST_F(ItemScreens, ALongNameStaysInsideItsCard) {
             EXPECT_FLOAT_EQ(name.style.size, 22) << "the card's own size";
         }
     }
+}
+
+// More cards than the strip holds make its row wider, and the row scrolls as little as shows
+// the card of the entry shown; a few cards sit centred in the strip.
+TEST_F(ItemScreens, AStripOfManyCardsScrollsToTheOneShown) {
+    StoryController& story = Open(Fitting);
+    ASSERT_TRUE(Showing(story, "Skin a"));
+    ItemCardStrip& strip = *Select(story).cardStrip;
+    std::vector<ItemInfo> items;
+    for (int i = 0; i < 8; ++i) {
+        items.emplace_back("Dress " + std::to_string(i), ItemType::Dress,
+                           "item_" + std::to_string(i), 0, "");
+    }
+    std::vector<const ISelectableInfo*> entries;
+    for (const auto& item : items) {
+        entries.push_back(&item);
+    }
+    auto inside = [&](std::size_t i) {
+        engine::Rect view = strip.GetNode().WorldRect();
+        engine::Rect card = strip.Cards()[i]->GetNode().WorldRect();
+        return card.x >= view.x - 0.5f && card.x + card.width <= view.x + view.width + 0.5f;
+    };
+    strip.Show(entries, [](const ISelectableInfo&) { return true; });
+    strip.Select(entries[0]);
+    Advance(0.1);
+    ASSERT_EQ(strip.Cards().size(), 8u);
+    EXPECT_GT(strip.content->WorldRect().width, strip.GetNode().WorldRect().width);
+    EXPECT_TRUE(inside(0));
+    EXPECT_FALSE(inside(7)) << "eight cards do not fit the strip";
+    strip.Select(entries[7]);
+    Advance(0.1);
+    EXPECT_TRUE(inside(7));
+    EXPECT_FALSE(inside(0));
+    strip.Select(entries[6]);
+    Advance(0.1);
+    EXPECT_TRUE(inside(7)) << "a card already in view does not move the row";
+    strip.Select(entries[0]);
+    Advance(0.1);
+    EXPECT_TRUE(inside(0));
+
+    // A finger drags the row along and taps no card on the way.
+    auto& ui = *engine::ui::UiSystem::Find();
+    auto pointer = [&](engine::PlatformEvent::Type type, engine::Vec2 at) {
+        engine::PlatformEvent event;
+        event.type = type;
+        event.position = at;
+        ui.Dispatch(event);
+    };
+    engine::Rect card = strip.Cards()[2]->GetNode().WorldRect();
+    engine::Vec2 from{card.x + card.width / 2, card.y + card.height / 2};
+    float rowBefore = strip.content->WorldRect().x;
+    pointer(engine::PlatformEvent::Type::PointerDown, from);
+    for (int step = 1; step <= 10; ++step) {
+        pointer(engine::PlatformEvent::Type::PointerMove, {from.x - 60.0f * step, from.y + 2});
+        Advance(1.0 / 30);
+    }
+    pointer(engine::PlatformEvent::Type::PointerUp, {from.x - 600, from.y + 2});
+    Advance(0.1);
+    EXPECT_LT(strip.content->WorldRect().x, rowBefore - 300) << "the row scrolled";
+    EXPECT_EQ(Name(Select(story).ShownItem()), "Skin a") << "a drag is not a tap";
+
+    strip.Show({entries[0], entries[1]}, [](const ISelectableInfo&) { return true; });
+    Advance(0.1);
+    ASSERT_EQ(strip.Cards().size(), 2u);
+    engine::Rect view = strip.GetNode().WorldRect();
+    engine::Rect first = strip.Cards()[0]->GetNode().WorldRect();
+    engine::Rect second = strip.Cards()[1]->GetNode().WorldRect();
+    EXPECT_NEAR(first.x - view.x, view.x + view.width - (second.x + second.width), 1)
+        << "two cards sit centred";
 }
 
 // A makeup is a few strokes: its card shows it on the worn skin's face, the picture enlarged past
