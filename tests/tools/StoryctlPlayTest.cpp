@@ -136,6 +136,40 @@ TEST(StoryctlPlay, RunsTheGamesCommandsOnTheTerminal) {
 
 namespace {
 
+// The item screens' choices: the terminal names what the story's collection offers (the skins;
+// the entries the chapter selects, in the collection's order as on the screen) and takes the
+// first.
+TEST(StoryctlPlay, NamesTheEntriesAnItemScreenOffers) {
+    testing_support::TempDir dir;
+    auto root = dir / "assets";
+    WriteFile(root / "localization.csv", "key,EN,RU\n");
+    WriteFile(root / "stories/tale/items.EN.json", R"({"format": 1,
+        "characterSkins": [
+          {"skinName": "Ink", "skinID": "ink", "emotions": [{"emotion": "Normal", "sprite": "ink.svg"}]},
+          {"skinName": "Ember", "skinID": "ember", "emotions": [{"emotion": "Normal", "sprite": "ember.svg"}]}],
+        "items": [
+          {"itemName": "Coat", "itemType": "Dress", "itemID": "coat", "itemSprite": "coat.svg"},
+          {"itemName": "Gown", "itemType": "Dress", "itemID": "gown", "itemSprite": "gown.svg"},
+          {"itemName": "Cap", "itemType": "Hair", "itemID": "cap", "itemSprite": "cap.svg"}]})");
+    auto chapter = root / "stories/tale/chapters/one.EN.json";
+    WriteFile(chapter, R"({"name": "one", "blocks": [{"name": "Start", "commands": [
+        {"type": "InitPersonCommand", "message": "Who are you?", "itemCollection": "stories/tale/items.EN.json",
+         "startItemsId": ["item_Dress_coat"]},
+        {"type": "SelectItemCommand", "message": "Dress for the ball", "itemCollection": "stories/tale/items.EN.json",
+         "startItemsId": ["item_Dress_coat"], "selectedItemsId": ["item_Dress_gown", "item_Dress_coat"]},
+        {"type": "CompleteScreenCommand"}]}]})");
+    auto play = Storyctl("play " + Quoted(chapter));
+    EXPECT_EQ(play.exitCode, 0) << play.errors;
+    EXPECT_EQ(play.errors, "");
+    EXPECT_EQ(play.output,
+              "[Who are you?: Ink | Ember]\n[Dress for the ball: Coat | Gown]\n[end of chapter]\n"
+              "[end]\n");
+}
+
+}  // namespace
+
+namespace {
+
 // A fair whose wheel costs 30 diamonds and brings the player back to the fair.
 std::filesystem::path WriteFair(const testing_support::TempDir& dir) {
     auto chapter = dir / "fair.json";

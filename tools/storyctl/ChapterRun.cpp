@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/assets/AssetLoader.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Engine.h"
 #include "engine/flow/Block.h"
@@ -65,13 +66,21 @@ private:
     talebound::LineStoryTerminal _lines;
 };
 
-ChapterRun::ChapterRun(const RunLimits& limits, Write write, ReadText readText)
+ChapterRun::ChapterRun(const RunLimits& limits, Write write, ReadText readText,
+                       const std::filesystem::path& contentRoot)
     : _limits(limits),
       _watch(limits.commandsPerFrameLimit, limits.silentFrameLimit),
       _write(std::move(write)) {
     auto clock = std::make_unique<engine::VirtualClock>();
     _clock = clock.get();
-    _engine = std::make_unique<engine::Engine>(std::move(clock), engine::Engine::Options{});
+    engine::Engine::Options options;
+    options.contentDir = contentRoot;
+    _engine = std::make_unique<engine::Engine>(std::move(clock), options);
+    if (!contentRoot.empty()) {
+        // Chapters read their collections at once; the one worker is never asked for anything.
+        _engine->Provide(
+            std::make_unique<engine::AssetLoader>(contentRoot, _engine->MainQueue(), 1));
+    }
     auto store = engine::PreferenceStore::OpenInMemory();
     if (!store) {
         throw std::runtime_error("cannot open a preference store: " + store.Message());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -62,7 +63,10 @@ public:
     using Write = std::function<void(const std::string&)>;
     using ReadText = std::function<std::string(const std::string& placeholder)>;
 
-    ChapterRun(const RunLimits& limits, Write write, ReadText readText);
+    // With a content root, the item screens offer the entries of the collections their chapter
+    // names under it (and its load checks their identifiers), as in the game.
+    ChapterRun(const RunLimits& limits, Write write, ReadText readText,
+               const std::filesystem::path& contentRoot = {});
     ~ChapterRun();
     ChapterRun(const ChapterRun&) = delete;
     ChapterRun& operator=(const ChapterRun&) = delete;

@@ -9,6 +9,7 @@
 #include "engine/flow/Block.h"
 #include "game/narrative/choices/PaidOption.h"
 #include "tools/storyctl/ChapterRun.h"
+#include "tools/storyctl/ContentRoot.h"
 #include "tools/storyctl/ExitCode.h"
 #include "tools/storyctl/PlayOutput.h"
 #include "tools/storyctl/StoryCommands.h"
@@ -194,7 +195,8 @@ int Play(const std::string& path, std::istream& in, std::ostream& terminal, std:
         return line;
     };
     RunLimits limits{options.writingSpeed, options.commandsPerFrameLimit, options.silentFrameLimit};
-    RunHolder holder(std::make_unique<ChapterRun>(limits, write, readText), options.teardown);
+    RunHolder holder(std::make_unique<ChapterRun>(limits, write, readText, FindContentRoot(path)),
+                     options.teardown);
     ChapterRun& run = holder.Run();
     shown = &run;
     PlayTimings timings(options.timings, setupStart, out, err);

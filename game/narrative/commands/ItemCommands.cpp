@@ -74,6 +74,17 @@ void CheckIds(engine::flow::FieldReader& fields, const ItemCollection* collectio
     }
 }
 
+// The collection read when the chapter loaded, for the terminal to offer its entries; none when
+// it was not read.
+const ItemCollection* CheckedCollection(engine::Engine& engine, const std::string& address) {
+    auto* checked = engine.Find<CheckedCollections>();
+    if (checked == nullptr) {
+        return nullptr;
+    }
+    auto found = checked->byAddress.find(address);
+    return found != checked->byAddress.end() ? found->second.get() : nullptr;
+}
+
 const ItemCollection* OpenStoryItems() {
     StoryController* story = StoryController::Current();
     return story != nullptr ? story->Items() : nullptr;
@@ -151,7 +162,11 @@ void InitPersonCommand::OnEnter() {
     const ItemCollection* collection = OpenStoryItems();
     SelectItemScreen* screen = SceneSelectScreen();
     if (collection == nullptr || screen == nullptr) {
-        if (!ChooseInTerminal(*this, message, {})) {
+        const ItemCollection* offered =
+            CheckedCollection(GetFlowchart().GetEngine(), itemCollection);
+        if (!ChooseInTerminal(*this, message,
+                              offered != nullptr ? offered->GetItemsByType(SelectableItemType::Skin)
+                                                 : std::vector<const ISelectableInfo*>{})) {
             engine::Log::Error(fmt::format("[InitPersonCommand] chapter {}: no item screen",
                                            GetFlowchart().Name()));
         }
@@ -202,7 +217,11 @@ void SelectItemCommand::OnEnter() {
     const ItemCollection* collection = OpenStoryItems();
     SelectItemScreen* screen = SceneSelectScreen();
     if (collection == nullptr || screen == nullptr) {
-        if (!ChooseInTerminal(*this, message, {})) {
+        const ItemCollection* offered =
+            CheckedCollection(GetFlowchart().GetEngine(), itemCollection);
+        if (!ChooseInTerminal(*this, message,
+                              offered != nullptr ? offered->GetItemsByID(selectedItemsId)
+                                                 : std::vector<const ISelectableInfo*>{})) {
             engine::Log::Error(fmt::format("[SelectItemCommand] chapter {}: no item screen",
                                            GetFlowchart().Name()));
         }
