@@ -1,5 +1,11 @@
 #include "tools/storyctl/ContentRoot.h"
 
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "tools/storyctl/ExitCode.h"
+
 namespace storyctl {
 namespace fs = std::filesystem;
 
@@ -25,6 +31,33 @@ std::string AddressUnder(const fs::path& root, const fs::path& file) {
         return {};
     }
     return relative.generic_string();
+}
+
+std::vector<NamedFile> FilesNamed(const std::vector<std::string>& paths,
+                                  const std::function<bool(const fs::path&)>& keep,
+                                  std::ostream& err, bool& missing) {
+    std::vector<NamedFile> files;
+    for (const auto& path : paths) {
+        std::error_code error;
+        if (fs::is_directory(path, error)) {
+            std::vector<std::string> found;
+            for (const auto& entry : fs::recursive_directory_iterator(path, error)) {
+                if (entry.is_regular_file() && keep(entry.path())) {
+                    found.push_back(entry.path().string());
+                }
+            }
+            std::sort(found.begin(), found.end());
+            for (auto& file : found) {
+                files.push_back({std::move(file), false});
+            }
+        } else if (fs::is_regular_file(path, error)) {
+            files.push_back({path, true});
+        } else {
+            ReportError(err, fmt::format("{}: no such file or folder", path));
+            missing = true;
+        }
+    }
+    return files;
 }
 
 }  // namespace storyctl

@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -133,34 +132,23 @@ private:
 // story infos and item collections, skipped), in name order.
 std::vector<std::string> ChapterFiles(const std::vector<std::string>& paths, std::ostream& err,
                                       bool& badInput) {
-    std::vector<std::string> files;
+    std::vector<std::string> chapters;
     for (const auto& path : paths) {
+        auto isJson = [](const fs::path& file) { return file.extension() == ".json"; };
+        std::size_t before = chapters.size();
+        for (auto& file : FilesNamed({path}, isJson, err, badInput)) {
+            auto text = file.named ? std::nullopt : ReadTextFile(file.path);
+            if (file.named || (text && ClassifyContent(file.path, *text) == ContentKind::Chapter)) {
+                chapters.push_back(std::move(file.path));
+            }
+        }
         std::error_code error;
-        if (fs::is_directory(path, error)) {
-            std::vector<std::string> found;
-            for (const auto& entry : fs::recursive_directory_iterator(path, error)) {
-                if (!entry.is_regular_file() || entry.path().extension() != ".json") {
-                    continue;
-                }
-                auto text = ReadTextFile(entry.path());
-                if (text && ClassifyContent(entry.path(), *text) == ContentKind::Chapter) {
-                    found.push_back(entry.path().string());
-                }
-            }
-            std::sort(found.begin(), found.end());
-            if (found.empty()) {
-                ReportError(err, fmt::format("{}: a folder without chapters", path));
-                badInput = true;
-            }
-            files.insert(files.end(), found.begin(), found.end());
-        } else if (fs::is_regular_file(path, error)) {
-            files.push_back(path);
-        } else {
-            ReportError(err, fmt::format("{}: no such file or folder", path));
+        if (chapters.size() == before && fs::is_directory(path, error)) {
+            ReportError(err, fmt::format("{}: a folder without chapters", path));
             badInput = true;
         }
     }
-    return files;
+    return chapters;
 }
 
 std::string CountText(const ChapterPaths& paths) {

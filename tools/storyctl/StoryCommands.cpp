@@ -17,6 +17,7 @@
 #include "engine/json/SimdJson.h"
 #include "game/narrative/commands/StoryCommands.h"
 #include "tools/storyctl/ContentLint.h"
+#include "tools/storyctl/ContentRoot.h"
 #include "tools/storyctl/ExitCode.h"
 #include "tools/storyctl/NoProgressLoops.h"
 #include "tools/storyctl/TextFile.h"
@@ -27,40 +28,9 @@ using engine::flow::Flowchart;
 
 namespace {
 
-struct LintFile {
-    std::string path;
-    bool named = false;  // named on the command line rather than found in a folder
-};
-
 bool IsLintedExtension(const fs::path& file) {
     auto extension = file.extension();
     return extension == ".json" || extension == ".cpp" || extension == ".h";
-}
-
-std::vector<LintFile> LintFiles(const std::vector<std::string>& paths, std::ostream& err,
-                                bool& missing) {
-    std::vector<LintFile> files;
-    for (const auto& path : paths) {
-        std::error_code error;
-        if (fs::is_directory(path, error)) {
-            std::vector<std::string> found;
-            for (const auto& entry : fs::recursive_directory_iterator(path, error)) {
-                if (entry.is_regular_file() && IsLintedExtension(entry.path())) {
-                    found.push_back(entry.path().string());
-                }
-            }
-            std::sort(found.begin(), found.end());
-            for (auto& file : found) {
-                files.push_back({std::move(file), false});
-            }
-        } else if (fs::is_regular_file(path, error)) {
-            files.push_back({path, true});
-        } else {
-            ReportError(err, fmt::format("{}: no such file or folder", path));
-            missing = true;
-        }
-    }
-    return files;
 }
 
 // An engine of the tool's own for reading chapters: its command registry is the one chapters
@@ -144,7 +114,7 @@ int Lint(const std::vector<std::string>& paths, const LintOptions& options, std:
     bool failed = false;
     ChapterEngine chapters;
     ContentLint content(options.contentRoot);
-    for (const auto& file : LintFiles(paths, err, missing)) {
+    for (const auto& file : FilesNamed(paths, IsLintedExtension, err, missing)) {
         std::vector<std::string> lines;
         auto read = [&]() {
             auto text = ReadTextFile(file.path);
